@@ -1,0 +1,100 @@
+// Utility routines shared by every subsystem: field tokens, plain string helpers,
+// per-user folders, INI access and system information.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qavi {
+
+// ---- Field tokens. Positions count bytes of UTF-8, fields count from 1. ----
+int TokenCount(char sep, std::string_view s);
+std::string GetToken(char sep, std::string_view s, int index);
+void ReplaceToken(char sep, std::string& s, std::string_view value, int index);
+std::string JoinStrings(const std::vector<std::string>& parts, std::string_view sep);
+std::string GetKeyValue(std::string_view key, std::string_view text, bool wholeEntry,
+                        char endChar, char sep);
+
+// ---- Plain string helpers ----
+std::string ReplaceAll(std::string_view s, std::string_view oldText, std::string_view newText);
+enum ReplaceFlags : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
+std::string ReplaceWithFlags(std::string_view s, std::string_view oldText,
+                             std::string_view newText, unsigned flags);
+std::string IncludeSlash(std::string_view path);
+int PosWholeWord(std::string_view word, std::string_view s);
+std::string GetXmlTagValue(const std::vector<std::string>& lines, std::string_view tag);
+// Throws std::invalid_argument when a non-numeric Number has to be counted up.
+std::string GetUniqueFileName(const std::string& fileName, const std::string& number);
+std::string FormatFileSize(int64_t size);
+std::string NewGuidString();
+int CountLeadingBlanks(std::string_view s);
+
+// Cuts s to at most maxBytes bytes, moving back to a UTF-8 character boundary.
+std::string CutAtCharBoundary(std::string_view s, size_t maxBytes);
+// Lower-cases ASCII letters only (the sort and "same name" key of the system).
+std::string AsciiLower(std::string_view s);
+// Stable sort by the ASCII-lower-cased bytes.
+void SortNoCase(std::vector<std::string>& items);
+bool SameTextNoCase(std::string_view a, std::string_view b);
+std::string Trim(std::string_view s);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+// Extension with its dot ("" when none), as the class library's ExtractFileExt.
+std::string ExtractFileExt(std::string_view fileName);
+std::string ExtractFileName(std::string_view fileName);
+// Folder part with its trailing "/" ("" when none).
+std::string ExtractFilePath(std::string_view fileName);
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
+// Whole-extension membership in a list written as one string (".pas.dfm.inc").
+bool ExtInList(std::string_view ext, std::string_view list);
+// Decimal integer of a whole text (blanks around allowed); false when it is not one.
+bool TryStrToInt(std::string_view s, int& value);
+int StrToIntDef(std::string_view s, int def);
+
+// ---- System and user information ----
+std::string GetHostName();
+std::string GetUserName();
+
+// ---- Files ----
+bool FileExists(const std::string& path);       // an existing regular file
+bool DirectoryExists(const std::string& path);
+bool ForceDirectories(const std::string& path);  // creates missing parents, true when it exists after
+
+// ---- Per-user folders, set once by InitFolders before any window exists ----
+struct Folders {
+    std::string ConfigDir;     // configuration home + application name + "/"
+    std::string HomeDir;       // with trailing "/"
+    std::string IniFileName;   // configuration home + application name + ".cfg"
+    std::string AppDataDir;    // = ConfigDir
+    std::string DataDir;       // = AppDataDir
+    std::string DocumentsDir;  // no trailing "/"
+    std::string ProgramDir;    // no trailing "/"
+    std::string ResourcesDir;  // no trailing "/"
+    std::string LineBreak = "\n";
+};
+
+// The environment variables the folders are taken from ("" when unset).
+struct Environment {
+    std::string XDG_CONFIG_HOME, HOME, TEMP, TMP, TMPDIR, USERNAME, USER;
+    static Environment FromProcess();
+};
+// The folder values for an environment and executable name, without touching the disk.
+Folders ResolveFolders(const Environment& env, std::string_view exeName);
+
+// Start-up of the utility unit and of unit data: resolves the folders, creates them,
+// reads "Datapath" from the INI file. Call once, first thing in main.
+void InitFolders(std::string_view exeName);
+const Folders& AppFolders();
+// For tests: replaces the folder globals.
+void SetAppFolders(const Folders& f);
+
+// The executable's own path as started (argv[0] resolved), set by InitFolders.
+const std::string& ProgramFileName();
+
+// ---- INI access (every call opens, reads and closes the file) ----
+std::string IniReadString(const std::string& section, const std::string& key,
+                          const std::string& def);
+
+}  // namespace qavi

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/uCommon.h"
+
+using namespace qavi;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "qavi-test-XXXXXX").string();
+        path = ::mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& n) const { return (path / n).string(); }
+};
+void Touch(const std::string& p) { std::ofstream(p) << "x"; }
+}  // namespace
+
+TEST(Files, UniqueFileName) {
+    TempDir d;
+    EXPECT_EQ(GetUniqueFileName(d / "Unit.pas", ""), d / "Unit.pas");
+    Touch(d / "Unit.pas");
+    Touch(d / "Unit1.pas");
+    EXPECT_EQ(GetUniqueFileName(d / "Unit.pas", ""), d / "Unit2.pas");
+    EXPECT_EQ(GetUniqueFileName(d / "Unit7.pas", "3"), d / "Unit3.pas");
+    Touch(d / "Unit3.pas");
+    EXPECT_EQ(GetUniqueFileName(d / "Unit7.pas", "3"), d / "Unit4.pas");
+    Touch(d / "a.txt");
+    EXPECT_EQ(GetUniqueFileName(d / "a.txt", "2"), d / "a2.txt");
+    Touch(d / "ax.txt");
+    EXPECT_THROW(GetUniqueFileName(d / "a.txt", "x"), std::invalid_argument);
+}
+
+TEST(Files, SplitLinesRules) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitLines(""), V{});
+    EXPECT_EQ(SplitLines("a"), V{"a"});
+    EXPECT_EQ(SplitLines("a\n"), V{"a"});
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (V{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n\n"), (V{"a", ""}));
+    EXPECT_EQ(SplitLines("\r\n"), V{""});
+}
+
+TEST(Files, AtomicWriteKeepsModeAndFailsCleanly) {
+    TempDir d;
+    std::string f = d / "x.cfg";
+    WriteFileAtomic(f, "one");
+    ::chmod(f.c_str(), 0600);
+    WriteFileAtomic(f, "two");
+    std::string back;
+    ASSERT_TRUE(ReadFileBytes(f, back));
+    EXPECT_EQ(back, "two");
+    struct stat st {};
+    ::stat(f.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_THROW(WriteFileAtomic(d / "missing/dir/x", "y"), FileError);
+    EXPECT_FALSE(ReadFileBytes(d.path.string(), back));  // a folder is not a file
+}
+
+TEST(Ini, RawValuesCaseAndOrder) {
+    IniFile ini("/nonexistent/never-written.cfg");
+    ini.Parse("[Optionen]\nShowToolbar=0\nPath=/a;b#c \n\n[view]\nLast=Ohne\n");
+    EXPECT_EQ(ini.ReadString("OPTIONEN", "path", ""), "/a;b#c ");
+    EXPECT_FALSE(ini.ReadBool("Optionen", "ShowToolbar", true));
+    EXPECT_TRUE(ini.ReadBool("Optionen", "Missing", true));
+    EXPECT_EQ(ini.ReadString("View", "Last", "x"), "Ohne");
+    ini.WriteBool("View", "Flag", true);
+    ini.WriteInteger("optionen", "Width", 249);
+    EXPECT_EQ(ini.Format(),
+              "[Optionen]\nShowToolbar=0\nPath=/a;b#c \nWidth=249\n\n[view]\nLast=Ohne\nFlag=1\n");
+    EXPECT_EQ(IniSectionCount(ini, "Optionen"), 3);
+    EXPECT_EQ(IniSectionCount(ini, "Nope"), 0);
+    ini.WriteString("Optionen", "Bad", "12x");
+    EXPECT_EQ(ini.ReadInteger("Optionen", "Bad", 7), 7);  // malformed counts as not stored
+    EXPECT_EQ(ini.ReadInteger("Optionen", "Width", 7), 249);
+}
+
+TEST(Ini, FileRoundTrip) {
+    TempDir d;
+    {
+        IniFile ini(d / "q.cfg");
+        ini.WriteString("A", "k", "v=w");
+        ini.UpdateFile();
+    }
+    IniFile again(d / "q.cfg");
+    EXPECT_EQ(again.ReadString("a", "K", ""), "v=w");
+}
+
+TEST(Folders, FromEnvironment) {
+    Environment env;
+    env.XDG_CONFIG_HOME = "/cfg";
+    env.HOME = "/home/ann";
+    env.USER = "ann";
+    Folders f = ResolveFolders(env, "/usr/bin/qx");
+    EXPECT_EQ(f.ConfigDir, "/cfg/qx/");
+    EXPECT_EQ(f.IniFileName, "/cfg/qx.cfg");
+    EXPECT_EQ(f.DataDir, f.ConfigDir);
+    EXPECT_EQ(f.AppDataDir, f.ConfigDir);
+    EXPECT_EQ(f.HomeDir, "/home/ann/");
+    EXPECT_EQ(f.DocumentsDir, "/home/ann/Dokumente/QAVI");
+    EXPECT_EQ(f.ProgramDir, "/home/ann/Zendrova/QAVI/App");
+    EXPECT_EQ(f.ResourcesDir, "/home/ann/Zendrova/QAVI/Resources");
+
+    env.XDG_CONFIG_HOME.clear();
+    f = ResolveFolders(env, "qx");
+    EXPECT_EQ(f.ConfigDir, "/home/ann/.config/qx/");
+    EXPECT_EQ(f.IniFileName, "/home/ann/.config/qx.cfg");
+
+    env.HOME.clear();
+    env.TMP = "/var/tmp";
+    env.USER.clear();
+    f = ResolveFolders(env, "qx.bin");
+    EXPECT_EQ(f.HomeDir, "/var/tmp/");
+    EXPECT_EQ(f.ConfigDir, "/var/tmp/.config/qx/");
+    EXPECT_EQ(f.ProgramDir, "/home//Zendrova/QAVI/App");
+
+    env.TMP.clear();
+    EXPECT_EQ(ResolveFolders(env, "qx").HomeDir, "/tmp/");
+}
