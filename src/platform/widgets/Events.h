@@ -1,0 +1,63 @@
+// Event-loop helpers: pending events, busy waits, timers and the exception barrier.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <sigc++/connection.h>
+
+namespace qavi {
+
+// Handles every pending GUI event, then returns.
+void ProcessMessages();
+// Waits until more than ms milliseconds have passed; with processMessages the window stays alive.
+void Delay(uint32_t ms, bool processMessages = true);
+// Milliseconds of a monotonic clock, as a 32-bit tick count.
+uint32_t GetTickCount();
+
+// A timer in the manner of the class library: Start() arms it with Interval(); each tick
+// calls OnTimer. Re-arming is automatic unless the handler calls Stop() (then it may Start()
+// again at its end, so ticks never overlap).
+class Timer {
+public:
+    Timer() = default;
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void SetInterval(unsigned ms);
+    unsigned Interval() const { return interval_; }
+    void Start();
+    void Stop();
+    bool Enabled() const { return conn_.connected(); }
+    std::function<void()> OnTimer;
+
+private:
+    bool tick();
+    unsigned interval_ = 1000;
+    unsigned generation_ = 0;
+    sigc::connection conn_;
+};
+
+// The exception barrier: runs f, shows the text of any exception in an error box.
+void Guard(const std::function<void()>& f);
+
+// Wraps a handler so that it runs inside the barrier (for signal connections).
+template <class F>
+auto Guarded(F f) {
+    return [f = std::move(f)](auto&&... args) {
+        Guard([&] { f(std::forward<decltype(args)>(args)...); });
+    };
+}
+
+// Same for handlers that must return a value (key and button events): the default on error.
+template <class R, class F>
+auto GuardedR(R def, F f) {
+    return [def, f = std::move(f)](auto&&... args) -> R {
+        R r = def;
+        Guard([&] { r = f(std::forward<decltype(args)>(args)...); });
+        return r;
+    };
+}
+
+}  // namespace qavi
