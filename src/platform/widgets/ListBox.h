@@ -1,0 +1,54 @@
+// A list box in the manner of the class library: a scrolled one-column list of texts, each
+// with an integer tag (the item's object slot).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtkmm/liststore.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treeview.h>
+
+namespace qavi {
+
+class TListBox : public Gtk::ScrolledWindow {
+public:
+    TListBox();
+
+    int Count() const;
+    std::string Item(int i) const;
+    int64_t Tag(int i) const;
+    std::vector<std::string> Items() const;
+    void SetItems(const std::vector<std::string>& items);
+    int Add(const std::string& text, int64_t tag = 0);
+    void Insert(int i, const std::string& text, int64_t tag = 0);
+    void Delete(int i);
+    void SetItem(int i, const std::string& text);
+    void Clear();
+    int IndexOf(const std::string& text) const;
+
+    int ItemIndex() const;           // -1 when none is selected
+    void SetItemIndex(int i);        // -1 clears the selection
+    std::vector<int> SelectedIndices() const;
+    void SetMultiSelect(bool on);
+
+    Gtk::TreeView& View() { return view_; }
+    sigc::signal<void>& signal_selection_changed() { return selChanged_; }
+    sigc::signal<void, int>& signal_double_click() { return dblClick_; }  // item index
+
+private:
+    struct Columns : Gtk::TreeModel::ColumnRecord {
+        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<int64_t> tag;
+        Columns() { add(text), add(tag); }
+    };
+    Gtk::TreeModel::iterator at(int i) const;
+    Columns cols_;
+    Glib::RefPtr<Gtk::ListStore> store_;
+    Gtk::TreeView view_;
+    sigc::signal<void> selChanged_;
+    sigc::signal<void, int> dblClick_;
+};
+
+}  // namespace qavi
