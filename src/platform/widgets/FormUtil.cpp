@@ -1,0 +1,130 @@
+#include "platform/widgets/FormUtil.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/toolbar.h>
+#include <gtkmm/treeview.h>
+
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/WinPos.h"
+#include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace qavi {
+
+bool IsMaximized(Gtk::Window& form) {
+    Glib::RefPtr<Gdk::Window> w = form.get_window();
+    return w && (w->get_state() & Gdk::WINDOW_STATE_MAXIMIZED);
+}
+
+void SaveWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key) {
+    try {
+        int x = 0, y = 0, w = 0, h = 0;
+        form.get_position(x, y);
+        form.get_size(w, h);
+        WinPos p{x, y, x + w, y + h, IsMaximized(form) ? 3 : 1};
+        IniFile ini(AppFolders().IniFileName);
+        ini.WriteString(WinPosSection(), key, EncodeWinPos(p));
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        ShowMessage("Nach " + fileName + " konnte nicht geschrieben werden!" + "\r\r" +
+                    "Möglicherweise bestehen keine Schreibrechte des Anwenders.");
+    }
+}
+
+bool LoadWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key,
+                        bool restoreState) {
+    std::optional<WinPos> p = DecodeWinPos(IniFile(fileName).ReadString(WinPosSection(), key, ""));
+    if (!p) return false;
+    const int w = p->right - p->left, h = p->bottom - p->top;
+    if (w > 0 && h > 0) {
+        form.move(p->left, p->top);
+        form.resize(w, h);
+    }
+    if (restoreState && p->state > 0) {
+        if (p->state == 3)
+            form.maximize();
+        else if (p->state == 2)
+            form.iconify();
+        else if (p->state == 1)
+            form.unmaximize();
+    }
+    return true;
+}
+
+void SetHelpContext(Gtk::Widget& w, int value) {
+    w.set_data("qavi-helpcontext", reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+}
+
+int HelpContext(Gtk::Widget& w) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(w.get_data("qavi-helpcontext")));
+}
+
+namespace {
+
+enum class Style { Unchanged, ByFlag };
+
+void ApplyFont(Gtk::Widget& w, const std::string& family, Style style, bool bold) {
+    Pango::FontDescription fd = w.get_style() ? w.get_style()->get_font() : Pango::FontDescription();
+    fd.set_family(family);
+    fd.set_size((10 + HelpContext(w)) * Pango::SCALE);
+    if (style == Style::ByFlag) fd.set_weight(bold ? Pango::WEIGHT_BOLD : Pango::WEIGHT_NORMAL);
+    w.modify_font(fd);
+}
+
+void ApplyByKind(Gtk::Widget& w, const std::string& name, bool bold) {
+    // Kinds map onto GTK classes: edits, combo boxes, memos, grids and trees take the chosen
+    // font; labels, buttons, check boxes and tool bars keep "Arial"; panels and list boxes take
+    // the chosen name with their own style.
+    if (dynamic_cast<Gtk::SpinButton*>(&w)) ApplyFont(w, "Arial", Style::Unchanged, bold);
+    else if (dynamic_cast<Gtk::Entry*>(&w) || dynamic_cast<Gtk::ComboBox*>(&w) ||
+             dynamic_cast<Gtk::TextView*>(&w))
+        ApplyFont(w, name, Style::ByFlag, bold);
+    else if (dynamic_cast<Gtk::TreeView*>(&w))
+        ApplyFont(w, name, w.get_data("qavi-listbox") ? Style::Unchanged : Style::ByFlag, bold);
+    else if (dynamic_cast<Gtk::Frame*>(&w))
+        ApplyFont(w, name, Style::Unchanged, bold);
+    else if (dynamic_cast<Gtk::Toolbar*>(&w) || dynamic_cast<Gtk::Label*>(&w) ||
+             dynamic_cast<Gtk::Button*>(&w))
+        ApplyFont(w, "Arial", Style::Unchanged, bold);
+}
+
+void Walk(Gtk::Widget& w, const std::string& name, bool bold) {
+    ApplyByKind(w, name, bold);
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+        for (Gtk::Widget* child : c->get_children()) Walk(*child, name, bold);
+}
+
+}  // namespace
+
+void SetFormFonts(Gtk::Container& form, bool bold, std::string fontName) {
+    if (fontName.empty()) fontName = "Arial";
+    size_t br = fontName.find('[');
+    if (br != std::string::npos) fontName.erase(br);
+    for (Gtk::Widget* child : form.get_children()) Walk(*child, fontName, bold);
+}
+
+void PopupUnderControl(Gtk::Widget& control, Gtk::Menu& popup, int mode) {
+    Glib::RefPtr<Gdk::Window> win = control.get_window();
+    int ox = 0, oy = 0;
+    if (win) win->get_origin(ox, oy);
+    Gtk::Allocation a = control.get_allocation();
+    int x = ox + a.get_x();
+    int y = mode == 0 ? oy + a.get_y() + a.get_height() : oy + a.get_y() - 1;
+    popup.popup(
+        [x, y](int& px, int& py, bool& pushIn) {
+            px = x;
+            py = y;
+            pushIn = true;
+        },
+        0, gtk_get_current_event_time());
+}
+
+}  // namespace qavi
