@@ -1,18 +1,36 @@
 #include "shell/Application.h"
 
+#include <glib-unix.h>
 #include <gtkmm/main.h>
-#include <gtkmm/window.h>
 
+#include <csignal>
+
+#include "common/IniFile.h"
 #include "common/uCommon.h"
+#include "platform/widgets/Events.h"
+#include "shell/Main.h"
 
 namespace qavi {
 
 int RunApplication(int argc, char** argv) {
     InitFolders(argc > 0 ? argv[0] : "qavi");
     Gtk::Main kit(argc, argv);
-    Gtk::Window w;
-    w.set_title("Qavi & Editor 2.02");
-    Gtk::Main::run(w);
+    const bool multiStart = IniFile(AppFolders().IniFileName).ReadBool("Optionen", "Multistart", false);
+    g_set_application_name("Qavi");
+
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TMainForm form(std::move(args));
+    form.MultiStart = multiStart;
+    // SIGTERM closes the window the normal way.
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer data) -> gboolean {
+            Guard([data] { static_cast<TMainForm*>(data)->FileExit(); });
+            return G_SOURCE_CONTINUE;
+        },
+        &form);
+    form.show();
+    if (!form.Closed()) Gtk::Main::run();
     return 0;
 }
 

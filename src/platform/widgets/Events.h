@@ -51,11 +51,12 @@ auto Guarded(F f) {
 }
 
 // Same for handlers that must return a value (key and button events): the default on error.
-template <class R, class F>
-auto GuardedR(R def, F f) {
-    return [def, f = std::move(f)](auto&&... args) -> R {
+// Usage: GuardedR<bool, GdkEventButton*>(false, handler).
+template <class R, class... Args, class F>
+std::function<R(Args...)> GuardedR(R def, F f) {
+    return [def, f = std::move(f)](Args... args) -> R {
         R r = def;
-        Guard([&] { r = f(std::forward<decltype(args)>(args)...); });
+        Guard([&] { r = f(args...); });
         return r;
     };
 }

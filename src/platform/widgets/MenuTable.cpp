@@ -100,13 +100,14 @@ void BuildToolBar(Gtk::Box& box, const std::vector<ToolDef>& rows, NamedItems& r
         auto* b = Gtk::manage(new Gtk::Button());
         b->set_relief(Gtk::RELIEF_NONE);
         b->set_focus_on_click(false);
+        b->set_border_width(0);
         auto* inner = Gtk::manage(new Gtk::VBox(false, 0));
         if (!d.image.empty())
             inner->pack_start(*Gtk::manage(new Gtk::Image(Gtk::StockID(d.image), Gtk::ICON_SIZE_SMALL_TOOLBAR)),
                               false, false);
         if (!d.caption.empty()) {
             auto* l = Gtk::manage(new Gtk::Label(StripMnemonic(d.caption)));
-            l->set_name(d.name + "_label");
+            l->modify_font(Pango::FontDescription("Arial 8"));
             inner->pack_start(*l, false, false);
         }
         b->add(*inner);

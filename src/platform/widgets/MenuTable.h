@@ -19,11 +19,11 @@ namespace qavi {
 // when the table is built into a popup); each deeper level nests under the last row above it.
 struct MenuDef {
     int level = 1;
-    std::string name;                   // component name ("" for none)
-    std::string caption;                // "&" marks the mnemonic; "-" is a separator line
-    std::string shortcut;               // GTK accelerator ("<Control>s", "F3", "<Control><Shift>f")
-    std::string image;                  // stock id or ""
-    std::function<void()> onClick;      // runs inside the exception barrier
+    std::string name{};                   // component name ("" for none)
+    std::string caption{};                // "&" marks the mnemonic; "-" is a separator line
+    std::string shortcut{};               // GTK accelerator ("<Control>s", "F3", "<Control><Shift>f")
+    std::string image{};                  // stock id or ""
+    std::function<void()> onClick{};      // runs inside the exception barrier
     bool visible = true;
     bool enabled = true;
     bool checkable = false;
@@ -31,13 +31,22 @@ struct MenuDef {
 
 // One button of a tool bar row.
 struct ToolDef {
-    std::string name;
-    std::string caption;
-    std::string image;                  // stock id or ""
-    std::string hint;
-    std::function<void()> onClick;
+    std::string name{};
+    std::string caption{};
+    std::string image{};                  // stock id or ""
+    std::string hint{};
+    std::function<void()> onClick{};
     bool visible = true;
     bool enabled = true;
+};
+
+// A box that asks for no width of its own: its children are clipped when it is narrow.
+class TShrinkBox : public Gtk::HBox {
+protected:
+    void on_size_request(Gtk::Requisition* r) override {
+        Gtk::HBox::on_size_request(r);
+        r->width = 0;
+    }
 };
 
 // Converts a caption with "&" mnemonics to GTK's "_" form ("&&" is a literal "&").

@@ -1,0 +1,640 @@
+#include "shell/Main.h"
+
+#include <gtkmm/main.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/stock.h>
+
+#include <glib-unix.h>
+
+#include <algorithm>
+
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/uCommon.h"
+#include "editor/MethodLists.h"
+#include "forms/StructurePage.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FormUtil.h"
+#include "projects/ChildManager.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/FEditor.h"
+
+namespace qavi {
+
+namespace {
+TMainForm* g_mainForm = nullptr;
+
+constexpr int DesignWidth = 1112;
+constexpr int DesignHeight = 718;
+constexpr int StatusWidths[TMainForm::StatusPanelCount] = {230, 220, 100, 130, 170, 50};
+
+const char* const Opt = "Optionen";
+
+// Search texts keep the last 50; replace texts lose blank entries first.
+void KeepLast(std::vector<std::string>& items, size_t n) {
+    if (items.size() > n) items.erase(items.begin(), items.end() - static_cast<long>(n));
+}
+
+std::vector<std::string> ComboItems(Gtk::ComboBoxEntryText& c) {
+    std::vector<std::string> out;
+    Glib::RefPtr<Gtk::TreeModel> m = c.get_model();
+    if (!m) return out;
+    for (const auto& row : m->children()) {
+        Glib::ustring s;
+        row.get_value(0, s);
+        out.push_back(s.raw());
+    }
+    return out;
+}
+
+void SetComboItems(Gtk::ComboBoxEntryText& c, const std::vector<std::string>& items) {
+    c.clear_items();
+    for (const auto& s : items) c.append_text(MakeValidUtf8(s));
+}
+
+}  // namespace
+
+TMainForm* MainForm() { return g_mainForm; }
+
+TMainForm::TMainForm(std::vector<std::string> args)
+    : CommandLine(std::move(args)), Accel(Gtk::AccelGroup::create()) {
+    g_mainForm = this;
+    set_title("QAVI");
+    set_default_size(DesignWidth, DesignHeight);
+    add_accel_group(Accel);
+    BuildMenus();
+    BuildToolBars();
+    BuildPanels();
+    BuildFindBar();
+    BuildStatusBar();
+    add(Root);
+    Root.show_all();
+    Timer1.SetInterval(500);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    Timer1.Stop();
+    // The manager writes its list files while it goes.
+    Child_Manager.reset();
+    if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+Gtk::MenuItem* TMainForm::FindMenuItem(const std::string& name) const {
+    return Items.FindAs<Gtk::MenuItem>(name);
+}
+
+Gtk::Button* TMainForm::FindButton(const std::string& name) const {
+    return Items.FindAs<Gtk::Button>(name);
+}
+
+// ------------------------------------------------------------------ building
+
+void TMainForm::BuildMenus() {
+    auto none = std::function<void()>();
+    auto save = [this] { SaveActivePage(); };
+    const std::vector<MenuDef> rows = {
+        {0, "FileMenu", "&Datei"},
+        {1, "DelphiProjektffnen1", "Delphi Projekt öffnen...", "", "", [this] { FileOpen1Click("DPR"); }},
+        {1, "DelphiPackageffnen1", "Delphi Package öffnen...", "", "", [this] { FileOpen1Click("DPK"); }},
+        {1, "LazarusProjektffnen1", "Lazarus Projekt öffnen...", "", "", [this] { FileOpen1Click("LPR"); }},
+        {1, "N1", "-"},
+        {1, "NeueQuellcodeDatei1", "Neue Sourcecode-Datei (Unicode)", "", "", [this] { NeueQuellcodeDatei1Click(true); }},
+        {1, "NeueQuellcodeDateiAnsi1", "Neue Sourcecode-Datei (Ansi)", "", "", [this] { NeueQuellcodeDatei1Click(false); }},
+        {1, "N2", "-"},
+        {1, "FileOpenItem", "&Öffnen...", "", "gtk-open", [this] { FileOpen1Click(""); }},
+        {1, "OpenAsAnsi1", "Öffnen als Ansi-Text...", "", "", [this] { FileOpen1Click("ANSI"); }},
+        {1, "N3", "-"},
+        {1, "Save1", "Speichern", "<Control>s", "gtk-save", save},
+        {1, "SaveAs1", "Speichern unter...", "", "", [this] { SaveActivePageAs(""); }},
+        {1, "SaveAsAnsi1", "Speichern unter ... (ANSI)", "", "", [this] { SaveActivePageAs("ANSI"); }},
+        {1, "SaveAsUnicode1", "Speichern unter... (Unicode)", "", "", [this] { SaveActivePageAs("Unicode"); }},
+        {1, "Umbenennen1", "Umbenennen...", "", "", [this] { RenameActivePage(); }},
+        {1, "N4", "-"},
+        {1, "Print1", "&Drucken...", "<Control>p", "gtk-print", [this] { PrintActivePage(); }},
+        {1, "N5", "-"},
+        {1, "Schliessen1", "Schliessen", "", "", [this] { CloseActivePage(); }},
+        {1, "Alleschliessen1", "Alle schliessen", "", "", [this] { CloseAllPages(); }},
+        {1, "N6", "-"},
+        {1, "FileExitItem", "&Beenden", "", "gtk-quit", [this] { FileExit(); }},
+
+        {0, "EditMenu", "&Bearbeiten"},
+        {1, "Allesmarkieren1", "Alles markieren"},
+        {1, "Alleskopieren1", "Alles kopieren"},
+        {1, "N7", "-"},
+        {1, "Suchen1", "&Suchen", "<Control>f", "gtk-find"},
+        {1, "Weitersuchen1", "Weitersuchen", "F3"},
+        {1, "SucheinallenProjektdateien1", "Suche in allen Projektdateien...", "<Control><Shift>f"},
+        {1, "Ersetzen1", "E&rsetzen", "<Control>r"},
+        {1, "N8", "-"},
+        {1, "GehezuZeile1", "Gehe zu Zeile", "", "", [this] { GotoLineClick(); }},
+        {1, "GehezuLesezeichen1", "Gehe zu Lesezeichen", "<Control>q"},
+        {1, "Lesezeichensetzen1", "Lesezeichen setzen / Text einrücken", "<Control>k"},
+        {1, "N9", "-"},
+        {1, "Textneuladen1", "Text neu laden", "", "", [this] { ReloadActivePage(); }},
+
+        {0, "ViewMenu", "&Ansicht"},
+        {1, "Toolbox1", "Toolbox", "F9", "", [this] { ToggleToolbox(); }, true, true, true},
+        {1, "GehezurProjektliste1", "Gehe zur Projektliste", "<Control><Alt>F11"},
+        {1, "GehezurProzedurliste1", "Gehe zur Prozedurliste", "<Control><Shift>p"},
+        {1, "GehezurStrukturliste1", "Gehe zur Strukturliste", "<Control><Shift>s"},
+        {1, "GehezurObjektliste1", "Gehe zur Objektliste", "<Control><Shift>o"},
+        {1, "GehezudenObjekteigenschaften1", "Gehe zuden Objekteigenschaften", "<Control><Shift>e"},
+        {1, "N10", "-"},
+        {1, "WechselnCodeForm1", "Wechseln zwischen Code- und Form-Ansicht", "F12"},
+        {1, "Unitauswhlen1", "Unit auswählen", "<Control>F12"},
+
+        {0, "ActionsMenu", "Aktionen"},
+        {1, "mnu_ConvertImageList", "TImagelist konvertieren..."},
+        {1, "mnu_ConvertTreeView", "TTreeList konvertieren..."},
+        {1, "mnu_CopyAndConvert", "Kopieren und Konvertieren (Dialog)"},
+        {1, "mnu_ConvertToLCL", "Kopieren und zu LCL konvertieren (Dialog)"},
+        {1, "MenuItem14", "-"},
+        {1, "Eventhandlerumstellen1", "Eventhandler auf Laufzeitzuweisung umstellen"},
+
+        {0, "MethodsMenu", "Methoden"},
+        {1, "GehezurMethode1", "Gehe zur Methode"},
+        {1, "AusKlasseeinfgen1", "Aus Klasse einfügen"},
+        {1, "ZurDatenbankhinzufgen1", "Zur Datenbank hinzufügen"},
+
+        {0, "ExtrasMenu", "E&xtras"},
+        {1, "Konvertierungslisteverwalten1", "Konvertierungsliste verwalten..."},
+        {1, "N11", "-"},
+        {1, "mnu_MultiStart", "Programmstart mehrfach zulassen", "", "", none, true, true, true},
+        {1, "QAVIOptionen1", "QAVI-Optionen..."},
+        {1, "DelphiOptionen1", "Delphi-Optionen..."},
+
+        {0, "HelpMenu", "&Hilfe"},
+        {1, "Inhalt1", "&Inhalt", "", "gtk-help", [this] { ShowHelpContents(); }},
+        {1, "Info1", "I&nfo...", "", "gtk-about"},
+        {1, "Verzeichnisinformationen1", "Verzeichnisinformationen...", "", "", [this] { ShowFolderInfo(); }},
+    };
+    BuildMenu(MainMenu, rows, Accel, Items);
+    // Opening "&Ansicht" first refreshes the "Toolbox" check.
+    if (auto* view = FindMenuItem("ViewMenu"); view && view->get_submenu())
+        view->get_submenu()->signal_show().connect(Guarded([this] {
+            if (auto* t = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("Toolbox1")))
+                t->set_active(pnProjekts.get_visible());
+        }));
+    if (auto* extras = FindMenuItem("ExtrasMenu"); extras && extras->get_submenu())
+        extras->get_submenu()->signal_show().connect(Guarded([this] {
+            if (auto* m = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("mnu_MultiStart")))
+                m->set_active(MultiStart);
+        }));
+    Root.pack_start(MainMenu, false, false);
+}
+
+void TMainForm::BuildToolBars() {
+    auto sep = [](Gtk::Box& box, NamedItems& reg, const std::string& name) {
+        auto* s = Gtk::manage(new Gtk::VSeparator());
+        box.pack_start(*s, false, false, 3);
+        s->set_no_show_all(true);
+        s->show();
+        reg.Add(name, s);
+    };
+    BuildToolBar(pnToolbar,
+                 {
+                     {"AdvToolBarButton4", "PAS", "gtk-new", "Neue Sourcecode-Datei", [this] { NeueQuellcodeDatei1Click(true); }},
+                     {"FileOpen1", "Öffnen", "gtk-open", "Datei öffnen", [this] { FileOpen1Click(""); }},
+                     {"bnSave1", "Speichern", "gtk-save", "Speichern", [this] { SaveActivePage(); }, true, false},
+                     {"bnPrintFile", "Drucken", "gtk-print", "Drucken", [this] { PrintActivePage(); }},
+                 },
+                 Items);
+    sep(pnToolbar, Items, "Bevel1");
+    BuildToolBar(pnToolbar,
+                 {
+                     {"bnCopy", "Kopieren", "gtk-copy", "Kopieren"},
+                     {"bnCut", "Ausschneiden", "gtk-cut", "Ausschneiden"},
+                     {"bnPaste", "Einfg.", "gtk-paste", "Einfügen"},
+                     {"bnUndo", "Rückgängig", "gtk-undo", "Rückgängig"},
+                 },
+                 Items);
+    sep(pnToolbar, Items, "Bevel2");
+    BuildToolBar(pnToolbar,
+                 {
+                     {"bnPrevPos", "Zurück", "gtk-go-back", "Zurück"},
+                     {"bnNextPos", "Vorwärts", "gtk-go-forward", "Vorwärts"},
+                     {"SpeedButton3", "", "gtk-index", "Toolbox", [this] { ToggleToolbox(); }, false},
+                     {"bnFind", "Suchen", "gtk-find", "Suchen"},
+                     {"bnGoto2", "Gehe zu", "gtk-jump-to", "Gehe zu Zeile", [this] { GotoLineClick(); }},
+                 },
+                 Items);
+    sep(pnToolbar, Items, "Bevel6");
+    BuildToolBar(pnToolbar,
+                 {
+                     {"bnConv2", "Konv. zu LCL", "gtk-convert", ""},
+                     {"bnConv1", "Konv. zu FMX", "gtk-convert", ""},
+                     {"bnConv3", "Konv.-Liste", "gtk-convert", ""},
+                     {"bnFMX", "FMX", "", "", nullptr, false},
+                     {"bnLCL", "LCL", "", "", nullptr, false},
+                     {"bnVCL", "VCL", "", "", nullptr, false},
+                 },
+                 Items);
+
+    auto mgr = [this](const char* name) { return [this, name] { ManagerCommand(name); }; };
+    BuildToolBar(pnManager,
+                 {
+                     {"bnAddEntry", "Eintrag", "gtk-add", "", mgr("bnAddEntry")},
+                     {"bnEditMain", "Haupteintrag", "gtk-directory", "", mgr("bnEditMain")},
+                     {"bnEditSub", "Untergliederung", "gtk-index", "", mgr("bnEditSub")},
+                     {"bnAddSubEntry", "Untereintrag", "gtk-add", "", mgr("bnAddSubEntry")},
+                     {"bnEditEntry", "Bearbeiten", "gtk-edit", "", mgr("bnEditEntry")},
+                     {"bnDeleteEntry", "Entfernen", "gtk-remove", "", mgr("bnDeleteEntry")},
+                     {"bnOpenDocLink", "Öffne Doc / Link", "gtk-network", "", mgr("bnOpenDocLink")},
+                     {"bnOpenInIDE", "Öffne in IDE", "gtk-execute", "", mgr("bnOpenInIDE")},
+                     {"bnOpenInEditor", "Öffne in Editor", "gtk-edit", "", mgr("bnOpenInEditor")},
+                     {"bnRunProg", "Starte EXE", "gtk-media-play", "", mgr("bnRunProg")},
+                 },
+                 Items);
+
+    nbPages.set_show_tabs(false);
+    nbPages.set_show_border(false);
+    nbPages.append_page(pnToolbar, "Page1");
+    nbPages.append_page(pnManager, "Page2");
+    Label2.set_text("Layout:");
+    bnSaveView.set_label("Speichern");
+    bnSaveView.set_tooltip_text("Layout speichern");
+    pnLayout.pack_start(Label2, false, false, 4);
+    pnLayout.pack_start(cbView, false, false);
+    pnLayout.pack_start(bnSaveView, false, false, 2);
+    Panel12.pack_start(pnLayout, false, false);
+    // The tool bars are clipped instead of widening the window.
+    auto* barHolder = Gtk::manage(new TShrinkBox());
+    barHolder->pack_start(nbPages, true, true);
+    Panel8.pack_start(*barHolder, true, true);
+    Panel8.pack_end(Panel12, false, false);
+    cbView.signal_changed().connect(Guarded([this] { cbViewChange(); }));
+    bnSaveView.signal_clicked().connect(Guarded([this] { bnSaveViewClick(); }));
+    Items.Add("Panel8", &Panel8);
+    Items.Add("nbPages", &nbPages);
+    Items.Add("pnToolbar", &pnToolbar);
+    Items.Add("pnManager", &pnManager);
+    Items.Add("cbView", &cbView);
+    Items.Add("bnSaveView", &bnSaveView);
+    Root.pack_start(Panel8, false, false);
+}
+
+void TMainForm::BuildPanels() {
+    AdvMDITabSet1.set_scrollable(true);
+    AdvMDITabSet1.set_show_border(false);
+    AdvMDITabSet1.signal_switch_page().connect(
+        Guarded([this](GtkNotebookPage*, guint n) { AdvMDITabSet1Change(static_cast<int>(n)); }));
+    AdvMDITabSet1.signal_button_press_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
+            if (e->button == 3 && !popRegister.get_children().empty()) {
+                popRegister.popup(e->button, e->time);
+                return true;
+            }
+            return false;
+        }),
+        false);
+    Root.pack_start(AdvMDITabSet1, false, false);
+
+    // Left panel: recent files, folders, structure.
+    pcManage.append_page(TabLast, MnemonicToGtk("&Zuletzt"), true);
+    pcManage.append_page(TabFolder, MnemonicToGtk("&Ordner"), true);
+    pcManage.append_page(TabDelphi, MnemonicToGtk("&Struktur"), true);
+    TabLast.pack_start(edSearchFiles, false, false);
+    TabLast.pack_start(lbLastfiles, true, true);
+    TabLast.pack_start(lbLFind, true, true);
+    TabLast.pack_start(pnPathInfo, false, false);
+    lbLFind.set_no_show_all(true);
+    TabFolder.pack_start(edFilter, false, false);
+    auto* dirScroll = Gtk::manage(new Gtk::ScrolledWindow());
+    dirScroll->add(TVDir);
+    auto* fileScroll = Gtk::manage(new Gtk::ScrolledWindow());
+    fileScroll->add(LVFiles);
+    spFolder.pack1(*dirScroll, false, true);
+    spFolder.pack2(*fileScroll, true, true);
+    TabFolder.pack_start(spFolder, true, true);
+    TabFolder.pack_start(pnFilterInfo, false, false);
+    Structure = std::make_unique<TStructurePage>(TabDelphi);
+    pnProjekts.pack_start(pcManage, true, true);
+    pnProjekts.set_size_request(120, -1);
+
+    // Centre.
+    pc.set_show_tabs(false);
+    pc.set_show_border(false);
+    pnClient.set_show_tabs(false);
+    pnClient.set_show_border(false);
+    pnClient.append_page(ManagerHost);
+    pnClient.append_page(pc);
+    pnCentre.pack_start(pnClient, true, true);
+
+    // Right panel, hidden until a project is open.
+    ProjectTree = std::make_unique<TProjectTreePage>(pnProjBack);
+    pnProjBack.set_no_show_all(true);
+
+    Splitter3.pack1(pnCentre, true, false);
+    Splitter3.pack2(pnProjBack, false, false);
+    Splitter1.pack1(pnProjekts, false, false);
+    Splitter1.pack2(Splitter3, true, false);
+    Splitter1.set_position(249);
+    findSplitter.pack1(Splitter1, true, false);
+    findSplitter.pack2(pnSearch, false, false);
+    Root.pack_start(findSplitter, true, true);
+
+    for (auto [name, w] : std::initializer_list<std::pair<const char*, Gtk::Widget*>>{
+             {"AdvMDITabSet1", &AdvMDITabSet1}, {"pc", &pc}, {"pnProjekts", &pnProjekts},
+             {"Splitter1", &Splitter1}, {"pcManage", &pcManage}, {"TabLast", &TabLast},
+             {"TabFolder", &TabFolder}, {"TabDelphi", &TabDelphi}, {"edSearchFiles", &edSearchFiles},
+             {"lbLastfiles", &lbLastfiles}, {"lbLFind", &lbLFind}, {"pnPathInfo", &pnPathInfo},
+             {"edFilter", &edFilter}, {"TVDir", &TVDir}, {"LVFiles", &LVFiles},
+             {"pnFilterInfo", &pnFilterInfo}, {"spFolder", &spFolder}, {"pnProjBack", &pnProjBack},
+             {"Splitter3", &Splitter3}, {"findSplitter", &findSplitter}, {"lbToDo", &lbToDo},
+             {"edhint", &edhint}, {"rtf", &rtf}})
+        Items.Add(name, w);
+}
+
+void TMainForm::BuildFindBar() {
+    struct Check {
+        Gtk::CheckButton& box;
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Check checks[] = {
+        {ckWord, "ckWord", "GW", "Nur nach ganzen Wörtern suchen"},
+        {ckCase, "ckCase", "GK", "Groß- und Kleinschreibung bei der Suche berücksichtigen"},
+        {ckFindInOpenFiles, "ckFindInOpenFiles", "Trefferliste",
+         "Alle gefundenen Einträge in einer Trefferliste anzeigen"},
+        {ckRepl, "ckRepl", "Ersetzen:", "Option zur Aktivierung der Textersetzung"},
+    };
+    pnFindBar.set_size_request(-1, 32);
+    pnFindBar.pack_start(edFind, false, false);
+    Items.Add("edFind", &edFind);
+    BuildToolBar(pnFindBar,
+                 {{"bnFindStart", "", "gtk-find", "Durchsucht den Text nach dem nebenstehenden Begriff"},
+                  {"bnFindGoOn", "", "gtk-media-forward", "Führt die Suche ab der aktuellen Position weiter"}},
+                 Items);
+    for (const Check& c : checks) {
+        if (&c.box == &ckRepl)
+            pnFindBar.pack_start(*Gtk::manage(new Gtk::Label("( + )")), false, false, 4);
+        c.box.set_label(c.caption);
+        c.box.set_tooltip_text(c.hint);
+        pnFindBar.pack_start(c.box, false, false, 2);
+        Items.Add(c.name, &c.box);
+    }
+    ckRepl.get_child()->modify_fg(Gtk::STATE_NORMAL, Gdk::Color("red"));
+    pnFindBar.pack_start(edRepl, false, false);
+    Items.Add("edRepl", &edRepl);
+    BuildToolBar(pnFindBar,
+                 {{"bnRepl", "&Ersetzen", "", "Den Suchbegriff durch den nebenstehenden Text ersetzen",
+                   nullptr, false, false},
+                  {"bnReplAll", "&Alle", "", "Alle gefundenen Suchbegriffe durch nebenstehenden Text ersetzen",
+                   nullptr, false, false}},
+                 Items);
+    BuildToolBar(pnFindBar, {{"SpeedButton8", "x", "", "", [this] { pnFindBar.hide(); }}}, Items);
+    pnFindBar.set_no_show_all(true);
+    Items.Add("pnFindBar", &pnFindBar);
+    pnCentre.pack_end(pnFindBar, false, false);
+
+    // Result panel with the hit list and the output page.
+    auto* head = Gtk::manage(new Gtk::HBox());
+    BuildToolBar(*head, {{"SpeedButton12", "", "gtk-close", "Suchergebnis schliessen", [this] { pnSearch.hide(); }}},
+                 Items);
+    head->pack_start(lbFindInfo, false, false, 4);
+    head->pack_end(*Gtk::manage(new Gtk::Label("Trefferliste (aktuelle Datei)")), false, false, 4);
+    TabFind.pack_start(*head, false, false);
+    TabFind.pack_start(lbFind, true, true);
+    lbCompInfo.set_editable(false);
+    lbCompInfoScroll.add(lbCompInfo);
+    TabCompile.pack_start(lbCompInfoScroll, true, true);
+    pcInfos.set_tab_pos(Gtk::POS_BOTTOM);
+    pcInfos.append_page(TabFind, "Suchergebnis");
+    pcInfos.append_page(TabCompile, "Ausgabe");
+    pnSearch.pack_start(pcInfos, true, true);
+    pnSearch.set_size_request(-1, 137);
+    pnSearch.set_no_show_all(true);
+    for (auto [name, w] : std::initializer_list<std::pair<const char*, Gtk::Widget*>>{
+             {"pnSearch", &pnSearch}, {"pcInfos", &pcInfos}, {"TabFind", &TabFind},
+             {"TabCompile", &TabCompile}, {"lbFind", &lbFind}, {"lbCompInfo", &lbCompInfo},
+             {"lbFindInfo", &lbFindInfo}})
+        Items.Add(name, w);
+}
+
+void TMainForm::BuildStatusBar() {
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        StatusFrames[i].set_shadow_type(Gtk::SHADOW_IN);
+        StatusPanels[i].set_alignment(0.0, 0.5);
+        StatusPanels[i].set_ellipsize(Pango::ELLIPSIZE_END);
+        StatusFrames[i].add(StatusPanels[i]);
+        StatusFrames[i].set_size_request(StatusWidths[i], -1);
+        StatusLine.pack_start(StatusFrames[i], i == StatusPanelCount - 1, true);
+    }
+    Items.Add("StatusLine", &StatusLine);
+    // Fixed panel widths, clipped when the window is narrower.
+    auto* holder = Gtk::manage(new TShrinkBox());
+    holder->pack_start(StatusLine, true, true);
+    Root.pack_end(*holder, false, false);
+}
+
+// ------------------------------------------------------------------ life cycle
+
+void TMainForm::FormCreate() {
+    // 1. No drop-down menu shows separator lines.
+    for (Gtk::Widget* top : MainMenu.get_children())
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(top); item && item->get_submenu())
+            HideSeparators(*item->get_submenu());
+    // 2. The conversion commands and three more items stay hidden for good.
+    for (const char* name : {"bnConv1", "bnConv2", "bnConv3", "Bevel6", "mnu_ConvertImageList",
+                             "mnu_ConvertTreeView", "MenuItem14", "mnu_CopyAndConvert",
+                             "mnu_ConvertToLCL", "Konvertierungslisteverwalten1", "DelphiOptionen1",
+                             "mnu_MultiStart"})
+        if (Gtk::Widget* w = Items.Find(name)) w->hide();
+    if (Gtk::Widget* w = Items.Find("EditMenu")) w->show();
+    // 3. "Eigenschaften" first.
+    Structure->SelectPropertiesPage();
+    // 4. The version lists (filled with the IDE commands).
+    ProjectTree->InitVersionLists();
+    // 5. Caption and sizeable border.
+    set_title(std::string(ProductCaption) + " " + "2.02");
+    set_resizable(true);
+    // 6. The application hint goes to edhint (tool tips carry it here).
+    // 8.
+    PositionInfo.clear();
+    pcManage.set_current_page(0);
+    // 9.
+    LoadListFiles();
+    // 11.
+    ReadSettings();
+    // 12. Window position of the chosen layout, else centred.
+    const std::string layout = cbView.get_active_text();
+    const std::string key = layout == "Ohne" || layout.empty() ? "MainForm" : layout;
+    bool restored = false;
+    try {
+        restored = LoadWindowPosition(*this, AppFolders().IniFileName, key, true);
+    } catch (...) {
+        restored = false;
+    }
+    if (!restored) set_position(Gtk::WIN_POS_CENTER);
+    // 13. Method database.
+    LoadMethodLists(AppFolders().DataDir);
+}
+
+void TMainForm::LoadListFiles() {
+    const std::string& dir = AppFolders().DataDir;
+    std::vector<std::string> lines;
+    if (LoadStringList(IncludeSlash(dir) + "Lastfiles.dat", lines)) lbLastfiles.SetItems(lines);
+    LoadStringList(IncludeSlash(dir) + "PositionInfo.dat", PositionInfo);
+    if (LoadStringList(IncludeSlash(dir) + "LastFind.dat", lines)) {
+        KeepLast(lines, 50);
+        SetComboItems(edFind, lines);
+    }
+    if (LoadStringList(IncludeSlash(dir) + "LastRepl.dat", lines)) {
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& s) { return Trim(s).empty(); }),
+                    lines.end());
+        KeepLast(lines, 50);
+        SetComboItems(edRepl, lines);
+    }
+}
+
+void TMainForm::SaveListFiles() {
+    const std::string dir = IncludeSlash(AppFolders().DataDir);
+    const std::pair<const char*, std::vector<std::string>> files[] = {
+        {"Lastfiles.dat", lbLastfiles.Items()},
+        {"PositionInfo.dat", PositionInfo},
+        {"LastFind.dat", ComboItems(edFind)},
+        {"LastRepl.dat", ComboItems(edRepl)},
+    };
+    std::string failed;
+    for (const auto& [name, lines] : files) {
+        try {
+            SaveStringList(dir + name, lines);
+        } catch (const FileError& e) {
+            failed += std::string(e.what()) + "\n";
+        }
+    }
+    if (!failed.empty()) ShowError(failed);
+}
+
+void TMainForm::ReadSettings() {
+    IniFile ini(AppFolders().IniFileName);
+    pnToolbar.set_visible(ini.ReadBool(Opt, "ShowToolbar", true));
+    LastAddPath = ini.ReadString(Opt, "LastAddPath", "");
+    Structure->SetListBackHeight(ini.ReadInteger(Opt, "ListbackHeight", 166));
+    pnProjBack.set_size_request(ini.ReadInteger(Opt, "ProjBackWidth", 272), -1);
+    Structure->sgProp.SetColWidth(0, ini.ReadInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0)));
+    Structure->sgEvents.SetColWidth(0, ini.ReadInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0)));
+    ResEditorPath = ini.ReadString(Opt, "ResEditor", "");
+    FileManagerPath = ini.ReadString(Opt, "FileMan", "");
+    cbView.clear_items();
+    cbView.append_text("Ohne");
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        cbView.append_text(MakeValidUtf8(ini.ReadString("View", "View" + n, "Ansicht" + n)));
+    }
+    const std::string last = ini.ReadString("View", "Last", "Ohne");
+    cbView.set_active(0);
+    cbView.set_active_text(MakeValidUtf8(last));
+    if (cbView.get_active_row_number() < 0) cbView.set_active(0);
+    spFolder.set_position(ini.ReadInteger(Opt, "SPFolder", 179));
+}
+
+void TMainForm::on_show() {
+    Gtk::Window::on_show();
+    if (!shown_) {
+        shown_ = true;
+        Guard([this] { FormShow(); });
+    }
+}
+
+void TMainForm::FormShow() {
+    // 1.-3. The "Editor" stand-in, the manager on tab 0, the tab "Editor" on tab 1.
+    F_Editor = std::make_unique<TF_Editor>();
+    CreateManager();
+    AdvMDITabSet1.append_page(*Gtk::manage(new Gtk::HBox()), "Editor");
+    AdvMDITabSet1.show_all();
+    AdvMDITabSet1.set_current_page(0);
+    nbPages.set_current_page(1);
+    // 4.
+    {
+        IniFile ini(AppFolders().IniFileName);
+        Splitter1.set_position(ini.ReadInteger(Opt, "ProjektWidth", 249));
+        pnProjekts.set_visible(ini.ReadBool(Opt, "pnProjektsVisible", true));
+        LastSaveDir = ini.ReadString(Opt, "LastSaveDir", "");
+        MultiStart = ini.ReadBool(Opt, "Multistart", false);
+    }
+    // 5. The command line: only when its first argument names an existing file.
+    if (!CommandLine.empty() && !CommandLine.front().empty() && CommandLine.front() != "Extended" &&
+        FileExists(CommandLine.front())) {
+        const std::string self = ProgramFileName();
+        for (const std::string& arg : CommandLine) {
+            std::string real = arg;
+            if (char* r = ::realpath(arg.c_str(), nullptr)) {
+                real = r;
+                std::free(r);
+            }
+            if (!self.empty() && (SameTextNoCase(real, self) || SameTextNoCase(arg, self))) continue;
+            if (!FileExists(arg)) continue;
+            OpenThisFileType(arg, true, "");
+            pcManage.set_current_page(2);
+        }
+    }
+    // 6.
+    if (auto* b = FindButton("bnUndo")) SetToolCaption(*b, "Rückg.");
+    if (auto* b = FindButton("bnCut")) SetToolCaption(*b, "Ausschn.");
+    // 7.
+    bnSaveView.set_sensitive(AsciiLower(cbView.get_active_text().raw()) != "ohne");
+    Timer1.Start();
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+    CanClose = true;
+    // 1. "Abbrechen" in a save question stops the closing; nothing is lost.
+    if (!CloseAllPages()) {
+        CanClose = false;
+        return;
+    }
+    // 2.
+    SaveWindowPosition(*this, AppFolders().IniFileName, "MainForm");
+    // 3.
+    SaveListFiles();
+    // 4.
+    WriteSettings();
+}
+
+void TMainForm::WriteSettings() {
+    IniFile ini(AppFolders().IniFileName);
+    ini.WriteInteger(Opt, "ProjektWidth", pnProjekts.get_visible() ? Splitter1.get_position()
+                                                                    : ini.ReadInteger(Opt, "ProjektWidth", 249));
+    ini.WriteBool(Opt, "pnProjektsVisible", pnProjekts.get_visible());
+    ini.WriteString(Opt, "LastSaveDir", LastSaveDir);
+    ini.WriteBool(Opt, "ShowToolbar", pnToolbar.get_visible());
+    ini.WriteBool(Opt, "ShowStatusLine", StatusLine.get_visible());
+    ini.WriteString(Opt, "LastAddPath", LastAddPath);
+    ini.WriteBool(Opt, "FindInOpenFiles", ckFindInOpenFiles.get_active());
+    ini.WriteInteger(Opt, "ListbackHeight", Structure->ListBackHeight());
+    int w = 0, h = 0;
+    pnProjBack.get_size_request(w, h);
+    ini.WriteInteger(Opt, "ProjBackWidth", w > 0 ? w : 272);
+    ini.WriteInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0));
+    ini.WriteInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0));
+    ini.WriteString("View", "Last", cbView.get_active_text());
+    ini.WriteInteger(Opt, "SPFolder", spFolder.get_position());
+    try {
+        ini.UpdateFile();
+    } catch (const FileError& e) {
+        ShowError(e.what());
+    }
+}
+
+bool TMainForm::on_delete_event(GdkEventAny*) {
+    FileExit();
+    return true;  // FileExit hides the window itself when it may close
+}
+
+void TMainForm::FileExit() {
+    if (closed_) return;
+    bool canClose = true;
+    Guard([&] { FormCloseQuery(canClose); });
+    if (!canClose) return;
+    closed_ = true;
+    Timer1.Stop();
+    hide();
+    if (Gtk::Main::level() > 0) Gtk::Main::quit();
+}
+
+}  // namespace qavi

@@ -1,0 +1,192 @@
+// The main window: menus, tool bars, tab bar, page area, side and bottom panels, status bar.
+// Its members are spread over a few files by topic: Main.cpp (creation, show, close),
+// Main_Tabs.cpp (tabs and opening files), Main_Status.cpp (timer, status bar, layouts, views),
+// Main_Manager.cpp (the manager tool bar).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxentrytext.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/window.h>
+
+#include "platform/widgets/Events.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/widgets/MenuTable.h"
+
+namespace qavi {
+
+class Tchild_Source;
+class TStructurePage;
+class TProjectTreePage;
+class TChild_Manager;
+class TF_Editor;
+
+class TMainForm : public Gtk::Window {
+public:
+    // Builds the window and runs FormCreate. args: the command line without the program name.
+    explicit TMainForm(std::vector<std::string> args = {});
+    ~TMainForm() override;
+
+    // ---- life cycle (Main.cpp) ----
+    void FormCreate();
+    void FormShow();  // runs once, when the window is first shown
+    void FormCloseQuery(bool& CanClose);
+    void FileExit();  // closes the window through the close query
+    bool Closed() const { return closed_; }
+
+    // ---- named items ----
+    NamedItems Items;  // every named menu item, tool button and panel
+    Gtk::MenuItem* FindMenuItem(const std::string& name) const;
+    Gtk::Button* FindButton(const std::string& name) const;
+    Gtk::Widget* FindControl(const std::string& name) const { return Items.Find(name); }
+
+    // ---- tabs and opening files (Main_Tabs.cpp) ----
+    void OpenThisFileType(const std::string& FileName, bool AddToRecent, const std::string& Mode);
+    void OpenThis(const std::string& FileName);
+    void NeueQuellcodeDatei1Click(bool unicode);
+    void FileOpen1Click(const std::string& mode);
+    void SaveActivePage();
+    void SaveActivePageAs(const std::string& variant);  // "", "ANSI", "Unicode"
+    void RenameActivePage();
+    void PrintActivePage();
+    void CloseActivePage();
+    // Closes every editor page; false when a save question was answered "Abbrechen".
+    bool CloseAllPages();
+    void GotoLineClick();
+    void ReloadActivePage();
+    void AdvMDITabSet1Change(int newTab);
+    int PageCount() const;
+
+    // ---- timer, status bar, layouts, views (Main_Status.cpp) ----
+    void Timer1Timer();
+    void ToggleToolbox();  // F9
+    void cbViewChange();
+    void bnSaveViewClick();
+    void ShowHelpContents();
+    void ShowFolderInfo();
+    void SetStatusText(int panel, const std::string& text);
+    std::string StatusText(int panel) const;
+
+    // ---- manager tool bar (Main_Manager.cpp) ----
+    void CreateManager();
+    void ManagerCommand(const std::string& buttonName);
+
+    // ---- state ----
+    Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
+    std::vector<std::string> PositionInfo;
+    std::string LastAddPath, ResEditorPath, FileManagerPath, LastSaveDir;
+    bool MultiStart = false;
+    int NewFileCounter = 0;
+    std::vector<std::string> CommandLine;
+
+    // ---- window description ----
+    Gtk::VBox Root;
+    Gtk::MenuBar MainMenu;
+    Glib::RefPtr<Gtk::AccelGroup> Accel;
+
+    Gtk::HBox Panel8;           // tool bar area
+    Gtk::Notebook nbPages;      // page 0 editor tool bar, page 1 manager tool bar
+    Gtk::HBox pnToolbar, pnManager;
+    Gtk::HBox Panel12, pnLayout;
+    Gtk::Label Label2;
+    Gtk::ComboBoxText cbView;
+    Gtk::Button bnSaveView;
+
+    Gtk::Notebook AdvMDITabSet1;  // the tab bar; its pages are empty
+    Gtk::HPaned Splitter1;        // left panel | rest
+    Gtk::HPaned Splitter3;        // centre | project panel
+    Gtk::VPaned findSplitter;     // centre | result panel
+
+    // Left panel
+    Gtk::VBox pnProjekts;
+    Gtk::Notebook pcManage;
+    Gtk::VBox TabLast, TabFolder, TabDelphi;
+    Gtk::Entry edSearchFiles;
+    TListBox lbLastfiles, lbLFind;
+    Gtk::Label pnPathInfo;
+    Gtk::Entry edFilter;
+    Gtk::VPaned spFolder;
+    Gtk::TreeView TVDir, LVFiles;
+    Gtk::Label pnFilterInfo;
+    std::unique_ptr<TStructurePage> Structure;
+
+    // Centre: the manager window (tab "Manager") or the page area (editor tabs)
+    Gtk::VBox pnCentre;
+    Gtk::Notebook pnClient;  // stack without tabs: page 0 manager, page 1 pc
+    Gtk::VBox ManagerHost;
+    Gtk::Notebook pc;        // one page per open file, tabs hidden
+    std::unique_ptr<TF_Editor> F_Editor;
+    std::unique_ptr<TChild_Manager> Child_Manager;
+
+    // Right panel
+    Gtk::VBox pnProjBack;
+    std::unique_ptr<TProjectTreePage> ProjectTree;
+
+    // Find bar and result panel
+    Gtk::HBox pnFindBar;
+    Gtk::ComboBoxEntryText edFind, edRepl;
+    Gtk::CheckButton ckWord, ckCase, ckFindInOpenFiles, ckRepl;
+    Gtk::VBox pnSearch;
+    Gtk::Notebook pcInfos;
+    Gtk::VBox TabFind, TabCompile;
+    Gtk::Label lbFindInfo;
+    TListBox lbFind;
+    Gtk::ScrolledWindow lbCompInfoScroll;
+    Gtk::TextView lbCompInfo;
+
+    // Status bar
+    Gtk::HBox StatusLine;
+    static constexpr int StatusPanelCount = 6;
+    Gtk::Label StatusPanels[StatusPanelCount];
+    Gtk::Frame StatusFrames[StatusPanelCount];
+
+    // Invisible helpers
+    TListBox lbToDo;
+    Gtk::Entry edhint;
+    Gtk::TextView rtf;
+
+    Timer Timer1;
+
+    // Popup menus (their items come with the commands that own them)
+    Gtk::Menu PopupMenu1, popFind, PopRun, popMoreExe, PopOpenInDelphi, PopOpenInLazarus,
+        popRegister, PopP2, PopProj, PopObjects, PopupFav, popTree;
+
+protected:
+    bool on_delete_event(GdkEventAny* event) override;
+    void on_show() override;
+
+private:
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildPanels();
+    void BuildFindBar();
+    void BuildStatusBar();
+    void LoadListFiles();
+    void SaveListFiles();
+    void ReadSettings();
+    void WriteSettings();
+
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+// The one main window of the program (null before it exists and after it is gone).
+TMainForm* MainForm();
+
+}  // namespace qavi

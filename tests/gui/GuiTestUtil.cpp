@@ -1,0 +1,64 @@
+#include "GuiTestUtil.h"
+
+#include <gtkmm/main.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/widgets/Events.h"
+
+namespace qavi::test {
+
+ScopedConfig::ScopedConfig() : saved_(AppFolders()) {
+    std::string t = (std::filesystem::temp_directory_path() / "qavi-gui-XXXXXX").string();
+    dir_ = ::mkdtemp(t.data());
+    Environment env = Environment::FromProcess();
+    env.XDG_CONFIG_HOME = dir_.string();
+    env.HOME = dir_.string();
+    Folders f = ResolveFolders(env, "qavi");
+    ForceDirectories(f.ConfigDir);
+    ForceDirectories(f.DocumentsDir);
+    SetAppFolders(f);
+}
+
+ScopedConfig::~ScopedConfig() {
+    SetAppFolders(saved_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+MessageRecorder::MessageRecorder() {
+    SetMessageHook([this](MsgKind kind, const std::string& text) {
+        shown.emplace_back(kind, text);
+        if (!answers_.empty()) {
+            MsgResult r = answers_.front();
+            answers_.erase(answers_.begin());
+            return r;
+        }
+        switch (kind) {
+            case MsgKind::YesNoCancel: return MsgResult::Cancel;
+            case MsgKind::YesNo: return MsgResult::No;
+            default: return MsgResult::Ok;
+        }
+    });
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageHook(nullptr); }
+
+void Pump(int ms) {
+    ProcessMessages();
+    if (ms > 0) Delay(static_cast<uint32_t>(ms), true);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace qavi::test

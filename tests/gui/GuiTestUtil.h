@@ -1,0 +1,44 @@
+// Helpers for window tests: a private settings folder, answered message boxes, event pumping.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
+
+namespace qavi::test {
+
+// A temporary configuration home; the folder globals point into it while the object lives.
+class ScopedConfig {
+public:
+    ScopedConfig();
+    ~ScopedConfig();
+    std::string Dir() const { return dir_.string(); }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    std::string DataFile(const std::string& name) const { return AppFolders().DataDir + name; }
+    const Folders& folders() const { return AppFolders(); }
+
+private:
+    std::filesystem::path dir_;
+    Folders saved_;
+};
+
+// Records every message box and answers it with the next queued answer (else Ok/No/Cancel).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    void Answer(MsgResult r) { answers_.push_back(r); }
+    std::vector<std::pair<MsgKind, std::string>> shown;
+
+private:
+    std::vector<MsgResult> answers_;
+};
+
+void Pump(int ms = 0);
+void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
+
+}  // namespace qavi::test

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/separatormenuitem.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "GuiTestUtil.h"
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/WinPos.h"
+#include "forms/StructurePage.h"
+#include "shell/Main.h"
+
+using namespace qavi;
+using namespace qavi::test;
+
+namespace {
+
+std::vector<std::string> Captions(Gtk::MenuShell& shell) {
+    std::vector<std::string> out;
+    for (Gtk::Widget* w : shell.get_children())
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(w)) {
+            auto* label = dynamic_cast<Gtk::Label*>(item->get_child());
+            out.push_back(label ? std::string(label->get_label()) : "-");
+        }
+    return out;
+}
+
+std::string Ini(const std::string& section, const std::string& key) {
+    return IniFile(AppFolders().IniFileName).ReadString(section, key, "<none>");
+}
+
+}  // namespace
+
+TEST(MainForm, CreatesMenusPanelsAndHiddenItems) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    TMainForm form;
+    form.show();
+    Pump(50);
+    EXPECT_EQ(form.get_title(), "Qavi & Editor 2.02");
+    int w = 0, h = 0;
+    form.get_size(w, h);
+    EXPECT_EQ(w, 1112);
+    EXPECT_EQ(h, 718);
+
+    EXPECT_EQ(Captions(form.MainMenu),
+              (std::vector<std::string>{"_Datei", "_Bearbeiten", "_Ansicht", "Aktionen", "Methoden",
+                                        "E_xtras", "_Hilfe"}));
+    // Separator lines and the conversion and option items stay hidden.
+    for (Gtk::Widget* top : form.MainMenu.get_children()) {
+        Gtk::Menu* sub = dynamic_cast<Gtk::MenuItem*>(top)->get_submenu();
+        ASSERT_NE(sub, nullptr);
+        for (Gtk::Widget* item : sub->get_children())
+            if (dynamic_cast<Gtk::SeparatorMenuItem*>(item)) EXPECT_FALSE(item->get_visible());
+    }
+    for (const char* name : {"bnConv1", "bnConv2", "bnConv3", "Bevel6", "mnu_ConvertImageList",
+                             "mnu_ConvertTreeView", "MenuItem14", "mnu_CopyAndConvert", "mnu_ConvertToLCL",
+                             "Konvertierungslisteverwalten1", "DelphiOptionen1", "mnu_MultiStart",
+                             "SpeedButton3", "bnFMX", "bnLCL", "bnVCL", "pnFindBar", "pnSearch",
+                             "pnProjBack"}) {
+        Gtk::Widget* widget = form.FindControl(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->get_visible()) << name;
+    }
+    // Showing every widget again (as a careless caller might) keeps them hidden.
+    form.show_all();
+    EXPECT_FALSE(form.FindMenuItem("mnu_MultiStart")->get_visible());
+    EXPECT_TRUE(form.FindMenuItem("EditMenu")->get_visible());
+
+    // Shortcuts as listed.
+    const std::pair<const char*, const char*> keys[] = {
+        {"Save1", "<Control>s"}, {"Print1", "<Control>p"}, {"Suchen1", "<Control>f"},
+        {"Weitersuchen1", "F3"}, {"Toolbox1", "F9"}, {"Unitauswhlen1", "<Control>F12"},
+        {"WechselnCodeForm1", "F12"}, {"GehezurProjektliste1", "<Control><Alt>F11"}};
+    for (auto [name, accel] : keys) {
+        guint key = 0;
+        Gdk::ModifierType mods{};
+        Gtk::AccelGroup::parse(accel, key, mods);
+        EXPECT_TRUE(gtk_accel_group_query(form.Accel->gobj(), key, static_cast<GdkModifierType>(mods), nullptr))
+            << name;
+    }
+
+    // Tabs, pages, status bar, grid headers, captions changed when shown.
+    ASSERT_EQ(form.AdvMDITabSet1.get_n_pages(), 2);
+    EXPECT_EQ(form.AdvMDITabSet1.get_tab_label_text(*form.AdvMDITabSet1.get_nth_page(0)), "Manager");
+    EXPECT_EQ(form.AdvMDITabSet1.get_tab_label_text(*form.AdvMDITabSet1.get_nth_page(1)), "Editor");
+    EXPECT_EQ(form.AdvMDITabSet1.get_current_page(), 0);
+    EXPECT_EQ(form.nbPages.get_current_page(), 1);
+    EXPECT_FALSE(form.pc.get_show_tabs());
+    EXPECT_EQ(form.pcManage.get_current_page(), 0);
+    EXPECT_EQ(form.Structure->sgProp.Header(0), "Eigenschaft");
+    EXPECT_EQ(form.Structure->sgProp.Header(1), "Wert");
+    EXPECT_EQ(form.Structure->sgEvents.Header(0), "Name");
+    EXPECT_EQ(form.Structure->sgEvents.Header(1), "Event-Prozedur");
+    EXPECT_EQ(form.pcInfos.get_tab_label_text(form.TabFind), "Suchergebnis");
+    EXPECT_EQ(form.pcInfos.get_tab_label_text(form.TabCompile), "Ausgabe");
+    EXPECT_EQ(ToolCaption(*form.FindButton("bnUndo")), "Rückg.");
+    EXPECT_EQ(ToolCaption(*form.FindButton("bnCut")), "Ausschn.");
+    EXPECT_FALSE(form.bnSaveView.get_sensitive());
+    EXPECT_EQ(form.cbView.get_active_text(), "Ohne");
+    EXPECT_TRUE(boxes.shown.empty());
+    form.FileExit();
+    EXPECT_TRUE(form.Closed());
+}
+
+TEST(MainForm, StoresSettingsListsAndPositionAtClose) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    std::string lastFind, lastRepl;
+    for (int i = 1; i <= 60; ++i) lastFind += "find" + std::to_string(i) + "\n";
+    WriteText(cfg.DataFile("LastFind.dat"), lastFind);
+    WriteText(cfg.DataFile("LastRepl.dat"), "a\n  \n\nb\n");
+    WriteText(cfg.DataFile("Lastfiles.dat"), "/x/a.pas\n/x/b.txt\n");
+    {
+        TMainForm form;
+        form.show();
+        Pump(50);
+        form.move(40, 30);
+        Pump(50);
+        form.FileExit();
+    }
+    for (const char* key : {"ProjektWidth", "pnProjektsVisible", "LastSaveDir", "ShowToolbar",
+                            "ShowStatusLine", "LastAddPath", "FindInOpenFiles", "ListbackHeight",
+                            "ProjBackWidth", "sgPropColW", "sgEventsColW", "SPFolder"})
+        EXPECT_NE(Ini("Optionen", key), "<none>") << key;
+    EXPECT_EQ(Ini("Optionen", "ProjektWidth"), "249");
+    EXPECT_EQ(Ini("Optionen", "ListbackHeight"), "166");
+    EXPECT_EQ(Ini("Optionen", "ProjBackWidth"), "272");
+    EXPECT_EQ(Ini("Optionen", "ShowToolbar"), "1");
+    EXPECT_EQ(Ini("Optionen", "SPFolder"), "179");
+    EXPECT_EQ(Ini("View", "Last"), "Ohne");
+    auto pos = DecodeWinPos(Ini(WinPosSection(), "MainForm"));
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(pos->right - pos->left, 1112);
+    EXPECT_EQ(pos->bottom - pos->top, 718);
+    EXPECT_EQ(pos->left, 40);
+    EXPECT_EQ(pos->top, 30);
+    EXPECT_EQ(pos->state, 1);
+
+    std::vector<std::string> lines = SplitLines(ReadText(cfg.DataFile("LastFind.dat")));
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines.front(), "find11");
+    EXPECT_EQ(ReadText(cfg.DataFile("LastRepl.dat")), "a\nb\n");
+    EXPECT_EQ(ReadText(cfg.DataFile("Lastfiles.dat")), "/x/a.pas\n/x/b.txt\n");
+    EXPECT_TRUE(FileExists(cfg.DataFile("PositionInfo.dat")));
+
+    // A second start comes back where the window was.
+    TMainForm again;
+    again.show();
+    Pump(50);
+    int x = 0, y = 0;
+    again.get_position(x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    again.FileExit();
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(MainForm, MalformedPositionStartsCentredAndLayoutKeyIsUsed) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    {
+        IniFile ini(AppFolders().IniFileName);
+        ini.WriteString(WinPosSection(), "MainForm", "abc");
+        ini.UpdateFile();
+    }
+    {
+        TMainForm form;
+        form.show();
+        Pump(50);
+        int x = 0, y = 0;
+        form.get_position(x, y);
+        int sw = form.get_screen()->get_width(), sh = form.get_screen()->get_height();
+        EXPECT_NEAR(x, (sw - 1112) / 2, 2);
+        EXPECT_NEAR(y, (sh - 718) / 2, 40);
+        form.FileExit();
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // With a layout chosen, its position is used; the close stores under "MainForm" anyway.
+    {
+        IniFile ini(AppFolders().IniFileName);
+        ini.WriteString("View", "Last", "Ansicht2");
+        ini.WriteString(WinPosSection(), "Ansicht2", "70^60^870^660^1^");
+        ini.WriteString(WinPosSection(), "MainForm", "5^5^500^500^1^");
+        ini.UpdateFile();
+    }
+    TMainForm form;
+    form.show();
+    Pump(50);
+    int x = 0, y = 0, w = 0, h = 0;
+    form.get_position(x, y);
+    form.get_size(w, h);
+    EXPECT_EQ(form.cbView.get_active_text(), "Ansicht2");
+    EXPECT_TRUE(form.bnSaveView.get_sensitive());
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 60);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    form.FileExit();
+    EXPECT_EQ(Ini(WinPosSection(), "Ansicht2"), "70^60^870^660^1^");
+    EXPECT_EQ(Ini(WinPosSection(), "MainForm"), "70^60^870^660^1^");
+    EXPECT_EQ(Ini("View", "Last"), "Ansicht2");
+}
+
+TEST(MainForm, ProgramClosesNormallyOnSigterm) {
+    ScopedConfig cfg;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", cfg.Dir().c_str(), 1);
+        setenv("HOME", cfg.Dir().c_str(), 1);
+        execl(QAVI_EXE, QAVI_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string ini = cfg.File("qavi.cfg");
+    // Wait until the window is up (the data folder exists early; give the window time).
+    Pump(1500);
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    IniFile stored(ini);
+    EXPECT_EQ(stored.ReadString("View", "Last", ""), "Ohne");
+    EXPECT_TRUE(DecodeWinPos(stored.ReadString(WinPosSection(), "MainForm", "")).has_value());
+    EXPECT_TRUE(FileExists(cfg.File("qavi/Lastfiles.dat")));
+}
