@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
+
+#include <stdexcept>
+
+#include "GuiTestUtil.h"
+#include "platform/widgets/Events.h"
+#include "platform/widgets/FormUtil.h"
+#include "platform/widgets/MenuTable.h"
+
+using namespace qavi;
+using namespace qavi::test;
+
+TEST(Widgets, MenuTableBuildsNestedNamedItems) {
+    EXPECT_EQ(MnemonicToGtk("&Datei"), "_Datei");
+    EXPECT_EQ(MnemonicToGtk("A&&B_c"), "A&B__c");
+    EXPECT_EQ(StripMnemonic("E&xtras"), "Extras");
+    int clicks = 0;
+    Gtk::MenuBar bar;
+    NamedItems reg;
+    auto accel = Gtk::AccelGroup::create();
+    BuildMenu(bar,
+              {{0, "Top", "&Datei"},
+               {1, "Open", "&Öffnen", "<Control>o", "", [&] { ++clicks; }},
+               {1, "Sub", "Mehr"},
+               {2, "Deep", "Tief", "", "", [&] { throw std::runtime_error("kaputt"); }},
+               {1, "Hidden", "Versteckt", "", "", nullptr, false},
+               {1, "Off", "Aus", "", "", nullptr, true, false}},
+              accel, reg);
+    ASSERT_NE(reg.FindAs<Gtk::MenuItem>("Deep"), nullptr);
+    EXPECT_EQ(reg.FindAs<Gtk::MenuItem>("Sub")->get_submenu(),
+              reg.FindAs<Gtk::MenuItem>("Deep")->get_parent());
+    EXPECT_FALSE(reg.Find("Hidden")->get_visible());
+    EXPECT_FALSE(reg.Find("Off")->get_sensitive());
+    reg.FindAs<Gtk::MenuItem>("Open")->activate();
+    EXPECT_EQ(clicks, 1);
+    // An exception in a handler ends in an error box, not in GTK.
+    MessageRecorder boxes;
+    reg.FindAs<Gtk::MenuItem>("Deep")->activate();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
+    EXPECT_EQ(boxes.shown[0].second, "kaputt");
+}
+
+TEST(Widgets, TimerRearmsUnlessStoppedAndDelayWaits) {
+    Timer t;
+    t.SetInterval(10);
+    int ticks = 0;
+    t.OnTimer = [&] {
+        ++ticks;
+        if (ticks == 3) t.Stop();
+    };
+    t.Start();
+    Delay(200, true);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(t.Enabled());
+    // A handler that stops and restarts the timer with a new interval keeps one source.
+    ticks = 0;
+    t.OnTimer = [&] {
+        t.Stop();
+        ++ticks;
+        t.SetInterval(5);
+        if (ticks < 4) t.Start();
+    };
+    t.Start();
+    Delay(200, true);
+    EXPECT_EQ(ticks, 4);
+    const uint32_t start = GetTickCount();
+    Delay(0, false);
+    EXPECT_GE(GetTickCount() - start, 1u);
+}
+
+TEST(Widgets, FormFontsByControlKind) {
+    Gtk::Window w;
+    Gtk::VBox box;
+    Gtk::Entry edit;
+    Gtk::Label label("x");
+    Gtk::Button button("b");
+    Gtk::CheckButton check("c");
+    Gtk::TextView memo;
+    SetHelpContext(memo, 2);
+    for (Gtk::Widget* c : std::initializer_list<Gtk::Widget*>{&edit, &label, &button, &check, &memo})
+        box.pack_start(*c);
+    w.add(box);
+    SetFormFonts(w, false, "");
+    auto font = [](Gtk::Widget& c) { return c.get_modifier_style()->get_font(); };
+    auto family = [&](Gtk::Widget& c) { return std::string(font(c).get_family()); };
+    EXPECT_EQ(family(edit), "Arial");
+    EXPECT_EQ(font(edit).get_size(), 10 * Pango::SCALE);
+    EXPECT_EQ(font(edit).get_weight(), Pango::WEIGHT_NORMAL);
+    EXPECT_EQ(font(memo).get_size(), 12 * Pango::SCALE);
+    EXPECT_EQ(family(label), "Arial");
+    SetFormFonts(w, true, "Liberation Mono [Bitstream]");
+    EXPECT_EQ(family(edit), "Liberation Mono ");
+    EXPECT_EQ(font(edit).get_weight(), Pango::WEIGHT_BOLD);
+    EXPECT_EQ(family(button), "Arial");
+    EXPECT_EQ(family(check), "Arial");
+}
