@@ -195,6 +195,22 @@ int CountLeadingBlanks(std::string_view s) {
     return static_cast<int>(n);
 }
 
+std::string FitTextToWidth(int maxWidth, const std::function<int(const std::string&)>& measure,
+                           const std::string& s) {
+    try {
+        if (measure(s) <= maxWidth - 6) return s;
+        size_t n = 0;
+        while (n < s.size()) {
+            n += 1;
+            while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+            if (measure(s.substr(0, n) + "...") >= maxWidth - 8) return s.substr(0, n) + "...";
+        }
+        return s + "...";
+    } catch (...) {
+        return s;
+    }
+}
+
 std::string CutAtCharBoundary(std::string_view s, size_t maxBytes) {
     if (s.size() <= maxBytes) return std::string(s);
     size_t n = maxBytes;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ std::string GetUniqueFileName(const std::string& fileName, const std::string& nu
 std::string FormatFileSize(int64_t size);
 std::string NewGuidString();
 int CountLeadingBlanks(std::string_view s);
+// Shortens s with "..." to fit maxWidth pixels; measure gives a text's width (it may throw:
+// then s comes back unchanged). Grows the prefix one UTF-8 character at a time.
+std::string FitTextToWidth(int maxWidth, const std::function<int(const std::string&)>& measure,
+                           const std::string& s);
 
 // Cuts s to at most maxBytes bytes, moving back to a UTF-8 character boundary.
 std::string CutAtCharBoundary(std::string_view s, size_t maxBytes);

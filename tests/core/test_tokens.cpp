@@ -117,3 +117,15 @@ TEST(Strings, ExtensionLists) {
     EXPECT_EQ(ExtractFileExt("/a/c.tar.gz"), ".gz");
     EXPECT_EQ(ChangeFileExt("/a/u.pas", ".cofold"), "/a/u.cofold");
 }
+
+TEST(Strings, FitTextToWidth) {
+    // One pixel a byte keeps the arithmetic plain.
+    auto bytes = [](const std::string& t) { return static_cast<int>(t.size()); };
+    EXPECT_EQ(FitTextToWidth(20, bytes, "short"), "short");
+    EXPECT_EQ(FitTextToWidth(16, bytes, "0123456789"), "0123456789");  // 10 <= 16 - 6
+    EXPECT_EQ(FitTextToWidth(15, bytes, "0123456789"), "0123...");      // first with 7 >= 7
+    EXPECT_EQ(FitTextToWidth(10, bytes, "aäöü"), "a...");              // whole characters only
+    EXPECT_EQ(FitTextToWidth(200, [](const std::string& t) { return t == "abcdefgh" ? 1000 : 0; }, "abcdefgh"),
+              "abcdefgh...");
+    EXPECT_EQ(FitTextToWidth(5, [](const std::string&) -> int { throw 1; }, "abc"), "abc");
+}
