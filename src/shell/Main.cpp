@@ -12,6 +12,7 @@
 #include "common/IniFile.h"
 #include "common/uCommon.h"
 #include "editor/MethodLists.h"
+#include "forms/ConvertLists.h"
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
@@ -457,6 +458,8 @@ void TMainForm::FormCreate() {
     pcManage.set_current_page(0);
     // 9.
     LoadListFiles();
+    // 10.
+    LoadConvertLists();
     // 11.
     ReadSettings();
     // 12. Window position of the chosen layout, else centred.

@@ -1,0 +1,7 @@
+#include "forms/ConvertLists.h"
+
+namespace qavi {
+
+void LoadConvertLists() {}
+
+}  // namespace qavi
