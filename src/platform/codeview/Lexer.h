@@ -3,7 +3,9 @@
 // until the state at a line start is unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,15 +57,34 @@ public:
 // nullptr for HighlighterKind::None.
 std::unique_ptr<Lexer> MakeLexer(HighlighterKind kind);
 
+// What a fold range encloses.
+enum class FoldKind : uint8_t {
+    Block,        // begin/try/case/asm/repeat ... end (until); batch ( ... )
+    Routine,      // procedure/function header down to its final end
+    Type,         // class/record/object/interface ... end
+    Section,      // unit interface/implementation/initialization/finalization
+    Region,       // {$REGION} / {%Region} ... end region
+    Conditional,  // {$IFDEF} ... {$ENDIF}
+    Comment,      // a comment over several lines, or a run of // lines
+    Element,      // XML/HTML element over several lines
+    IniSection,   // [section] down to the line before the next section
+};
+
 // A foldable range: its first and last line (0-based, inclusive, last > first).
 struct FoldRange {
     int startLine = 0;
     int endLine = 0;
     int level = 0;  // nesting depth, 0 = outermost
+    FoldKind kind = FoldKind::Block;
     bool operator==(const FoldRange&) const = default;
 };
 
-// All fold ranges of a text, sorted by start line (then by outer before inner).
+// All fold ranges of a text, sorted by start line (then by outer before inner). The same
+// text always gives the same ranges; two ranges never share both first and last line.
 std::vector<FoldRange> ComputeFoldRanges(HighlighterKind kind, const std::vector<std::string>& lines);
+// The same over lines the caller keeps elsewhere: lineAt(i) for i < lineCount; each view
+// needs to stay valid only until the next call.
+std::vector<FoldRange> ComputeFoldRanges(HighlighterKind kind, size_t lineCount,
+                                         const std::function<std::string_view(size_t)>& lineAt);
 
 }  // namespace qavi::codeview
