@@ -1,0 +1,483 @@
+#include "editor/childSource.h"
+
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/stock.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "common/FileUtil.h"
+#include "common/TextEncoding.h"
+#include "common/uCommon.h"
+#include "editor/FSaveUnicode.h"
+#include "platform/streaming/BinaryForm.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Events.h"
+
+namespace qavi {
+
+bool LastCanClose = true;
+bool FileOpening = false;
+bool NoFormTextFocus = false;
+
+namespace {
+
+enum ComboItem { ciHtml, ciJavascript, ciWeb, ciPascal, ciIni, ciXml };
+
+const char* const kMarkUtf8 = "utf-8";
+const char* const kMarkUtf16Le = "utf-16-little endian";
+const char* const kMarkUtf16Be = "utf-16-big endian";
+const char* const kMarkUtf32Be = "utf-32-big endian";
+const char* const kMarkUtf32Le = "utf-32-little endian";
+
+const char* const kAnsiQuestion =
+    "Die Datei enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?";
+
+EditorHost& NoHost() {
+    static EditorHost host;
+    return host;
+}
+
+// Mark name of the first bytes of a file; a later match replaces an earlier one, so a
+// UTF-32 little-endian mark wins over the UTF-16 one it starts with.
+std::string MarkName(std::string_view b) {
+    std::string name;
+    auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) name = kMarkUtf8;
+    if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) name = kMarkUtf16Le;
+    if (b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) name = kMarkUtf16Be;
+    if (b.size() >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) name = kMarkUtf32Be;
+    if (b.size() >= 4 && at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) name = kMarkUtf32Le;
+    return name;
+}
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A code page (not one of the Unicode forms) that the converter knows.
+bool IsCodePage(const std::string& enc) {
+    return !enc.empty() && enc.rfind("utf", 0) != 0 && enc.rfind("ucs", 0) != 0 &&
+           IsKnownEncoding(enc);
+}
+
+std::string LoadErrorText(const std::string& fileName, const std::string& why) {
+    std::string t = "Fehler beim Laden der Datei " + fileName;
+    if (!why.empty()) t += "\n" + why;
+    return t;
+}
+
+}  // namespace
+
+Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) {
+    // Code page: the button row, the navigation row (filled by the routine lists), the editor.
+    pnPasFunc.modify_bg(Gtk::STATE_NORMAL, Gdk::Color("white"));
+    pnPasFunc.add(pnPasFuncRow);
+    cf.set_tooltip_text("Codefolding ein / aus");
+    az.set_tooltip_text("Aktive Zeile zeigen");
+    az.set_active(true);
+    pnPasFuncRow.pack_start(cf, Gtk::PACK_SHRINK);
+    pnPasFuncRow.pack_start(az, Gtk::PACK_SHRINK);
+    for (Gtk::Button* b : {&bnPos1, &bnPos2, &bnPos3, &bnPos4, &bnPos5, &bnPos6, &bnPos7, &bnPos8, &bnPos9})
+        pnPasFuncRow.pack_start(*b, Gtk::PACK_SHRINK);
+    pnPasFuncRow.pack_start(bnBookmark, Gtk::PACK_SHRINK);
+    for (const char* item : {"HTML", "Javascript", "Web", "Pascal", "INI", "XML"}) ComboBox1.append(item);
+    ComboBox1.set_active(ciPascal);
+    ComboBox1.set_no_show_all(true);
+    ComboBox1.signal_changed().connect(Guarded([this] {
+        if (!FSettingCombo) ComboBox1Change();
+    }));
+    cbWordWrap.set_no_show_all(true);
+    pnPasFuncRow.pack_start(ComboBox1, Gtk::PACK_SHRINK);
+    pnPasFuncRow.pack_start(cbWordWrap, Gtk::PACK_SHRINK);
+    TabEdit.pack_start(pnPasFunc, Gtk::PACK_SHRINK);
+    TabEdit.pack_start(pnNavigate, Gtk::PACK_SHRINK);
+    TabEdit.pack_start(AdvMemo1, Gtk::PACK_EXPAND_WIDGET);
+    TabDFMText.pack_start(AdvMemoDFM, Gtk::PACK_EXPAND_WIDGET);
+
+    pgWork.set_tab_pos(Gtk::POS_BOTTOM);
+    pgWork.append_page(TabEdit, "Code");
+    pgWork.append_page(TabDFMView, "Form");
+    pgWork.append_page(TabDFMText, "Form-Text");
+
+    lbFileName.set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
+    lbFileName.modify_fg(Gtk::STATE_NORMAL, Gdk::Color("blue"));
+    lbFileName.modify_font(Pango::FontDescription("Arial 8"));
+    lbFileName.set_ellipsize(Pango::ELLIPSIZE_START);
+    pnFileName.add(pnFileNameRow);
+    pnFileNameRow.pack_start(lbFileName, Gtk::PACK_EXPAND_WIDGET);
+    pnFileNameRow.pack_end(lbDFM, Gtk::PACK_SHRINK);
+
+    pack_start(pgWork, Gtk::PACK_EXPAND_WIDGET);
+    pack_start(pnFileName, Gtk::PACK_SHRINK);
+
+    // Editor set-up.
+    AdvMemo1.SetHighlighter(codeview::HighlighterKind::Pascal);
+    AdvMemo1.SetActiveLineHighlight(true);
+    AdvMemo1.SetShowSpecialChars(true);
+    AdvMemo1.SetHighlightWord(true);
+    AdvMemoDFM.SetActiveLineHighlight(false);
+    AdvMemo1.signal_focus_in().connect(Guarded([this] { AdvMemo1Enter(); }));
+    FActiveMemo = &AdvMemo1;
+
+    show_all();
+    pgWork.set_current_page(0);
+}
+
+Tchild_Source::~Tchild_Source() {
+    host().ChildDestroyed(this);
+    if (!FTempFormFile.empty() && FileExists(FTempFormFile)) ::unlink(FTempFormFile.c_str());
+}
+
+std::function<bool(SaveDialogRequest&)>& Tchild_Source::SaveDialogHook() {
+    static std::function<bool(SaveDialogRequest&)> hook;
+    return hook;
+}
+
+bool Tchild_Source::ExecuteSaveDialog(SaveDialogRequest& r) {
+    if (SaveDialogHook()) return SaveDialogHook()(r);
+    Gtk::Window* owner = host().DialogOwner();
+    if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
+    Gtk::FileChooserDialog dlg(r.Title.empty() ? "Speichern unter" : r.Title, Gtk::FILE_CHOOSER_ACTION_SAVE);
+    if (owner) dlg.set_transient_for(*owner);
+    dlg.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
+    dlg.add_button("_Speichern", Gtk::RESPONSE_OK);
+    dlg.set_default_response(Gtk::RESPONSE_OK);
+    dlg.set_do_overwrite_confirmation(r.OverwritePrompt);
+    int n = 0;
+    for (int i = 1; i + 1 <= TokenCount('|', r.Filter); i += 2) {
+        Gtk::FileFilter f;
+        f.set_name(MakeValidUtf8(GetToken('|', r.Filter, i)));
+        for (int k = 1; k <= TokenCount(';', GetToken('|', r.Filter, i + 1)); ++k)
+            f.add_pattern(GetToken(';', GetToken('|', r.Filter, i + 1), k));
+        dlg.add_filter(f);
+        if (++n == r.FilterIndex) dlg.set_filter(f);
+    }
+    if (!r.InitialDir.empty()) dlg.set_current_folder(r.InitialDir);
+    std::string name = ExtractFileName(r.FileName);
+    if (!name.empty()) dlg.set_current_name(MakeValidUtf8(name));
+    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    r.FileName = dlg.get_filename();
+    return !r.FileName.empty();
+}
+
+std::string Tchild_Source::FoldFileName() const { return ChangeFileExt(FFileName, ".cofold"); }
+
+void Tchild_Source::SetFormPagesVisible(bool on) {
+    if (on) {
+        TabDFMView.show();
+        TabDFMText.show();
+    } else {
+        TabDFMView.hide();
+        TabDFMText.hide();
+    }
+}
+
+bool Tchild_Source::FormPagesVisible() const { return TabDFMView.get_visible(); }
+
+void Tchild_Source::SetComboItem(int index) {
+    FSettingCombo = true;
+    ComboBox1.set_active(index);
+    FSettingCombo = false;
+}
+
+void Tchild_Source::SetFileName(const std::string& fileName) {
+    FFileName = fileName;
+    FCaption = ExtractFileName(fileName);
+    lbFileName.set_text(MakeValidUtf8(fileName));
+}
+
+bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& FileName,
+                               bool AddToRecent, const std::string& Mode) {
+    const std::string ext = AsciiLower(ExtractFileExt(FileName));
+    if (ext == ".pas" && !FileExists(ChangeFileExt(FileName, ".dfm")) &&
+        !FileExists(ChangeFileExt(FileName, ".fmx")) && !FileExists(ChangeFileExt(FileName, ".lfm")))
+        SetFormPagesVisible(false);
+    if (ext == ".dpr" || ext == ".lpr") SetFormPagesVisible(false);
+
+    FFileSizeText = FormatFileSize(GetFileSize(FileName));
+
+    std::string bytes, why;
+    if (!ReadFileBytes(FileName, bytes, &why)) {
+        ShowMessage(LoadErrorText(FileName, why));
+        return false;
+    }
+    std::string text, enc;
+    // An empty file is no binary form, whatever its name.
+    if (!bytes.empty() && Contains(AsciiLower(FileName), ".dfm") &&
+        TestFormStreamFormat(bytes) == fsBinary) {
+        try {
+            LoadStreamAsUtf8(text, BinaryFormToText(bytes), enc);
+        } catch (const std::exception& e) {
+            ShowMessage(LoadErrorText(FileName, e.what()));
+            return false;
+        }
+    } else {
+        enc = GuessEncoding(bytes);
+        if (!enc.empty()) text = ConvertToUtf8(bytes, enc);
+    }
+
+    FEncodingName = MarkName(bytes);
+    if ((Contains(FEncodingName, "utf-16") || Contains(FEncodingName, "utf-32")) &&
+        text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+
+    AdvMemo1.SetText(text);
+    // The editor must hold the whole text; otherwise a later save would write less than
+    // the file had. The name stays unset, so saving asks for a new one.
+    std::vector<std::string> expected = SplitLines(text);
+    if (expected.size() == 1 && expected[0].empty()) expected.clear();
+    if (AdvMemo1.Lines() != expected) {
+        AdvMemo1.SetText("");
+        ShowMessage(LoadErrorText(FileName, "Der Text enthält Zeichen, die der Editor nicht darstellen kann."));
+        return false;
+    }
+    FFileEncoding = enc;
+    // Without a mark: valid UTF-8 (pure ASCII and the empty file too) counts as Unicode,
+    // anything else as ANSI in the code page it was read in.
+    FIsUnicode = !FEncodingName.empty() || enc == kEncUtf8 || enc.empty();
+    FAnsiCodePage = IsCodePage(enc) ? enc : kEncCp1252;
+
+    if (ExtInList(ext, ".~pas.pas.dpr.dfm.dpk.inc.lfm.lpr") || Mode == "PAS") {
+        SetComboItem(ciPascal);
+        RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
+        SetCodePas();
+        FillProcList();
+    } else if (ExtInList(ext, ".dproj.xml.lpi")) {
+        SetComboItem(ciXml);
+        RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
+    } else if (ExtInList(ext, ".ini.inf.dsk.dof")) {
+        cf.set_active(true);
+        FillSectionList();
+    } else if (ExtInList(ext, ".bas")) {
+        cf.set_active(true);
+        FillBasicProclist();
+    } else {
+        SetComboItem(-1);
+    }
+
+    SetFileName(FileName);
+    if (AddToRecent && host().LastFilesIndexOf(FileName) < 0) host().LastFilesInsert(0, FileName);
+    RestoreBookmarks();
+    return true;
+}
+
+std::string Tchild_Source::SaveEncoder() {
+    if (!FIsUnicode) return FAnsiCodePage;
+    if (FEncodingName.empty()) FEncodingName = kMarkUtf8;
+    if (Contains(FEncodingName, "utf-8")) return kEncUtf8;
+    if (Contains(FEncodingName, "utf-16-little")) return kEncUcs2Le;
+    if (Contains(FEncodingName, "utf-16-big")) return kEncUcs2Be;
+    if (Contains(FEncodingName, "utf-32-little")) return kEncUtf32Le;
+    if (Contains(FEncodingName, "utf-32-big")) return kEncUtf32Be;
+    for (const char* name : {kEncCp1252, kEncUtf8, kEncUtf8Bom, kEncUcs2Le, kEncUcs2Be})
+        if (FEncodingName == name) return name;
+    return kEncUtf8;
+}
+
+bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder) {
+    std::string text = AdvMemo1.GetText();
+    if (IsCodePage(encoder) && !CanEncode(text, encoder)) {
+        switch (AskYesNoCancel(kAnsiQuestion)) {
+            case MsgResult::Yes: encoder = kEncUtf8; break;
+            case MsgResult::No: break;
+            default: return false;
+        }
+    }
+    try {
+        SaveTextWithEncoding(fileName, text, encoder);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    return true;
+}
+
+void Tchild_Source::PutFileAtTopOfRecent() {
+    int i = host().LastFilesIndexOf(FFileName);
+    if (i < 0) {
+        host().LastFilesInsert(0, FFileName);
+    } else {
+        host().LastFilesExchange(i, 0);
+        host().LastFilesSetItemIndex(0);
+    }
+}
+
+bool Tchild_Source::Save1Click() {
+    if (!FileExists(FFileName)) {
+        if (!FIsUnicode) {
+            FSaveAsEncoding = kEncCp1252;
+            return Speichernunter1Click(SaveAsSender::Ansi);
+        }
+        if (FEncodingName.empty()) FEncodingName = kMarkUtf8;
+        FSaveAsEncoding = kEncUtf8;
+        return Speichernunter1Click(SaveAsSender::Unicode);
+    }
+    std::string encoder = SaveEncoder();
+    const std::string planned = encoder;
+    if (!WriteCode(FFileName, encoder)) return false;
+    if (encoder != planned) {  // written as UTF-8 instead of a code page
+        FIsUnicode = true;
+        FFileEncoding = FEncodingName = encoder;
+        host().SetStatusText(5, "");
+    }
+    AdvMemo1.SetModified(false);
+    host().SetSaveButtonEnabled(false);
+    if (!cf.get_active()) {
+        if (FileExists(FoldFileName())) ::unlink(FoldFileName().c_str());
+    } else {
+        SaveFoldings(FoldFileName());
+    }
+    PutFileAtTopOfRecent();
+    FCaption = ExtractFileName(FFileName);
+    FFileSizeText = FormatFileSize(GetFileSize(FFileName));
+    return true;
+}
+
+bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
+    SaveDialogRequest r;
+    r.OverwritePrompt = true;
+    const std::string ext = ExtractFileExt(FFileName);
+    if (Contains(FFileName, ".pas")) {
+        r.FileName = ".pas";
+        FSaveDialogFilterIndex = 1;
+    } else if (!ext.empty()) {
+        FSaveDialogFilter = ext + " Dateien (*" + ext + ")" + "|*" + ext;
+    }
+    if (FileExists(FFileName)) {
+        r.InitialDir = ExtractFilePath(FFileName);
+        r.FileName = FFileName;
+    }
+    r.Filter = FSaveDialogFilter;
+    r.FilterIndex = FSaveDialogFilterIndex;
+    if (!ExecuteSaveDialog(r)) return false;
+
+    std::string encoder = sender == SaveAsSender::Unicode ? FSaveAsEncoding : kEncCp1252;
+    if (encoder.empty()) encoder = kEncUtf8Bom;
+    const std::string planned = encoder;
+    if (!WriteCode(r.FileName, encoder)) return false;
+    FFileName = r.FileName;
+    FIsUnicode = encoder != kEncCp1252;
+    if (sender != SaveAsSender::Other || encoder != planned) FFileEncoding = encoder;
+    FEncodingName = encoder;
+    FAnsiCodePage = kEncCp1252;
+
+    if (cf.get_active()) SaveFoldings(FoldFileName());
+    AdvMemo1.SetModified(false);
+    PutFileAtTopOfRecent();
+    SetFileName(FFileName);
+    FFileSizeText = FormatFileSize(GetFileSize(FFileName));
+    host().SetChildTabCaption(this, FCaption);
+    host().SetStatusText(5, FEncodingName);
+    return true;
+}
+
+bool Tchild_Source::SpeichernunterANSI1Click() { return Speichernunter1Click(SaveAsSender::Ansi); }
+
+bool Tchild_Source::SpeichernunterUnicode1Click() {
+    Gtk::Window* owner = host().DialogOwner();
+    if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
+    TF_SaveUnicode dlg(owner);
+    if (!dlg.Execute()) return false;
+    FSaveAsEncoding = dlg.EncoderName();
+    return Speichernunter1Click(SaveAsSender::Unicode);
+}
+
+void Tchild_Source::Umbenennen1Click() {
+    const int recentIndex = host().LastFilesIndexOf(FFileName);
+    if (!FileExists(FFileName)) {
+        ShowMessage("Es kann nur eine existierende Datei umbenannt werden!");
+        return;
+    }
+    const std::string ext = ExtractFileExt(FFileName);
+    SaveDialogRequest r;
+    r.Title = "Datei umbenennen";
+    r.Filter = "Dateityp *" + ext + "|*" + ext + "|Alle Dateien|*.*";
+    r.InitialDir = ExtractFilePath(FFileName);
+    r.FileName = FFileName;
+    if (!ExecuteSaveDialog(r) || r.FileName == FFileName) return;
+    if (FileExists(r.FileName) &&
+        AskYesNo("Die Datei " + r.FileName + " existiert bereits." + "\n" + "Soll sie ersetzt werden?") !=
+            MsgResult::Yes)
+        return;
+    if (std::rename(FFileName.c_str(), r.FileName.c_str()) != 0) return;
+    SetFileName(r.FileName);
+    if (recentIndex >= 0) host().LastFilesSet(recentIndex, FFileName);
+    host().SetChildTabCaption(this, FCaption);
+}
+
+bool Tchild_Source::SaveFormText() {
+    if (FFormFileName.empty()) return false;
+    try {
+        SaveTextWithEncoding(FFormFileName, AdvMemoDFM.GetText(), kEncUtf8);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return false;
+    }
+    AdvMemoDFM.SetModified(false);
+    return true;
+}
+
+bool Tchild_Source::CanCloseFile() {
+    struct Page {
+        codeview::CodeView& memo;
+        const std::string& name;
+    };
+    for (Page p : {Page{AdvMemo1, FFileName}, Page{AdvMemoDFM, FFormFileName}}) {
+        if (!p.memo.Modified()) continue;
+        MsgResult answer = AskYesNoCancel("Letze Änderungen in " + p.name + "\r\r" +
+                                          "noch nicht gesichert." + "\r\r" + "Jetzt sichern?");
+        if (answer == MsgResult::Yes) {
+            // The normal save: its encoding, its fold file, its name dialog for a new file.
+            if (!(&p.memo == &AdvMemo1 ? Save1Click() : SaveFormText())) return false;
+        } else if (answer == MsgResult::No) {
+            p.memo.SetModified(false);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Tchild_Source::FormCloseQuery() {
+    LastCanClose = CanCloseFile();
+    return LastCanClose;
+}
+
+void Tchild_Source::RestoreFoldings(const std::string& F) {
+    if (!FileExists(F)) return;
+    cf.set_active(true);
+    LoadStringList(F, FFoldBuffer);
+    std::string state = JoinLines(FFoldBuffer);
+    if (!state.empty()) state.pop_back();
+    AdvMemo1.SetFoldState(state);
+}
+
+void Tchild_Source::SaveFoldings(const std::string& F) {
+    FFoldBuffer = {AdvMemo1.GetFoldState()};
+    try {
+        SaveStringList(F, FFoldBuffer);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void Tchild_Source::ComboBox1Change() {
+    if (ComboBox1.get_active_row_number() != ciPascal) return;
+    SetCodePas();
+    FillProcList();
+}
+
+void Tchild_Source::AdvMemo1Enter() {
+    host().SetCurrentChild(this);
+    HideFindPopup();
+    host().SetStatusText(5, "");
+    FActiveMemo = &AdvMemo1;
+}
+
+void Tchild_Source::SetCodePas() {}
+void Tchild_Source::FillProcList() {}
+void Tchild_Source::FillSectionList() {}
+void Tchild_Source::FillBasicProclist() {}
+void Tchild_Source::RestoreBookmarks() {}
+void Tchild_Source::HideFindPopup() {}
+
+}  // namespace qavi

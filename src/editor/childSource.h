@@ -1,0 +1,151 @@
+// Tchild_Source: the editor window of one open file, with the pages "Code", "Form" and
+// "Form-Text". It loads the file in its encoding, saves it back the same way, offers Save As
+// with an encoding choice, renames the file, keeps the fold state beside it and asks before
+// a modified text is closed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/togglebutton.h>
+
+#include "editor/EditorHost.h"
+#include "platform/codeview/CodeView.h"
+
+namespace qavi {
+
+// Result of the last close query; read by the main window's close command.
+extern bool LastCanClose;
+// Set by the main window while it opens a file.
+extern bool FileOpening;
+// Set while the form-text editor must not take the focus.
+extern bool NoFormTextFocus;
+
+// Which Save As entry started a Save As: the main window's SpeichernunterANSI1,
+// SpeichernunterUnicode1, or anything else.
+enum class SaveAsSender { Other, Ansi, Unicode };
+
+// A save dialog in the manner of the class library. Filter: "Name|*.ext|Name|*.*".
+struct SaveDialogRequest {
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;      // 1-based
+    std::string InitialDir;
+    std::string FileName;     // proposed name; the chosen full path after Execute
+    bool OverwritePrompt = false;
+};
+
+class Tchild_Source : public Gtk::VBox {
+public:
+    explicit Tchild_Source(EditorHost* host = nullptr);
+    ~Tchild_Source() override;  // FormDestroy
+    Tchild_Source(const Tchild_Source&) = delete;
+    Tchild_Source& operator=(const Tchild_Source&) = delete;
+
+    // Loads FileName (Verb is not used; Mode "PAS" treats the file as Pascal source).
+    // False when the file could not be loaded (the message is shown, the name stays unset).
+    bool DoOpenFile(const std::string& Verb, const std::string& FileName, bool AddToRecent,
+                    const std::string& Mode);
+    // Saves in the recorded encoding; a file that does not exist goes through Save As.
+    // False when nothing was written (cancelled or failed; the text stays modified).
+    bool Save1Click();
+    bool Speichernunter1Click(SaveAsSender sender);
+    bool SpeichernunterANSI1Click();
+    bool SpeichernunterUnicode1Click();
+    void Umbenennen1Click();
+    // The close query: true when the window may close.
+    bool CanCloseFile();
+    bool FormCloseQuery();
+    void RestoreFoldings(const std::string& F);
+    void SaveFoldings(const std::string& F);
+    void ComboBox1Change();
+    void AdvMemo1Enter();
+
+    const std::string& Caption() const { return FCaption; }
+    // The fold file beside the source: its name with the extension ".cofold".
+    std::string FoldFileName() const;
+    // Shows or hides the pages "Form" and "Form-Text".
+    void SetFormPagesVisible(bool on);
+    bool FormPagesVisible() const;
+
+    // Hooks for the parts built elsewhere; they do nothing yet.
+    void SetCodePas();          // template combo of Pascal files
+    void FillProcList();        // routine and structure lists of a Pascal file
+    void FillSectionList();     // section list of an INI file
+    void FillBasicProclist();   // routine list of a Basic file
+    void RestoreBookmarks();    // this file's bookmarks from the position list
+    void HideFindPopup();       // the routine filter popup pnFind
+    // Saves the form text of the "Form-Text" page to FFormFileName.
+    bool SaveFormText();
+
+    // Tests answer save dialogs here instead of showing them; true = confirmed.
+    static std::function<bool(SaveDialogRequest&)>& SaveDialogHook();
+
+    // ---- Controls ----
+    Gtk::Notebook pgWork;
+    Gtk::VBox TabEdit, TabDFMView, TabDFMText;
+    Gtk::EventBox pnPasFunc;
+    Gtk::HBox pnPasFuncRow;
+    Gtk::ToggleButton cf{"CF"}, az{"AZ"};
+    Gtk::Button bnPos1{"1"}, bnPos2{"2"}, bnPos3{"3"}, bnPos4{"4"}, bnPos5{"5"}, bnPos6{"6"},
+        bnPos7{"7"}, bnPos8{"8"}, bnPos9{"9"};
+    Gtk::Button bnBookmark{"Zu Lesez."};
+    Gtk::ComboBoxText ComboBox1;
+    Gtk::CheckButton cbWordWrap;
+    Gtk::HBox pnNavigate;
+    codeview::CodeView AdvMemo1;
+    codeview::CodeView AdvMemoDFM;
+    Gtk::EventBox pnFileName;
+    Gtk::HBox pnFileNameRow;
+    Gtk::Label lbFileName, lbDFM{"-"};
+
+    // ---- Fields ----
+    std::string FFormTextEncoding;
+    std::string FFileEncoding;          // encoding name of the loader, or of the last Save As
+    std::vector<std::string> FBookmarks;
+    std::string FTempFormFile;
+    std::string FViewerID;
+    bool FIsUnicode = false;            // decides the save encoding
+    std::string FFileName;
+    std::string FFileSizeText;
+    int32_t FImplLine = 0;
+    bool FIsProgram = false;
+    std::vector<std::string> FBookmarkWork;
+    std::vector<std::string> FFoldBuffer;
+    std::vector<std::string> FRoutineList;
+    std::vector<std::string> FStructureList;
+    std::string FEncodingName;          // mark name after loading, encoder name after Save As
+    std::string FSaveAsEncoding;        // encoder name of the next Unicode Save As
+    std::string FFormFileName;
+    codeview::CodeView* FActiveMemo = nullptr;
+
+private:
+    EditorHost& host() { return *FHost; }
+    // Writes the code text to fileName; `encoder` may turn into "utf8" when the user chooses
+    // so for characters code page 1252 cannot hold. False when nothing was written.
+    bool WriteCode(const std::string& fileName, std::string& encoder);
+    std::string SaveEncoder();
+    void PutFileAtTopOfRecent();
+    void SetFileName(const std::string& fileName);
+    void SetComboItem(int index);
+    bool ExecuteSaveDialog(SaveDialogRequest& r);
+
+    EditorHost* FHost;
+    std::string FCaption = "Noname.pas";
+    // The code page a file without mark was read in; a later Save As resets it to 1252.
+    std::string FAnsiCodePage = "cp1252";
+    std::string FSaveDialogFilter = "Pascal files (*.pas)|*.pas|All files (*.*)|*.*";
+    int FSaveDialogFilterIndex = 1;
+    bool FSettingCombo = false;
+};
+
+}  // namespace qavi

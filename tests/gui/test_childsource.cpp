@@ -1,0 +1,453 @@
+#include <gtest/gtest.h>
+
+#include <gtkmm/window.h>
+
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/resource.h>
+
+#include "common/FileUtil.h"
+#include "editor/FSaveUnicode.h"
+#include "editor/childSource.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Events.h"
+
+using namespace qavi;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakeHost : EditorHost {
+    std::vector<std::string> recent;
+    int itemIndex = -1;
+    std::map<int, std::string> status;
+    std::string tab;
+    bool saveEnabled = true;
+
+    int LastFilesIndexOf(const std::string& f) override {
+        for (size_t i = 0; i < recent.size(); ++i)
+            if (recent[i] == f) return static_cast<int>(i);
+        return -1;
+    }
+    void LastFilesInsert(int i, const std::string& f) override { recent.insert(recent.begin() + i, f); }
+    void LastFilesExchange(int a, int b) override { std::swap(recent[a], recent[b]); }
+    void LastFilesSet(int i, const std::string& f) override { recent[i] = f; }
+    void LastFilesSetItemIndex(int i) override { itemIndex = i; }
+    void SetStatusText(int panel, const std::string& t) override { status[panel] = t; }
+    void SetSaveButtonEnabled(bool on) override { saveEnabled = on; }
+    void SetChildTabCaption(Tchild_Source*, const std::string& c) override { tab = c; }
+};
+
+class ChildSource : public ::testing::Test {
+protected:
+    fs::path dir;
+    FakeHost host;
+    std::vector<std::pair<MsgKind, std::string>> boxes;
+    std::deque<MsgResult> answers;
+    std::deque<std::string> saveNames;  // answers of the save dialogs; none left = cancel
+    std::vector<SaveDialogRequest> saveRequests;
+    int unicodeChoice = -1;             // item of TF_SaveUnicode; -1 = "Abbrechen"
+
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "qavi-child-XXXXXX").string();
+        dir = ::mkdtemp(t.data());
+        SetMessageHook([this](MsgKind k, const std::string& text) {
+            boxes.emplace_back(k, text);
+            if (answers.empty()) return k == MsgKind::YesNoCancel ? MsgResult::Cancel : MsgResult::Ok;
+            MsgResult r = answers.front();
+            answers.pop_front();
+            return r;
+        });
+        Tchild_Source::SaveDialogHook() = [this](SaveDialogRequest& r) {
+            saveRequests.push_back(r);
+            if (saveNames.empty()) return false;
+            r.FileName = saveNames.front();
+            saveNames.pop_front();
+            return true;
+        };
+        TF_SaveUnicode::ExecuteHook() = [this](TF_SaveUnicode& d) {
+            if (unicodeChoice < 0) return false;
+            d.lbEncoding.SetItemIndex(unicodeChoice);
+            d.lbEncodingClick();
+            return true;
+        };
+    }
+    void TearDown() override {
+        SetMessageHook(nullptr);
+        Tchild_Source::SaveDialogHook() = nullptr;
+        TF_SaveUnicode::ExecuteHook() = nullptr;
+        fs::remove_all(dir);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    std::string Bytes(const std::string& path) {
+        std::string b;
+        EXPECT_TRUE(ReadFileBytes(path, b)) << path;
+        return b;
+    }
+    std::unique_ptr<Tchild_Source> Open(const std::string& path, const std::string& mode = "") {
+        auto w = std::make_unique<Tchild_Source>(&host);
+        EXPECT_TRUE(w->DoOpenFile("", path, true, mode)) << path;
+        return w;
+    }
+    std::string CloseText(const std::string& name) const {
+        return "Letze Änderungen in " + name + "\r\rnoch nicht gesichert.\r\rJetzt sichern?";
+    }
+};
+
+const std::string kBom8 = "\xEF\xBB\xBF";
+
+TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
+    struct Case {
+        const char* what;
+        std::string bytes, markName, written;
+    } cases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e\n", "", ""},
+        {"UTF-8 mark", kBom8 + "\xE2\x82\xAC x\n", "utf-8", "\xE2\x82\xAC x\n"},
+        {"UTF-16 LE", "\xFF\xFE" "A\x00\x3D\xD8\x00\xDE\n\x00"s, "utf-16-little endian", ""},
+        {"UTF-16 BE", "\xFE\xFF\x00" "A\xD8\x3D\xDE\x00\x00\n"s, "utf-16-big endian", ""},
+        {"UTF-32 LE", "\xFF\xFE\x00\x00" "A\x00\x00\x00\x00\xF6\x01\x00\n\x00\x00\x00"s,
+         "utf-32-little endian", ""},
+        {"1252", "\x80 \x84\x93\x94 \x96 \xE4\xF6\xFC\xDF\n", "", ""},
+        {"CR LF", "one\r\ntwo\r\n", "", "one\ntwo\n"},
+        {"CR", "one\rtwo\r", "", "one\ntwo\n"},
+        {"no final break", "one\ntwo", "", ""},
+        {"empty", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = Open(Put("f.txt", c.bytes));
+        EXPECT_EQ(w->FEncodingName, c.markName);
+        EXPECT_NE(w->AdvMemo1.GetText().rfind(kBom8, 0), 0u) << "the mark is not part of the text";
+        ASSERT_TRUE(w->Save1Click());
+        EXPECT_EQ(Bytes(Path("f.txt")), c.written.empty() ? c.bytes : c.written);
+        EXPECT_FALSE(w->AdvMemo1.Modified());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ChildSource, SaveAsChoosesTheEncodingForLaterSaves) {
+    std::string src = Put("ansi.pas", "x := '\xE4';\n");
+    auto w = Open(src);
+    EXPECT_FALSE(w->FIsUnicode);
+
+    unicodeChoice = 0;  // "UTF-8"
+    saveNames = {Path("u8.pas")};
+    ASSERT_TRUE(w->SpeichernunterUnicode1Click());
+    EXPECT_EQ(Bytes(Path("u8.pas")), kBom8 + "x := '\xC3\xA4';\n");
+    EXPECT_EQ(w->FEncodingName, "utf8bom");
+    EXPECT_EQ(w->FFileEncoding, "utf8bom");
+    EXPECT_EQ(w->FFileName, Path("u8.pas"));
+    EXPECT_EQ(w->Caption(), "u8.pas");
+    EXPECT_EQ(host.tab, "u8.pas");
+    EXPECT_EQ(host.status[5], "utf8bom");
+    EXPECT_EQ(saveRequests.back().InitialDir, dir.string() + "/");
+
+    w->AdvMemo1.ReplaceText("y\n");
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(Bytes(Path("u8.pas")), kBom8 + "y\n") << "a later Save keeps the mark";
+
+    unicodeChoice = 2;  // "UTF-16 big-endian"
+    saveNames = {Path("u16.pas")};
+    ASSERT_TRUE(w->SpeichernunterUnicode1Click());
+    EXPECT_EQ(Bytes(Path("u16.pas")), "\xFE\xFF\x00y\x00\n"s);
+
+    unicodeChoice = -1;
+    ASSERT_FALSE(w->SpeichernunterUnicode1Click());
+    EXPECT_EQ(w->FFileName, Path("u16.pas")) << "a cancelled Save As changes nothing";
+}
+
+TEST_F(ChildSource, PlainSaveAsWritesAnsi) {
+    auto w = Open(Put("w.txt", "\xFF\xFE\xE4\x00\n\x00"s));
+    ASSERT_TRUE(w->FIsUnicode);
+    saveNames = {Path("a.txt")};
+    ASSERT_TRUE(w->Speichernunter1Click(SaveAsSender::Other));
+    EXPECT_EQ(Bytes(Path("a.txt")), "\xE4\n");
+    EXPECT_FALSE(w->FIsUnicode);
+    EXPECT_EQ(w->FEncodingName, "cp1252");
+    EXPECT_EQ(saveRequests.back().Filter, ".txt Dateien (*.txt)|*.txt");
+    w->AdvMemo1.ReplaceText("\xC3\xB6\n");
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(Bytes(Path("a.txt")), "\xF6\n");
+}
+
+TEST_F(ChildSource, CharactersAnsiCannotHoldAskFirst) {
+    struct Case {
+        MsgResult answer;
+        bool saved;
+        std::string bytes;
+    } cases[] = {
+        {MsgResult::Yes, true, "\xE2\x86\x92 \xC3\xA4\n"},
+        {MsgResult::No, true, "? \xE4\n"},
+        {MsgResult::Cancel, false, "\xE4\n"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        auto w = Open(Put("a.txt", "\xE4\n"));
+        w->AdvMemo1.ReplaceText("\xE2\x86\x92 \xC3\xA4\n");
+        answers = {c.answer};
+        EXPECT_EQ(w->Save1Click(), c.saved);
+        EXPECT_EQ(Bytes(Path("a.txt")), c.bytes);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].second,
+                  "Die Datei enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?");
+        EXPECT_EQ(w->AdvMemo1.Modified(), !c.saved);
+        EXPECT_EQ(w->FIsUnicode, c.answer == MsgResult::Yes);
+    }
+}
+
+TEST_F(ChildSource, BinaryFormOpensAsText) {
+    std::string expected;
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/all-values.expected.txt", expected));
+    std::string dfm;
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/all-values.dfm", dfm));
+    auto w = Open(Put("Unit1.dfm", dfm));
+    auto trimmed = [](std::vector<std::string> v) {
+        for (auto& l : v) l.erase(l.find_last_not_of(' ') + 1);
+        return v;
+    };
+    EXPECT_EQ(trimmed(w->AdvMemo1.Lines()), trimmed(SplitLines(expected)));
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(trimmed(SplitLines(Bytes(Path("Unit1.dfm")))), trimmed(SplitLines(expected)))
+        << "saved as text";
+
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/bad-truncated.dfm", dfm));
+    std::string bad = Put("Bad.dfm", dfm);
+    Tchild_Source b(&host);
+    boxes.clear();
+    EXPECT_FALSE(b.DoOpenFile("", bad, true, ""));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second.rfind("Fehler beim Laden der Datei " + bad, 0), 0u);
+    EXPECT_EQ(b.FFileName, "");
+    EXPECT_EQ(b.AdvMemo1.LineCount(), 0);
+    EXPECT_EQ(Bytes(bad), dfm);
+}
+
+TEST_F(ChildSource, FailedSaveKeepsFileTextAndModifiedMark) {
+    std::string f = Put("keep.txt", "old\n");
+    auto w = Open(f);
+    w->AdvMemo1.ReplaceText("a new text that is longer than the old one\n");
+
+    // A full disk, simulated by a file-size limit below the new text's size.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = w->Save1Click();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Bytes(f), "old\n");
+    EXPECT_TRUE(w->AdvMemo1.Modified());
+    EXPECT_EQ(w->AdvMemo1.GetText(), "a new text that is longer than the old one\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, MsgKind::Error);
+    EXPECT_NE(boxes[0].second.find(f), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no temporary file left behind";
+
+    // Save As into a folder that is a file.
+    Put("nofolder", "x");
+    saveNames = {Path("nofolder/new.txt")};
+    EXPECT_FALSE(w->Speichernunter1Click(SaveAsSender::Ansi));
+    EXPECT_EQ(w->FFileName, f);
+    EXPECT_TRUE(w->AdvMemo1.Modified());
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(ChildSource, CloseQueryAnswers) {
+    const std::string utf16 = "\xFF\xFE" "a\x00\n\x00"s;
+    struct Case {
+        MsgResult answer;
+        bool mayClose, modified;
+        std::string bytes;
+    } cases[] = {
+        {MsgResult::No, true, false, utf16},
+        {MsgResult::Cancel, false, true, utf16},
+        {MsgResult::Yes, true, false, "\xFF\xFE" "b\x00\n\x00"s},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        std::string f = Put("c.txt", utf16);
+        auto w = Open(f);
+        EXPECT_TRUE(w->FormCloseQuery()) << "nothing to ask";
+        EXPECT_TRUE(boxes.empty());
+        w->AdvMemo1.ReplaceText("b\n");
+        answers = {c.answer};
+        EXPECT_EQ(w->FormCloseQuery(), c.mayClose);
+        EXPECT_EQ(LastCanClose, c.mayClose);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, MsgKind::YesNoCancel);
+        EXPECT_EQ(boxes[0].second, CloseText(f));
+        EXPECT_EQ(w->AdvMemo1.Modified(), c.modified);
+        EXPECT_EQ(w->AdvMemo1.GetText(), "b\n");
+        EXPECT_EQ(Bytes(f), c.bytes);
+    }
+}
+
+TEST_F(ChildSource, CloseQueryYesOnANewFileAsksForAName) {
+    Tchild_Source w(&host);
+    w.FFileName = Path("Unit1.pas");  // a new file: named, not yet written
+    w.AdvMemo1.ReplaceText("neu\n");
+    answers = {MsgResult::Yes};
+    EXPECT_FALSE(w.CanCloseFile()) << "name dialog cancelled: the window stays";
+    EXPECT_TRUE(w.AdvMemo1.Modified());
+    answers = {MsgResult::Yes};
+    saveNames = {Path("Unit1.pas")};
+    EXPECT_TRUE(w.CanCloseFile());
+    EXPECT_EQ(Bytes(Path("Unit1.pas")), "neu\n");
+    EXPECT_EQ(saveRequests.back().FileName, ".pas");
+}
+
+TEST_F(ChildSource, Rename) {
+    Tchild_Source none(&host);
+    none.Umbenennen1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "Es kann nur eine existierende Datei umbenannt werden!");
+
+    std::string a = Put("a.pas", "unit a;\n");
+    std::string other = Put("b.pas", "unit b;\n");
+    Put("a.cofold", "");
+    host.recent = {"x", a};
+    auto w = Open(a);
+
+    boxes.clear();
+    saveNames = {other};
+    answers = {MsgResult::No};
+    w->Umbenennen1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, MsgKind::YesNo);
+    EXPECT_EQ(Bytes(a), "unit a;\n");
+    EXPECT_EQ(Bytes(other), "unit b;\n");
+    EXPECT_EQ(w->FFileName, a);
+    EXPECT_EQ(saveRequests.back().Title, "Datei umbenennen");
+    EXPECT_EQ(saveRequests.back().Filter, "Dateityp *.pas|*.pas|Alle Dateien|*.*");
+
+    saveNames = {Path("c.pas")};
+    w->Umbenennen1Click();
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(Bytes(Path("c.pas")), "unit a;\n");
+    EXPECT_EQ(w->FFileName, Path("c.pas"));
+    EXPECT_EQ(w->Caption(), "c.pas");
+    EXPECT_EQ(host.tab, "c.pas");
+    EXPECT_EQ(host.recent, (std::vector<std::string>{"x", Path("c.pas")}));
+    EXPECT_TRUE(fs::exists(Path("a.cofold"))) << "the fold file is not renamed";
+}
+
+TEST_F(ChildSource, FileKinds) {
+    enum { None = -1, Pascal = 3, Ini = 4, Xml = 5 };
+    struct Case {
+        std::string name, mode;
+        int combo;
+        bool cfDown, formPages;
+    } cases[] = {
+        {"U.PAS", "", Pascal, false, false},
+        {"F.pas", "", Pascal, false, true},   // F.lfm lies beside it
+        {"P.dpr", "", Pascal, false, false},
+        {"f.dfm", "", Pascal, false, true},
+        {"x.d", "", None, false, true},
+        {"noext", "", None, false, true},
+        {"p.dproj", "", Xml, false, true},
+        {"s.ini", "", Pascal, true, true},     // the combo keeps its item
+        {"m.bas", "", Pascal, true, true},
+        {"t.txt", "PAS", Pascal, false, true},
+    };
+    Put("F.lfm", "object F: TF\nend\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Open(Put(c.name, "x\n"), c.mode);
+        EXPECT_EQ(w->ComboBox1.get_active_row_number(), c.combo);
+        EXPECT_EQ(w->cf.get_active(), c.cfDown);
+        EXPECT_EQ(w->FormPagesVisible(), c.formPages);
+        EXPECT_EQ(w->Caption(), c.name);
+        EXPECT_EQ(w->lbFileName.get_text(), Path(c.name));
+    }
+    EXPECT_EQ(host.recent.size(), std::size(cases)) << "each opened file went to the recent list";
+    EXPECT_EQ(host.recent.front(), Path("t.txt"));
+    Open(Path("x.d"));
+    EXPECT_EQ(host.recent.size(), std::size(cases)) << "a listed file is not added again";
+}
+
+TEST_F(ChildSource, FoldFileFollowsTheFoldButton) {
+    std::string src = Put("u.pas", "unit u;\n");
+    Put("u.cofold", "\n");
+    auto w = Open(src);
+    EXPECT_TRUE(w->cf.get_active()) << "a fold file turns folding on";
+    EXPECT_EQ(w->FoldFileName(), Path("u.cofold"));
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(Bytes(Path("u.cofold")), w->AdvMemo1.GetFoldState() + "\n");
+    w->cf.set_active(false);
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_FALSE(fs::exists(Path("u.cofold")));
+
+    saveNames = {Path("v.pas")};
+    w->cf.set_active(true);
+    ASSERT_TRUE(w->Speichernunter1Click(SaveAsSender::Other));
+    EXPECT_TRUE(fs::exists(Path("v.cofold")));
+}
+
+TEST_F(ChildSource, SaveMovesTheFileToTheTopOfTheRecentList) {
+    std::string f = Put("r.txt", "r\n");
+    host.recent = {"first", "second", f};
+    auto w = Open(f);
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(host.recent, (std::vector<std::string>{f, "second", "first"}));
+    EXPECT_EQ(host.itemIndex, 0);
+    EXPECT_FALSE(host.saveEnabled);
+}
+
+TEST_F(ChildSource, ShowsOnItsOwn) {
+    Gtk::Window win;
+    Tchild_Source w(&host);
+    win.add(w);
+    win.show();
+    ProcessMessages();
+    ASSERT_EQ(w.pgWork.get_n_pages(), 3);
+    EXPECT_EQ(w.pgWork.get_tab_label_text(w.TabEdit), "Code");
+    EXPECT_EQ(w.pgWork.get_tab_label_text(w.TabDFMView), "Form");
+    EXPECT_EQ(w.pgWork.get_tab_label_text(w.TabDFMText), "Form-Text");
+    EXPECT_EQ(w.pgWork.get_current_page(), 0);
+    EXPECT_EQ(w.Caption(), "Noname.pas");
+    EXPECT_TRUE(w.az.get_active());
+    EXPECT_FALSE(w.cf.get_active());
+    EXPECT_TRUE(w.bnPos9.get_visible());
+    EXPECT_FALSE(w.ComboBox1.get_visible());
+    EXPECT_EQ(w.ComboBox1.get_active_text(), "Pascal");
+    w.AdvMemo1Enter();
+    EXPECT_EQ(host.status[5], "");
+    EXPECT_EQ(w.FActiveMemo, &w.AdvMemo1);
+    win.remove();
+}
+
+}  // namespace
+
+namespace {
+// A NUL byte is text to the loader; when the editor cannot hold it, the file must not be
+// open under its name, or a save would write less than it had.
+TEST_F(ChildSource, TextTheEditorCannotHoldIsNeverSavedOverTheFile) {
+    const std::string bytes = "a\0b\n"s;
+    std::string f = Put("nul.txt", bytes);
+    Tchild_Source w(&host);
+    if (w.DoOpenFile("", f, true, "")) {
+        EXPECT_EQ(w.AdvMemo1.GetText(), bytes);
+        ASSERT_TRUE(w.Save1Click());
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(w.FFileName, "");
+        w.AdvMemo1.ReplaceText("x\n");
+        EXPECT_FALSE(w.Save1Click());  // asks for a name; the dialog is cancelled
+    }
+    EXPECT_EQ(Bytes(f), bytes);
+}
+}  // namespace
