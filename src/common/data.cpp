@@ -1,0 +1,103 @@
+#include "common/data.h"
+
+#include "common/uCommon.h"
+
+#include <algorithm>
+
+namespace qavi {
+
+std::unique_ptr<TProject> CurrentProject;
+std::vector<std::string> ProjectFiles;
+std::vector<std::string> PositionInfo;
+std::vector<std::string> NavLines;
+std::vector<std::string> NavFiles;
+int32_t NavIndex = 0;
+std::vector<std::string> MethodList;
+std::vector<std::string> MethodHintList;
+std::vector<std::string> MethodClassList;
+std::string MethodsFile, MethodHintsFile, MethodClassFile;
+std::vector<std::string> ConvList;
+std::string ConvSourceFW, ConvTargetFW;
+std::string ResEditorPath;
+std::string FileManagerPath;
+std::string LastAddPath;
+std::string LastSaveDir;
+std::string StyleName;
+bool MultiStart = false;
+const bool IsSecondInstance = false;
+
+const char* const DelphiVersionNames =
+    "Delphi 1,Delphi 2,Delphi 3,Delphi 4,Delphi 5,Delphi 6,Delphi 7,Delphi 8,Delphi 2005,"
+    "Delphi 2006,Delphi 2007,Delphi 2009,Delphi 2010,Delphi XE,Delphi XE2,Delphi XE3,"
+    "Delphi XE4,Delphi XE5,Delphi XE6,Delphi XE7,Delphi XE8,Delphi 10 Seattle,Delphi 10 Berlin";
+const char* const CurrentUser = "Tove Linnar";
+
+size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {
+    const std::string key = AsciiLower(s);
+    auto it = std::lower_bound(list.begin(), list.end(), key,
+                               [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
+    if (it != list.end() && AsciiLower(*it) == key) return static_cast<size_t>(it - list.begin());
+    return static_cast<size_t>(list.insert(it, s) - list.begin());
+}
+
+std::string GetDelphiVersionName(const std::string& version) {
+    static const struct {
+        const char* key;
+        const char* name;
+    } table[] = {
+        {"12.0", "Delphi 2010"}, {"12.3", "Delphi XE"},  {"13.4", "Delphi XE2"},
+        {"14.4", "Delphi XE3"},  {"14.6", "Delphi XE4"}, {"15.0", "Delphi XE5"},
+        {"15.1", "Delphi XE5"},  {"15.2", "Delphi XE5"}, {"15.3", "Delphi XE5"},
+        {"15.4", "Delphi XE6"},  {"16", "Delphi XE7"},   {"17", "Delphi XE8"},
+        {"18", "Delphi 10 Seattle"}, {"19", "Delphi 10 Berlin"},
+    };
+    std::string result;
+    for (const auto& row : table)
+        if (version.find(row.key) != std::string::npos) result = row.name;  // later rows win
+    return result;
+}
+
+std::string ResolveProjectPath(const std::string& projectDir, const std::string& fileName) {
+    if (StartsWith(fileName, "/")) return fileName;
+    std::string joined = ReplaceAll(IncludeSlash(projectDir) + fileName, "\\", "/");
+    const bool absolute = StartsWith(joined, "/");
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= joined.size()) {
+        size_t next = joined.find('/', pos);
+        if (next == std::string::npos) next = joined.size();
+        std::string part = joined.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);  // a relative folder climbs above its start
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    out += JoinStrings(parts, "/");
+    if (EndsWith(joined, "/") && !parts.empty()) out += '/';
+    return out;
+}
+
+std::string ExpandProjectFileName(const std::string& fileName) {
+    if (!CurrentProject) return fileName;
+    return ResolveProjectPath(CurrentProject->ProjectDir, fileName);
+}
+
+void StorePositionInfo(const std::vector<std::string>& entries, const std::string& fileName) {
+    std::string line = fileName + '\x01';
+    for (const auto& e : entries) line += e + '\x03';
+    for (auto& existing : PositionInfo) {
+        if (GetToken('\x01', existing, 1) == fileName) {
+            existing = line;
+            return;
+        }
+    }
+    PositionInfo.push_back(line);
+}
+
+}  // namespace qavi

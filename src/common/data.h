@@ -1,0 +1,77 @@
+// Shared program state: the open project, its file list, bookmark and navigation lists,
+// method database lists and a few settings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qavi {
+
+// The record of one project. Every reader empties all fields before filling them.
+class TProject {
+public:
+    std::string Reserved;         // declared, never used
+    std::string ProjectDir;       // folder of the project file, with trailing "/"
+    std::string ProjectFileName;  // without folder
+    std::string OptionsFile;      // the .dproj or .lpi beside the project, "" when none
+    int32_t UnitCount = 0;
+    int32_t FormCount = 0;
+    std::string FrameWork;        // "VCL", "FMX", "None", "LCL" or "SCR"
+    std::string ExeFile;          // <DCC_ExeOutput> of the .dproj as written, "" when none
+    std::string ProjectFile;      // ProjectDir + ProjectFileName
+
+    void Clear() { *this = TProject(); }
+    bool operator==(const TProject&) const = default;
+};
+
+// The open project; empty until the first project is read.
+extern std::unique_ptr<TProject> CurrentProject;
+// The open project's own files, names as written in the project (relative to its folder).
+extern std::vector<std::string> ProjectFiles;
+
+// One line per file with bookmarks: file name, char 1, entries each followed by char 3.
+extern std::vector<std::string> PositionInfo;
+extern std::vector<std::string> NavLines;  // line numbers as text
+extern std::vector<std::string> NavFiles;  // parallel to NavLines
+extern int32_t NavIndex;
+
+// Method database: MethodList and MethodHintList are kept sorted without regard to case with
+// duplicates ignored (use AddSortedNoDup); MethodClassList is in insertion order.
+extern std::vector<std::string> MethodList;
+extern std::vector<std::string> MethodHintList;
+extern std::vector<std::string> MethodClassList;
+extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
+
+extern std::vector<std::string> ConvList;
+extern std::string ConvSourceFW, ConvTargetFW;
+
+extern std::string ResEditorPath;    // INI key "ResEditor"
+extern std::string FileManagerPath;  // INI key "FileMan"
+extern std::string LastAddPath;      // INI key "LastAddPath"
+extern std::string LastSaveDir;      // INI key "LastSaveDir"
+extern std::string StyleName;
+extern bool MultiStart;              // INI key "Multistart"
+extern const bool IsSecondInstance;  // nothing sets it
+
+extern const char* const DelphiVersionNames;  // comma-separated, 23 names
+extern const char* const CurrentUser;
+
+// Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
+// that comparison exists. Returns the index of s or of the existing entry.
+size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s);
+
+// The edition name for a .dproj ProjectVersion text; "" when no key matches.
+std::string GetDelphiVersionName(const std::string& version);
+
+// A project-relative name resolved against a project folder: "\" is read as "/", "." and ".."
+// steps are resolved; a name starting with "/" stays as it is.
+std::string ResolveProjectPath(const std::string& projectDir, const std::string& fileName);
+// ResolveProjectPath against the open project; without one the name comes back unchanged.
+std::string ExpandProjectFileName(const std::string& fileName);
+
+// Stores the bookmark entries of one file in PositionInfo.
+void StorePositionInfo(const std::vector<std::string>& entries, const std::string& fileName);
+
+}  // namespace qavi

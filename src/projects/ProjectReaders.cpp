@@ -1,0 +1,420 @@
+#include "projects/ProjectReaders.h"
+
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/uCommon.h"
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace qavi {
+
+// ---------------------------------------------------------------- names
+
+namespace {
+size_t LastSeparator(const std::string& name) { return name.find_last_of("/\\"); }
+}  // namespace
+
+std::string ProjectNameExt(const std::string& name) {
+    size_t sep = LastSeparator(name);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
+    return name.substr(dot);
+}
+
+std::string ProjectChangeExt(const std::string& name, const std::string& ext) {
+    return name.substr(0, name.size() - ProjectNameExt(name).size()) + ext;
+}
+
+std::string ProjectBareName(const std::string& name) {
+    size_t sep = LastSeparator(name);
+    return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+std::string ProjectSortKey(const std::string& name, bool parentStep) {
+    return parentStep ? "xxxxx" + AsciiLower(name) : AsciiLower(name);
+}
+
+std::string GetFileDateText(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) return {};
+    std::tm tm {};
+    ::localtime_r(&st.st_mtime, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
+    return buf;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// Lines of a file that must be read; a missing, non-regular or unreadable file is an error.
+std::vector<std::string> LoadLines(const std::string& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) throw ProjectReadError(path);
+    return SplitLines(bytes);
+}
+
+// Lines of an optional file beside the project: empty when it does not exist, an error when
+// it exists but cannot be read.
+std::vector<std::string> LoadOptionalLines(const std::string& path, bool& exists) {
+    exists = FileExists(path);
+    if (!exists) return {};
+    return LoadLines(path);
+}
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// One collected entry of a unit list and whether it sorts by the ".." rule.
+struct Entry {
+    std::string name;
+    bool parentStep = false;
+};
+
+std::vector<std::string> SortEntries(std::vector<Entry> entries) {
+    std::vector<std::pair<std::string, size_t>> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys.emplace_back(ProjectSortKey(entries[i].name, entries[i].parentStep), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (const auto& k : keys) out.push_back(std::move(entries[k.second].name));
+    return out;
+}
+
+std::string BaseName(const std::string& fileName) {
+    std::string name = ExtractFileName(fileName);
+    return name.substr(0, name.size() - ExtractFileExt(name).size());
+}
+
+// Folder, names and the empty record of a read.
+void StartRecord(ProjectReadResult& r, const std::string& fileName, const std::string& frameWork) {
+    r.Project.Clear();
+    r.Project.ProjectDir = ExtractFilePath(fileName);
+    r.Project.ProjectFileName = ExtractFileName(fileName);
+    r.Project.ProjectFile = r.Project.ProjectDir + r.Project.ProjectFileName;
+    r.Project.FrameWork = frameWork;
+}
+
+// The project file itself must be a readable regular file.
+void RequireProjectFile(const std::string& fileName) {
+    if (!FileExists(fileName) || ::access(fileName.c_str(), R_OK) != 0) throw ProjectReadError(fileName);
+}
+
+void SetExeLabels(ProjectReadResult& r, const std::string& exe) {
+    r.ExeFound = exe;
+    r.FileDateHint = GetFileDateText(exe);
+    r.FileDateCaption = CutAtCharBoundary(r.FileDateHint, 10);
+    struct stat st {};
+    int64_t size = ::stat(exe.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    r.NameHint = "Größe: " + FormatFileSize(size) + "(" + exe + ")";
+}
+
+std::string FilesInfoText(const TProject& p, const char* units, const char* forms) {
+    return std::to_string(p.UnitCount + p.FormCount + 1) + " Dateien (" + std::to_string(p.UnitCount) +
+           " " + units + ", " + std::to_string(p.FormCount) + " " + forms + ") ";
+}
+
+// The text of the first <ProjectVersion> tag of the option lines.
+std::string ProjectVersionText(const std::vector<std::string>& lines) {
+    static const std::string tag = "<ProjectVersion>";
+    for (const auto& line : lines) {
+        size_t pos = line.find(tag);
+        if (pos == std::string::npos) continue;
+        std::string rest = line.substr(pos + tag.size(), 64);
+        return rest.substr(0, rest.find('<'));
+    }
+    return {};
+}
+
+bool AllBlank(const std::vector<std::string>& lines) {
+    for (const auto& l : lines)
+        if (!Trim(l).empty()) return false;
+    return true;
+}
+
+std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<std::string>& dproj) {
+    std::string version;
+    bool exists = false;
+    const std::string dof = ChangeFileExt(projectFile, ".dof");
+    std::vector<std::string> dofLines = LoadOptionalLines(dof, exists);
+    if (exists) {
+        version = "Delphi 5";
+        IniFile ini("");
+        ini.Parse(JoinLines(dofLines));
+        std::string v = Trim(ini.ReadString("FileVersion", "Version", ""));
+        if (v == "6.0") version = "Delphi 6";
+        if (v == "7.0") version = "Delphi 7";
+    }
+    for (const auto& line : LoadOptionalLines(ChangeFileExt(projectFile, ".bdsproj"), exists)) {
+        if (Contains(line, "<Option Name=\"Version\" Type=\"String\">1.0</Option>") ||
+            Contains(line, "<Option Name=\"Version\">1.0</Option>") ||
+            Contains(line, "<Option Name =Version\" Type=\"String\">1.0</Option>") ||
+            Contains(line, "<Option Name =Version\">1.0</Option>")) {
+            version = "Delphi 2005";
+            break;
+        }
+    }
+    if (!AllBlank(dproj)) {
+        version = "Delphi 2007";
+        std::string name = GetDelphiVersionName(ProjectVersionText(dproj));
+        if (!name.empty()) version = name;
+    }
+    return version;
+}
+
+ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
+    RequireProjectFile(fileName);
+    ProjectReadResult r;
+    r.Kind = package ? ProjectKind::DelphiPackage : ProjectKind::Delphi;
+    r.DelphiVersions = true;
+    StartRecord(r, fileName, "VCL");
+    TProject& p = r.Project;
+    r.FormExt = ".dfm";
+
+    bool hasDproj = false;
+    const std::string dprojName = ChangeFileExt(p.ProjectFileName, ".dproj");
+    std::vector<std::string> options = LoadOptionalLines(p.ProjectDir + dprojName, hasDproj);
+    if (hasDproj) p.OptionsFile = dprojName;
+    std::string frameWork = GetXmlTagValue(options, "<FrameworkType>");
+    if (!frameWork.empty()) p.FrameWork = frameWork;
+    if (frameWork == "FMX") r.FormExt = ".fmx";
+    p.ExeFile = GetXmlTagValue(options, "<DCC_ExeOutput>");
+
+    const std::string exeName = ChangeFileExt(p.ProjectFileName, ".exe");
+    if (!package) {
+        std::vector<std::string> candidates;
+        if (!p.ExeFile.empty())
+            candidates.push_back(IncludeSlash(ResolveProjectPath(p.ProjectDir, p.ExeFile)) + exeName);
+        candidates.push_back(p.ProjectDir + exeName);
+        for (const char* variant : {"Win32/Release/", "Win32/Debug/", "Win64/Release/", "Win64/Debug/"})
+            candidates.push_back(p.ProjectDir + variant + exeName);
+        for (const auto& c : candidates)
+            if (FileExists(c)) {
+                SetExeLabels(r, c);
+                break;
+            }
+        if (r.ExeFound.empty()) r.NameHint = "Exe-Output: " + p.ExeFile;
+    }
+
+    std::vector<Entry> entries;
+    bool inUses = false;
+    for (const auto& line : LoadLines(fileName)) {
+        // A package names its units after "contains".
+        if (!inUses) {
+            const std::string lower = AsciiLower(line);
+            inUses = Contains(lower, "uses") || (package && Contains(lower, "contains"));
+        }
+        if (!inUses || !Contains(line, " in ")) continue;
+        ++p.UnitCount;
+        size_t p1 = line.find('\'');
+        size_t p2 = p1 == std::string::npos ? p1 : line.find('\'', p1 + 1);
+        if (p2 == std::string::npos) continue;
+        std::string unit = line.substr(p1 + 1, p2 - p1 - 1);
+        std::string form;
+        if (Contains(line, "}")) {
+            form = ProjectChangeExt(unit, r.FormExt);
+            ++p.FormCount;
+            if (p.FrameWork == "None" && !FileExists(ResolveProjectPath(p.ProjectDir, form))) {
+                std::string fmx = ProjectChangeExt(unit, ".fmx");
+                if (FileExists(ResolveProjectPath(p.ProjectDir, fmx))) {
+                    form = fmx;
+                    r.FormExt = ".fmx";
+                    p.FrameWork = "FMX";
+                }
+            }
+        }
+        const bool parentStep = Contains(unit, "..");
+        entries.push_back({unit, parentStep});
+        if (!form.empty()) entries.push_back({form, parentStep});
+    }
+    r.Files = SortEntries(std::move(entries));
+    if (!p.OptionsFile.empty()) r.Files.insert(r.Files.begin(), p.OptionsFile);
+    r.Files.insert(r.Files.begin(), p.ProjectFileName);
+
+    r.NameCaption = BaseName(fileName) + " (" + p.FrameWork + ")";
+    r.FilesInfo = FilesInfoText(p, ".pas", ".frm");
+    r.IdeVersion = DelphiIdeVersion(p.ProjectFile, options);
+    return r;
+}
+
+// Replaces the five predefined XML entities of an attribute value.
+std::string XmlUnescape(const std::string& s) {
+    if (s.find('&') == std::string::npos) return s;
+    static const std::pair<const char*, const char*> ents[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool done = false;
+        for (const auto& [ent, ch] : ents)
+            if (s.compare(i, std::char_traits<char>::length(ent), ent) == 0) {
+                out += ch;
+                i += std::char_traits<char>::length(ent);
+                done = true;
+                break;
+            }
+        if (!done) out += s[i++];
+    }
+    return out;
+}
+
+// The Filename value of a unit block's line: text from two characters after the first "="
+// up to the next double quote, trimmed; "" when there is none.
+std::string LpiFileName(const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || eq + 2 > line.size()) return {};
+    std::string rest = line.substr(eq + 2);
+    size_t quote = rest.find('"');
+    if (quote == std::string::npos) return {};
+    return Trim(XmlUnescape(rest.substr(0, quote)));
+}
+
+// "Lazarus " + the LCLVersion of the first form file of the list that has one.
+std::string LazarusVersion(const std::string& projectDir, const std::vector<std::string>& files) {
+    for (const auto& f : files) {
+        if (!Contains(f, ".lfm")) continue;
+        std::string path = ResolveProjectPath(projectDir, f);
+        if (!FileExists(path)) continue;
+        for (const auto& line : LoadLines(path)) {
+            if (!Contains(line, "LCLVersion")) continue;
+            std::string v = Trim(GetToken('=', line, 2));
+            v.erase(std::remove_if(v.begin(), v.end(), [](char c) { return c == '"' || c == '\''; }),
+                    v.end());
+            if (!v.empty()) return "Lazarus " + v;
+            break;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+ProjectReadResult ReadDelphiProject(const std::string& fileName) { return ReadDelphi(fileName, false); }
+ProjectReadResult ReadDelphiPackage(const std::string& fileName) { return ReadDelphi(fileName, true); }
+
+ProjectReadResult ReadLazarusProject(const std::string& fileName) {
+    RequireProjectFile(fileName);
+    ProjectReadResult r;
+    r.Kind = ProjectKind::Lazarus;
+    r.DelphiVersions = false;
+    r.FormExt = ".lfm";
+    StartRecord(r, fileName, "LCL");
+    TProject& p = r.Project;
+    r.NameCaption = BaseName(fileName) + " (" + p.FrameWork + ")";
+
+    std::string exe = ChangeFileExt(fileName, ".exe");
+    if (!FileExists(exe)) {
+        std::string dir = p.ProjectDir.substr(0, p.ProjectDir.size() - 1);
+        exe = ExtractFilePath(dir) + ExtractFileName(exe);
+    }
+    if (FileExists(exe)) SetExeLabels(r, exe);
+
+    bool hasLpi = false;
+    const std::string lpiName = ChangeFileExt(p.ProjectFileName, ".lpi");
+    const std::string lpiPath = p.ProjectDir + lpiName;
+    std::vector<std::string> lines = LoadOptionalLines(lpiPath, hasLpi);
+    if (hasLpi) p.OptionsFile = lpiName;
+
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (!Contains(line, "<Unit") || Contains(line, "<Units") || Contains(line, "<UnitName")) continue;
+        // A block needs the lines after it; a file that ends inside one is damaged.
+        if (i + 1 >= lines.size()) throw ProjectReadError(lpiPath);
+        std::string name = LpiFileName(lines[i + 1]);
+        if (name.empty()) continue;
+        if (i + 5 >= lines.size()) throw ProjectReadError(lpiPath);
+        std::string form;
+        if (Contains(lines[i + 5], "<ResourceBaseClass Value=\"Form\"/>")) {
+            form = ProjectChangeExt(name, ".lfm");
+            ++p.FormCount;
+        }
+        if (!Contains(lines[i + 2], "IsPartOfProject Value=\"True\"")) continue;
+        std::string lower = AsciiLower(name);
+        bool excluded = false;
+        for (const char* part : {"c:\\lazarus", "\\developer", ".lfm", ".lrs", "\\indy", ".lpr"})
+            if (Contains(lower, part)) excluded = true;
+        if (excluded) continue;
+        entries.push_back({name, Contains(name, "..")});
+        if (!form.empty()) entries.push_back({form, false});
+        ++p.UnitCount;
+    }
+    r.Files = SortEntries(std::move(entries));
+    if (!p.OptionsFile.empty()) r.Files.insert(r.Files.begin(), p.OptionsFile);
+    r.Files.insert(r.Files.begin(), p.ProjectFileName);
+    r.FilesInfo = FilesInfoText(p, ".pas", ".lfm");
+    r.IdeVersion = LazarusVersion(p.ProjectDir, r.Files);
+    return r;
+}
+
+ProjectReadResult ReadScriptProject(const std::string& fileName) {
+    ProjectReadResult r;
+    r.Kind = ProjectKind::Script;
+    r.DelphiVersions = false;
+    r.FormExt = ".sfm";
+    StartRecord(r, fileName, "SCR");
+    TProject& p = r.Project;
+    r.NameCaption = BaseName(fileName) + " (" + p.FrameWork + ")";
+
+    std::vector<std::string> files;
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) == 0) {  // a missing file gives an empty project
+        IniFile ini("");
+        ini.Parse(JoinLines(LoadLines(fileName)));
+        const int count = ini.ReadInteger("Files", "FileCount", 0);
+        // Only the keys present are visited, in the order of their numbers.
+        std::set<int> numbers;
+        for (const auto& key : ini.ReadSection("Files")) {
+            if (key.size() < 5 || !SameTextNoCase(key.substr(0, 4), "file")) continue;
+            int k = 0;
+            std::string digits = key.substr(4);
+            if (TryStrToInt(digits, k) && std::to_string(k) == digits && k >= 1 && k <= count)
+                numbers.insert(k);
+        }
+        for (int k : numbers) {
+            std::string value = Trim(ini.ReadString("Files", "File" + std::to_string(k), ""));
+            if (value.empty()) continue;
+            files.push_back(value);
+            ++p.UnitCount;
+            std::string form = ProjectChangeExt(value, ".sfm");
+            if (!SameTextNoCase(form, value) && FileExists(ResolveProjectPath(p.ProjectDir, form))) {
+                files.push_back(form);
+                ++p.FormCount;
+            }
+        }
+    }
+    SortNoCase(files);
+    files.insert(files.begin(), p.ProjectFileName);
+    r.Files = std::move(files);
+    r.FilesInfo = FilesInfoText(p, ".psc", ".sfm");
+    return r;
+}
+
+bool IsProjectFile(const std::string& fileName) {
+    std::string ext = AsciiLower(ExtractFileExt(fileName));
+    return ext == ".dpr" || ext == ".dpk" || ext == ".lpr" || ext == ".ssproj";
+}
+
+ProjectReadResult ReadProject(const std::string& fileName) {
+    std::string ext = AsciiLower(ExtractFileExt(fileName));
+    if (ext == ".dpr") return ReadDelphiProject(fileName);
+    if (ext == ".dpk") return ReadDelphiPackage(fileName);
+    if (ext == ".lpr") return ReadLazarusProject(fileName);
+    if (ext == ".ssproj") return ReadScriptProject(fileName);
+    throw ProjectReadError(fileName);
+}
+
+void ApplyProject(const ProjectReadResult& result) {
+    if (!CurrentProject) CurrentProject = std::make_unique<TProject>();
+    *CurrentProject = result.Project;
+    ProjectFiles = result.Files;
+}
+
+}  // namespace qavi

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "common/data.h"
+#include "common/uCommon.h"
+
+using namespace qavi;
+
+namespace {
+struct ProjectGuard {
+    ProjectGuard() {
+        CurrentProject.reset();
+        ProjectFiles.clear();
+        PositionInfo.clear();
+    }
+    ~ProjectGuard() {
+        CurrentProject.reset();
+        ProjectFiles.clear();
+        PositionInfo.clear();
+    }
+};
+}  // namespace
+
+TEST(ProjectData, DelphiVersionNames) {
+    const struct {
+        const char* version;
+        const char* name;
+    } cases[] = {
+        {"18.2", "Delphi 10 Seattle"}, {"15.3", "Delphi XE5"}, {"11.1", ""},
+        {"16.1", "Delphi XE7"},        {"12.0", "Delphi 2010"}, {"14.4", "Delphi XE3"},
+        {"19.0", "Delphi 10 Berlin"},  {"", ""},
+        // every matching row counts and the last one wins: "12.3" holds no later key,
+        // "13.4" neither, but "15.16" holds "15.1" and then "16".
+        {"12.3", "Delphi XE"},         {"15.16", "Delphi XE7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetDelphiVersionName(c.version), c.name) << c.version;
+
+    EXPECT_EQ(TokenCount(',', DelphiVersionNames), 23);
+    EXPECT_EQ(GetToken(',', DelphiVersionNames, 1), "Delphi 1");
+    EXPECT_EQ(GetToken(',', DelphiVersionNames, 12), "Delphi 2009");
+    EXPECT_EQ(GetToken(',', DelphiVersionNames, 23), "Delphi 10 Berlin");
+}
+
+TEST(ProjectData, ExpandProjectFileName) {
+    ProjectGuard guard;
+    EXPECT_EQ(ExpandProjectFileName("lib\\A.pas"), "lib\\A.pas");  // no project: unchanged
+    EXPECT_EQ(ExpandProjectFileName("../x.pas"), "../x.pas");
+
+    CurrentProject = std::make_unique<TProject>();
+    CurrentProject->ProjectDir = "/p/prj/";
+    const struct {
+        const char* name;
+        const char* full;
+    } cases[] = {
+        {"Unit1.pas", "/p/prj/Unit1.pas"},
+        {"../lib/A.pas", "/p/lib/A.pas"},
+        {"../../A.pas", "/A.pas"},
+        {"..\\lib\\A.pas", "/p/lib/A.pas"},
+        {"lib\\sub\\B.pas", "/p/prj/lib/sub/B.pas"},
+        {"sub/B.pas", "/p/prj/sub/B.pas"},
+        {"sub/../C.pas", "/p/prj/C.pas"},
+        {"./D.pas", "/p/prj/D.pas"},
+        {"../../../../E.pas", "/E.pas"},
+        {"/abs/F.pas", "/abs/F.pas"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandProjectFileName(c.name), c.full) << c.name;
+
+    CurrentProject->ProjectDir = "/p/prj";  // the trailing "/" is optional
+    EXPECT_EQ(ExpandProjectFileName("Unit1.pas"), "/p/prj/Unit1.pas");
+}
+
+TEST(ProjectData, StorePositionInfo) {
+    ProjectGuard guard;
+    PositionInfo = {"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03", "/a/b.pas\x01old\x03"};
+    StorePositionInfo({"1\x02" "10", "2\x02" "20"}, "/a/b.pas");
+    EXPECT_EQ(PositionInfo, (std::vector<std::string>{"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03",
+                                                      "/a/b.pas\x01" "1\x02" "10\x03" "2\x02" "20\x03"}));
+    StorePositionInfo({}, "/new.pas");
+    EXPECT_EQ(PositionInfo.back(), "/new.pas\x01");
+    EXPECT_EQ(PositionInfo.size(), 4u);
+}
+
+TEST(ProjectData, SortedListWithoutDuplicates) {
+    std::vector<std::string> list;
+    for (const char* s : {"Create", "destroy", "Assign", "create", "Zap", "assign"}) AddSortedNoDup(list, s);
+    EXPECT_EQ(list, (std::vector<std::string>{"Assign", "Create", "destroy", "Zap"}));
+    EXPECT_EQ(AddSortedNoDup(list, "DESTROY"), 2u);
+    EXPECT_EQ(list.size(), 4u);
+}
