@@ -397,6 +397,27 @@ TEST_F(ChildSource, FoldFileFollowsTheFoldButton) {
     EXPECT_TRUE(fs::exists(Path("v.cofold")));
 }
 
+TEST_F(ChildSource, FoldStateIsRestoredAndAMisfitIgnored) {
+    const std::string text = "unit u;\ninterface\nimplementation\nprocedure A;\nbegin\n  x;\nend;\nend.\n";
+    codeview::CodeView folded;
+    folded.SetHighlighter(codeview::HighlighterKind::Pascal);
+    folded.SetText(text);
+    folded.Fold(4);
+    const std::string state = folded.GetFoldState();
+
+    std::string src = Put("u.pas", text);
+    Put("u.cofold", state + "\n");
+    EXPECT_EQ(Open(src)->AdvMemo1.GetFoldState(), state);
+
+    codeview::CodeView plain;
+    plain.SetHighlighter(codeview::HighlighterKind::Pascal);
+    plain.SetText(text);
+    Put("u.cofold", "999 7 bogus\n");
+    auto w = Open(src);
+    EXPECT_EQ(w->AdvMemo1.GetFoldState(), plain.GetFoldState());
+    EXPECT_EQ(w->AdvMemo1.GetText(), text);
+}
+
 TEST_F(ChildSource, SaveMovesTheFileToTheTopOfTheRecentList) {
     std::string f = Put("r.txt", "r\n");
     host.recent = {"first", "second", f};
@@ -451,3 +472,19 @@ TEST_F(ChildSource, TextTheEditorCannotHoldIsNeverSavedOverTheFile) {
     EXPECT_EQ(Bytes(f), bytes);
 }
 }  // namespace
+
+TEST(SaveUnicodeDialog, ItemsGiveEncoderNames) {
+    TF_SaveUnicode d(nullptr);
+    EXPECT_EQ(d.get_title(), "Als Unicode-Datei speichern...");
+    EXPECT_EQ(d.lbEncoding.Items(),
+              (std::vector<std::string>{"UTF-8", "UTF-16 little-endian", "UTF-16 big-endian"}));
+    EXPECT_EQ(d.EncoderName(), "utf8bom");
+    d.lbEncoding.SetItemIndex(1);
+    EXPECT_EQ(d.EncoderName(), "ucs2le");
+    d.lbEncoding.SetItemIndex(2);
+    EXPECT_EQ(d.EncoderName(), "ucs2be");
+    d.lbEncoding.SetItemIndex(-1);
+    EXPECT_EQ(d.EncoderName(), "ucs2be") << "no selection keeps the name";
+    EXPECT_FALSE(d.edFileName.get_visible());
+    EXPECT_FALSE(d.bnFileName.get_visible());
+}
