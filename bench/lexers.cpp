@@ -147,5 +147,11 @@ int main() {
     xml.push_back("</root>");
     const double xmlFolds = BestMs(10, [&] { rangeCount = ComputeFoldRanges(HighlighterKind::Xml, xml).size(); });
     std::printf("xml fold ranges:      %8.2f ms  (%zu lines, %zu ranges)\n", xmlFolds, xml.size(), rangeCount);
+
+    // Pathological nesting: 30,000 begin lines, then their ends.
+    std::vector<std::string> deep(30000, "begin");
+    deep.resize(60000, "end;");
+    const double deepFolds = BestMs(5, [&] { rangeCount = ComputeFoldRanges(HighlighterKind::Pascal, deep).size(); });
+    std::printf("deeply nested folds:  %8.2f ms  (%zu ranges)\n", deepFolds, rangeCount);
     return 0;
 }

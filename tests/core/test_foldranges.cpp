@@ -231,3 +231,45 @@ TEST(FoldRanges, IniAndBatch) {
     });
     EXPECT_TRUE(ComputeFoldRanges(HighlighterKind::None, Split("begin\nend")).empty());
 }
+
+// On any soup of the words that open and close ranges, ranges stay inside the text, come
+// sorted outer before inner, never repeat a span, and each level counts the ranges around it.
+TEST(FoldRanges, InvariantsOnRandomText) {
+    const std::vector<std::pair<HighlighterKind, std::vector<std::string>>> vocab = {
+        {HighlighterKind::Pascal,
+         {"begin", "end", "end.", "try", "case", "of", "asm", "repeat", "until", "record", "class", "object",
+          "interface", "implementation", "initialization", "procedure", "function", "TFoo.X", "X", "=", ";",
+          ":", "(", ")", "forward;", "{", "}", "(*", "*)", "//", "'", "{$IFDEF A}", "{$ENDIF}", "{$REGION}",
+          "{$ENDREGION}", "{%Region}", "var", "packed", "<", ">", ","}},
+        {HighlighterKind::Xml, {"<a>", "</a>", "<b", ">", "/>", "</b>", "<!--", "-->", "\"", "<![CDATA[", "]]>", "x"}},
+        {HighlighterKind::Html, {"<p>", "<li>", "</ul>", "<ul>", "<br>", "<div>", "</div>", "<script>", "</script>",
+                                 "<a", ">", "'", "<!--", "-->"}},
+        {HighlighterKind::Ini, {"[s]", "k=v", "; c", ""}},
+        {HighlighterKind::Batch, {"(", ")", "echo", "rem", "\"", "^", "if", "x", "%a%", "::"}},
+    };
+    uint32_t seed = 1;
+    const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (const auto& [kind, words] : vocab) {
+        for (int round = 0; round < 60; ++round) {
+            std::vector<std::string> lines(next() % 60);
+            for (std::string& line : lines)
+                for (int k = next() % 5; k > 0; --k) line += words[next() % words.size()] + ' ';
+            const auto ranges = ComputeFoldRanges(kind, lines);
+            ASSERT_EQ(ComputeFoldRanges(kind, lines), ranges);
+            for (size_t i = 0; i < ranges.size(); ++i) {
+                const FoldRange& r = ranges[i];
+                ASSERT_GE(r.startLine, 0);
+                ASSERT_GT(r.endLine, r.startLine);
+                ASSERT_LT(r.endLine, static_cast<int>(lines.size()));
+                if (i > 0) {
+                    const FoldRange& p = ranges[i - 1];
+                    ASSERT_TRUE(p.startLine < r.startLine || (p.startLine == r.startLine && p.endLine > r.endLine));
+                }
+                int around = 0;
+                for (const FoldRange& o : ranges)
+                    around += &o != &r && o.startLine <= r.startLine && o.endLine >= r.endLine;
+                ASSERT_EQ(r.level, around);
+            }
+        }
+    }
+}

@@ -38,7 +38,8 @@ int Priority(FoldKind k) {
 }
 
 // Sorts (outer before inner), drops duplicates and sets each level to the number of
-// ranges that contain the range.
+// ranges that contain the range: in this order those are the earlier ranges that end on or
+// after its last line, counted with a Fenwick tree over end lines.
 std::vector<FoldRange> Finish(std::vector<FoldRange> v) {
     std::sort(v.begin(), v.end(), [](const FoldRange& a, const FoldRange& b) {
         if (a.startLine != b.startLine) return a.startLine < b.startLine;
@@ -50,11 +51,15 @@ std::vector<FoldRange> Finish(std::vector<FoldRange> v) {
                             return a.startLine == b.startLine && a.endLine == b.endLine;
                         }),
             v.end());
-    std::vector<int> open;  // end lines of earlier ranges still reaching this start
+    int maxEnd = 0;
+    for (const FoldRange& r : v) maxEnd = std::max(maxEnd, r.endLine);
+    std::vector<int> tree(static_cast<size_t>(maxEnd) + 2, 0);  // counts by end line, reversed
+    const auto slot = [&](int endLine) { return maxEnd + 1 - endLine; };  // later ends first
     for (FoldRange& r : v) {
-        std::erase_if(open, [&](int end) { return end < r.startLine; });
-        r.level = static_cast<int>(std::count_if(open.begin(), open.end(), [&](int end) { return end >= r.endLine; }));
-        open.push_back(r.endLine);
+        int n = 0;
+        for (int i = slot(r.endLine); i > 0; i -= i & -i) n += tree[i];
+        r.level = n;
+        for (int i = slot(r.endLine); i < static_cast<int>(tree.size()); i += i & -i) ++tree[i];
     }
     return v;
 }
