@@ -1,0 +1,55 @@
+// Starting outside programs and handing documents, folders and links to the desktop.
+// Programs are started with an argument vector: no shell, no splitting at blanks. Nothing
+// waits for a started program; a child watch reaps it when it ends.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qavi {
+
+// A program could not be started; what() is a German text naming it.
+struct ProgramError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Starts argv (argv[0] found on PATH when it has no "/") and returns its process id. onExit,
+// when given, receives the wait status once the program has ended (from the main loop).
+// Throws ProgramError when nothing could be started.
+int StartProcess(const std::vector<std::string>& argv,
+                 std::function<void(int status)> onExit = {});
+
+// The argument vector of RunProgram: Exe, then Param as one argument when it is not empty.
+std::vector<std::string> RunProgramArgs(const std::string& Exe, const std::string& Param);
+// Starts Exe with Param as its only argument (none when Param is empty). Throws ProgramError.
+void RunProgram(const std::string& Exe, const std::string& Param);
+
+// Desktop kinds: 0 none recognised, 1 KDE, 2 GNOME, 3 GNOME with gvfs.
+int DetectDesktopFrom(const std::string& gnomeSessionId, const std::string& desktopSession,
+                      const std::string& kdeFullSession);
+// The kind for this process's environment.
+int DetectDesktop();
+// The opener program of a desktop kind as its leading arguments; empty for kind 0.
+std::vector<std::string> DesktopOpener(int kind);
+
+// The argument vector ShellOpen would start for FileName; empty when nothing would be started.
+// Opener (a program) and Params (one argument) replace the desktop opener when given.
+std::vector<std::string> ShellOpenArgs(int desktopKind, const std::string& FileName,
+                                       const std::string& Opener, const std::string& Params);
+// Opens a file, folder or address with a desktop opener. -1 when nothing was started, else 0.
+// Handle is not used.
+int ShellOpen(int Handle, const std::string& FileName, const std::string& Opener,
+              const std::string& Params);
+
+// Hands Path (document, folder or internet address) to the first of "xdg-open", "kfmclient"
+// and "gnome-open" found on PATH. True; throws ProgramError when none can be started.
+bool OpenDocumentSafe(const std::string& Path);
+
+// The file name of a help page: the folder "html/" inside the resources folder.
+std::string HelpTopicFileName(const std::string& resourcesDir, const std::string& Page);
+// Opens the help page Page with ShellOpen; on an unknown desktop nothing happens.
+void ShowHelpTopic(const std::string& Page);
+
+}  // namespace qavi

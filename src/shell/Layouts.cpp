@@ -1,0 +1,36 @@
+#include "shell/Layouts.h"
+
+#include "common/IniFile.h"
+#include "common/uCommon.h"
+
+namespace qavi {
+
+const char* const LayoutNone = "Ohne";
+const char* const LayoutNamesSection = "View";
+const char* const LayoutManagerSection = "View-Manager";
+const char* const LayoutProjectSection = "View-Project";
+const char* const LayoutListBackSection = "View-pnListBack";
+const char* const InvalidLayoutNameText =
+    "Der Name einer Ansicht darf nicht leer sein und kein \"=\", \"[\", \"]\" und keinen "
+    "Zeilenumbruch enthalten.";
+
+std::string LayoutNameKey(int index) { return "View" + std::to_string(index); }
+std::string DefaultLayoutName(int index) { return "Ansicht" + std::to_string(index); }
+
+bool IsValidLayoutName(const std::string& name) {
+    return !Trim(name).empty() && name.find_first_of("=[]\r\n") == std::string::npos;
+}
+
+LayoutSizes ReadLayoutSizes(const IniFile& ini, const std::string& name, const LayoutSizes& current) {
+    return {ini.ReadInteger(LayoutManagerSection, name, current.ProjektsWidth),
+            ini.ReadInteger(LayoutProjectSection, name, current.ProjBackWidth),
+            ini.ReadInteger(LayoutListBackSection, name, current.ListBackHeight)};
+}
+
+void WriteLayoutSizes(IniFile& ini, const std::string& name, const LayoutSizes& sizes) {
+    ini.WriteInteger(LayoutManagerSection, name, sizes.ProjektsWidth);
+    ini.WriteInteger(LayoutProjectSection, name, sizes.ProjBackWidth);
+    ini.WriteInteger(LayoutListBackSection, name, sizes.ListBackHeight);
+}
+
+}  // namespace qavi
