@@ -70,6 +70,18 @@ MsgResult AskYesNoCancel(const std::string& text) { return Show(MsgKind::YesNoCa
 MsgResult AskYesNo(const std::string& text) { return Show(MsgKind::YesNo, text); }
 void ShowError(const std::string& text) { Show(MsgKind::Error, text); }
 void ShowMessage(const std::string& text) { Show(MsgKind::Info, text); }
+void ShowWarningBox(const std::string& title, const std::string& text) {
+    if (Hook()) {
+        Hook()(MsgKind::Info, text);
+        return;
+    }
+    Gtk::MessageDialog dlg(MakeValidUtf8(text), false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_NONE, true);
+    if (Gtk::Window* parent = ActiveWindow()) dlg.set_transient_for(*parent);
+    dlg.set_title(title);
+    dlg.add_button("_OK", Gtk::RESPONSE_OK);
+    dlg.run();
+}
+
 void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
 
 }  // namespace qavi

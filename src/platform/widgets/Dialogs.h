@@ -17,6 +17,8 @@ MsgResult AskYesNoCancel(const std::string& text);
 MsgResult AskYesNo(const std::string& text);
 void ShowError(const std::string& text);
 void ShowMessage(const std::string& text);
+// A box with a title of its own and the warning icon; a hook sees it as MsgKind::Info.
+void ShowWarningBox(const std::string& title, const std::string& text);
 
 // When set, no box is shown: the hook gets the kind and text and returns the answer.
 using MessageHook = std::function<MsgResult(MsgKind, const std::string&)>;
