@@ -140,12 +140,17 @@ bool AllBlank(const std::vector<std::string>& lines) {
     return true;
 }
 
-std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<std::string>& dproj) {
+// The IDE edition from the option files beside a Delphi project. found tells whether any of
+// them exists; managerRule takes the .dproj's edition even when its version maps to none.
+std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<std::string>& dproj,
+                             bool managerRule, bool& found) {
     std::string version;
     bool exists = false;
+    found = false;
     const std::string dof = ChangeFileExt(projectFile, ".dof");
     std::vector<std::string> dofLines = LoadOptionalLines(dof, exists);
     if (exists) {
+        found = true;
         version = "Delphi 5";
         IniFile ini("");
         ini.Parse(JoinLines(dofLines));
@@ -153,7 +158,9 @@ std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<s
         if (v == "6.0") version = "Delphi 6";
         if (v == "7.0") version = "Delphi 7";
     }
-    for (const auto& line : LoadOptionalLines(ChangeFileExt(projectFile, ".bdsproj"), exists)) {
+    const std::vector<std::string> bdsproj = LoadOptionalLines(ChangeFileExt(projectFile, ".bdsproj"), exists);
+    found = found || exists;
+    for (const auto& line : bdsproj) {
         if (Contains(line, "<Option Name=\"Version\" Type=\"String\">1.0</Option>") ||
             Contains(line, "<Option Name=\"Version\">1.0</Option>") ||
             Contains(line, "<Option Name =Version\" Type=\"String\">1.0</Option>") ||
@@ -163,9 +170,10 @@ std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<s
         }
     }
     if (!AllBlank(dproj)) {
+        found = true;
         version = "Delphi 2007";
         std::string name = GetDelphiVersionName(ProjectVersionText(dproj));
-        if (!name.empty()) version = name;
+        if (!name.empty() || managerRule) version = name;
     }
     return version;
 }
@@ -241,7 +249,8 @@ ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
 
     r.NameCaption = BaseName(fileName) + " (" + p.FrameWork + ")";
     r.FilesInfo = FilesInfoText(p, ".pas", ".frm");
-    r.IdeVersion = DelphiIdeVersion(p.ProjectFile, options);
+    bool found = false;
+    r.IdeVersion = DelphiIdeVersion(p.ProjectFile, options, false, found);
     return r;
 }
 
@@ -395,6 +404,22 @@ ProjectReadResult ReadScriptProject(const std::string& fileName) {
     r.Files = std::move(files);
     r.FilesInfo = FilesInfoText(p, ".psc", ".sfm");
     return r;
+}
+
+void ExtractDelphiProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork) {
+    ProjectReadResult r = ReadDelphi(FileName, false);
+    bool exists = false;
+    std::vector<std::string> dproj = LoadOptionalLines(ChangeFileExt(FileName, ".dproj"), exists);
+    bool found = false;
+    std::string version = DelphiIdeVersion(FileName, dproj, true, found);
+    if (found) IDEVersion = version;
+    FrameWork = r.Project.FrameWork;
+}
+
+void ExtractLazarusProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork) {
+    ProjectReadResult r = ReadLazarusProject(FileName);
+    FrameWork = "LCL";
+    if (!r.IdeVersion.empty()) IDEVersion = r.IdeVersion;
 }
 
 bool IsProjectFile(const std::string& fileName) {

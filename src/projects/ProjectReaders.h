@@ -43,6 +43,11 @@ ProjectReadResult ReadDelphiProject(const std::string& fileName);  // .dpr
 ProjectReadResult ReadDelphiPackage(const std::string& fileName);  // .dpk
 ProjectReadResult ReadLazarusProject(const std::string& fileName); // .lpr
 ProjectReadResult ReadScriptProject(const std::string& fileName);  // .ssproj
+// Detection for a project manager entry; neither CurrentProject nor ProjectFiles changes.
+// IDEVersion is left as passed when nothing tells the version. Throw ProjectReadError.
+void ExtractDelphiProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork);
+void ExtractLazarusProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork);
+
 // By the lower-cased extension; false when the name is no project file.
 bool IsProjectFile(const std::string& fileName);
 ProjectReadResult ReadProject(const std::string& fileName);

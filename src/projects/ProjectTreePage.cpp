@@ -11,12 +11,10 @@
 
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
-#include <gio/gio.h>
-
-#include <stdexcept>
 
 #include "common/FileUtil.h"
 #include "common/FmxUtils.h"
+#include "common/Programs.h"
 #include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "common/uCommon.h"
@@ -161,35 +159,6 @@ Glib::RefPtr<Gdk::Pixbuf> DrawIcon(const IconSpec& s) {
     return pix;
 }
 
-std::string FileUri(const std::string& path) {
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    std::string out = uri ? uri : "";
-    g_free(uri);
-    return out;
-}
-
-// The desktop's opener for a document or folder.
-void OpenWithDesktop(const std::string& path) {
-    GError* err = nullptr;
-    const std::string uri = FileUri(path);
-    if (uri.empty() || !g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &err)) {
-        std::string why = err ? err->message : "";
-        if (err) g_error_free(err);
-        throw std::runtime_error("Die Datei " + path + " konnte nicht geöffnet werden. " + why);
-    }
-}
-
-// Starts a program with an argument vector; no shell.
-void StartProgram(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    try {
-        Glib::spawn_async("", argv, Glib::SPAWN_SEARCH_PATH);
-    } catch (const Glib::Error& e) {
-        throw std::runtime_error("Das Programm " + program + " konnte nicht gestartet werden. " + e.what());
-    }
-}
-
 }  // namespace
 
 Glib::RefPtr<Gdk::Pixbuf> TProjectTreePage::Icon(int imageIndex) {
@@ -297,8 +266,8 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host)
     OnOpenThisFileType = [](const std::string& name, bool addToRecent, const std::string& mode) {
         if (TMainForm* f = MainForm()) f->OpenThisFileType(name, addToRecent, mode);
     };
-    OnOpenDocument = OpenWithDesktop;
-    OnRunProgram = StartProgram;
+    OnOpenDocument = [](const std::string& path) { OpenDocumentSafe(path); };
+    OnRunProgram = RunProgram;
 
     // The panel itself stays hidden until a project is open; its controls are ready.
     for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{head, &Panel2, &edFileFilter, &TVUnitsScroll,
@@ -639,7 +608,7 @@ void TProjectTreePage::ffneimEditor1Click() {
 void TProjectTreePage::pmi_openInResEditorClick() {
     if (SelectedFileNode() < 0) return;
     const std::string editor = ResourceEditor();
-    if (!editor.empty()) OnRunProgram(editor, {SelectedFullName()});
+    if (!editor.empty()) OnRunProgram(editor, SelectedFullName());
 }
 
 void TProjectTreePage::pmi_DelFileClick() {

@@ -77,7 +77,7 @@ public:
     std::function<void(const std::string&)> OnOpenThis;
     std::function<void(const std::string&, bool, const std::string&)> OnOpenThisFileType;
     std::function<void(const std::string&)> OnOpenDocument;  // the desktop's opener
-    std::function<void(const std::string&, const std::vector<std::string>&)> OnRunProgram;
+    std::function<void(const std::string& exe, const std::string& param)> OnRunProgram;
 
     // ---- controls ----
     Gtk::VBox pnProjInfo;

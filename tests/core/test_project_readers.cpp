@@ -307,3 +307,47 @@ TEST(ProjectReaders, ApplyReusesTheRecordAndDropsTheOldOptionsFile) {
     CurrentProject.reset();
     ProjectFiles.clear();
 }
+
+TEST(ProjectReaders, ManagerDetectionLeavesTheOpenProjectAlone) {
+    CurrentProject.reset();
+    ApplyProject(ReadProject(Fixture("delphi7/Old.dpr")));
+    const Strings files = ProjectFiles;
+
+    TempDir d;
+    WriteText(d / "P.dpr", "uses\n  A in 'A.pas' {FA};\n");
+    WriteText(d / "A.fmx", "");
+    const struct {
+        const char* dproj;
+        const char* ide;
+        const char* frameWork;
+    } cases[] = {
+        {nullptr, "passed", "VCL"},  // nothing tells the version: left as passed
+        {"<Project>\n<ProjectVersion>11.1</ProjectVersion>\n</Project>\n", "", "VCL"},
+        {"<Project>\n<ProjectVersion>18.2</ProjectVersion>\n<FrameworkType>None</FrameworkType>\n</Project>\n",
+         "Delphi 10 Seattle", "FMX"},
+    };
+    for (const auto& c : cases) {
+        if (c.dproj) WriteText(d / "P.dproj", c.dproj);
+        std::string ide = "passed", frameWork;
+        ExtractDelphiProjectInfos(d / "P.dpr", ide, frameWork);
+        EXPECT_EQ(ide, c.ide) << (c.dproj ? c.dproj : "");
+        EXPECT_EQ(frameWork, c.frameWork) << (c.dproj ? c.dproj : "");
+    }
+    // The main window keeps "Delphi 2007" where the manager gets nothing.
+    WriteText(d / "P.dproj", "<Project>\n<ProjectVersion>11.1</ProjectVersion>\n</Project>\n");
+    EXPECT_EQ(ReadDelphiProject(d / "P.dpr").IdeVersion, "Delphi 2007");
+
+    std::string ide = "passed", frameWork;
+    ExtractLazarusProjectInfos(Fixture("lazarus/app/LazApp.lpr"), ide, frameWork);
+    EXPECT_EQ(ide, "Lazarus 1.2.6.0");
+    EXPECT_EQ(frameWork, "LCL");
+    ide = "passed";
+    WriteText(d / "L.lpr", "program L;\n");
+    ExtractLazarusProjectInfos(d / "L.lpr", ide, frameWork);
+    EXPECT_EQ(ide, "passed");
+
+    EXPECT_EQ(CurrentProject->ProjectFileName, "Old.dpr");
+    EXPECT_EQ(ProjectFiles, files);
+    CurrentProject.reset();
+    ProjectFiles.clear();
+}

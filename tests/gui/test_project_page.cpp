@@ -42,8 +42,8 @@ struct Page {
         page.OnOpenThisFileType = [this](const std::string& f, bool recent, const std::string& mode) {
             typed.push_back(f + (recent ? " +" : " -") + mode);
         };
-        page.OnRunProgram = [this](const std::string& p, const std::vector<std::string>& args) {
-            programs.push_back(p + " " + JoinStrings(args, "|"));
+        page.OnRunProgram = [this](const std::string& p, const std::string& param) {
+            programs.push_back(p + " " + param);
         };
         window.show_all();
         Pump();
@@ -306,6 +306,17 @@ TEST(ProjectTreePage, FailedDeletesAreReportedAndKeepTheNode) {
     EXPECT_GE(p.Node("link.txt"), 0);
     ASSERT_EQ(p.boxes.shown.size(), 1u);
     EXPECT_EQ(p.boxes.shown[0].second, "Datei " + dir + "/link.txt konnte nicht gelöscht werden");
+
+    // A failed move to the trash is reported the same way.
+    WriteText(p.cfg.Dir() + "/.local", "no folder here");
+    Tf_DeleteFiles::ShowModalHook() = [](Tf_DeleteFiles&) { return int(Tf_DeleteFiles::mrOk); };
+    p.Select("notes.txt");
+    p.page.pmi_DelFileClick();
+    EXPECT_TRUE(fs::exists(dir + "/notes.txt"));
+    EXPECT_GE(p.Node("notes.txt"), 0);
+    ASSERT_EQ(p.boxes.shown.size(), 2u);
+    EXPECT_EQ(p.boxes.shown[1].second, "Datei " + dir + "/notes.txt konnte nicht gelöscht werden");
+    p.boxes.shown.pop_back();
 
     // A file that vanished since the tree was built.
     fs::remove(dir + "/gone.txt");
