@@ -170,10 +170,17 @@ public:
 
     // --- Search and replace ------------------------------------------------------------------
     // From the caret to the end, no wrap. Without ssoReplace/ssoReplaceAll: selects the next
-    // hit (1) or leaves everything as it is (0). ssoReplace: replaces the selection when it is
-    // a hit, then selects the next hit. ssoReplaceAll: replaces every hit up to the end as one
+    // hit (1) or leaves everything as it is (0). ssoReplace: replaces the next hit and puts
+    // the caret after it (1 or 0). ssoReplaceAll: replaces every hit up to the end as one
     // undo step and returns their number.
     int SearchReplace(const std::string& search, const std::string& replace, SearchOptions options);
+    // Every hit (from the caret or from the start) without touching caret or selection;
+    // hit lines are 0-based, columns bytes.
+    std::vector<SearchHit> FindAll(const std::string& search, SearchOptions options, bool fromCaret) const;
+    // SelStart value of a hit (character offset of its first character).
+    int HitSelStart(const SearchHit& hit) const;
+    // Selects a hit (caret at its end), unfolding and scrolling to it.
+    void SelectHit(const SearchHit& hit);
 
     // --- Clipboard ---------------------------------------------------------------------------
     void CutToClipboard();
