@@ -486,6 +486,18 @@ struct CodeView::Impl {
         if (folds.Reveal(line)) ApplyFolds();
     }
 
+    // After folding: a caret inside a hidden part moves to the first line of its range.
+    void KeepCaretVisible() {
+        int line = Caret().get_line();
+        if (!folds.IsHidden(line)) return;
+        for (auto [a, b] : hidden)
+            if (line >= a && line <= b) {
+                buffer->place_cursor(buffer->get_iter_at_line(std::max(0, a - 1)));
+                view.scroll_mark_onscreen(buffer->get_insert());
+                return;
+            }
+    }
+
     // --- caret-driven markup -------------------------------------------------------------------
     void ScheduleSync() {
         if (syncIdle.connected()) return;
@@ -504,13 +516,19 @@ struct CodeView::Impl {
         UpdateBracket();
         OfferPrimary();
         if (caretLine != lastCaretLine) {
+            auto left = view.get_window(Gtk::TEXT_WINDOW_LEFT);
+            if (left) left->invalidate(false);
+            auto text = view.get_window(Gtk::TEXT_WINDOW_TEXT);
+            if (text && activeLine) {
+                int w = 0, h = 0;
+                text->get_size(w, h);
+                for (int l : {lastCaretLine, caretLine}) {
+                    if (l < 0 || l >= store.Count()) continue;
+                    LineBox b = LineInWindow(l);
+                    text->invalidate_rect(Gdk::Rectangle(0, b.y, w, b.h), false);
+                }
+            }
             lastCaretLine = caretLine;
-            auto w = view.get_window(Gtk::TEXT_WINDOW_LEFT);
-            if (w) w->invalidate(false);
-        }
-        if (activeLine) {
-            auto w = view.get_window(Gtk::TEXT_WINDOW_TEXT);
-            if (w) w->invalidate(false);
         }
         UpdateGutterWidth();
         if (highlightWord) {
@@ -866,6 +884,7 @@ struct CodeView::Impl {
                 int k = folds.StartingAt(line);
                 folds.SetFolded(static_cast<size_t>(k), !folds.Folded(static_cast<size_t>(k)));
                 ApplyFolds();
+                KeepCaretVisible();
             } else {
                 buffer->place_cursor(buffer->get_iter_at_line(line));
             }
@@ -1435,6 +1454,7 @@ bool CodeView::HighlightWord() const { return d_->highlightWord; }
 void CodeView::FoldAll() {
     d_->EnsureFoldRanges();
     if (d_->folds.FoldAll()) d_->ApplyFolds();
+    d_->KeepCaretVisible();
 }
 
 void CodeView::UnfoldAll() {
@@ -1445,6 +1465,7 @@ void CodeView::UnfoldAll() {
 void CodeView::FoldLevel(int n) {
     d_->EnsureFoldRanges();
     if (d_->folds.FoldLevel(n)) d_->ApplyFolds();
+    d_->KeepCaretVisible();
 }
 
 std::optional<FoldRange> CodeView::FoldRangeAt(int line) const {
@@ -1461,6 +1482,7 @@ void CodeView::ToggleFold(int line) {
     if (k < 0) return;
     d_->folds.SetFolded(static_cast<size_t>(k), !d_->folds.Folded(static_cast<size_t>(k)));
     d_->ApplyFolds();
+    d_->KeepCaretVisible();
 }
 
 void CodeView::Fold(int line) {
@@ -1468,11 +1490,8 @@ void CodeView::Fold(int line) {
     int k = d_->folds.StartingAt(line);
     if (k < 0) k = d_->folds.InnermostAt(line);
     if (k >= 0 && d_->folds.SetFolded(static_cast<size_t>(k), true)) {
-        // The caret must not stay hidden.
-        int caret = d_->Caret().get_line();
-        const FoldRange& r = d_->folds.Ranges()[static_cast<size_t>(k)];
         d_->ApplyFolds();
-        if (caret > r.startLine && caret <= r.endLine) d_->buffer->place_cursor(d_->buffer->get_iter_at_line(r.startLine));
+        d_->KeepCaretVisible();
     }
 }
 
@@ -1509,8 +1528,7 @@ void CodeView::SetFoldState(const std::string& state) {
     d_->folds.SetState(state);
     d_->foldsDirty = true;
     d_->ApplyFolds();
-    int caret = d_->Caret().get_line();
-    if (d_->folds.IsHidden(caret)) d_->Reveal(caret);
+    d_->KeepCaretVisible();
 }
 
 // --- Bookmarks -----------------------------------------------------------------------------------

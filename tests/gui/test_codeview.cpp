@@ -1,0 +1,355 @@
+// The editor control on screen: folding, bookmarks, undo, modified flag, search, events.
+#include <gtest/gtest.h>
+
+#include <gtkmm/menuitem.h>
+#include <gtkmm/window.h>
+
+#include "GuiTestUtil.h"
+#include "platform/codeview/CodeView.h"
+
+using namespace qavi::codeview;
+using qavi::test::Pump;
+
+namespace {
+
+const char* kUnit =
+    "unit U;\n"          // 0
+    "\n"                 // 1
+    "interface\n"        // 2
+    "\n"                 // 3
+    "implementation\n"   // 4
+    "\n"                 // 5
+    "procedure A;\n"     // 6
+    "begin\n"            // 7
+    "  x := 1;\n"        // 8
+    "  y := 2;\n"        // 9
+    "end;\n"             // 10
+    "\n"                 // 11
+    "procedure B;\n"     // 12
+    "begin\n"            // 13
+    "  z := 3;\n"        // 14
+    "end;\n"             // 15
+    "\n"                 // 16
+    "end.\n";            // 17
+
+struct Editor {
+    Gtk::Window win;
+    CodeView cv;
+    Editor(const std::string& text = kUnit, HighlighterKind kind = HighlighterKind::Pascal) {
+        win.set_default_size(500, 600);
+        win.add(cv);
+        cv.SetHighlighter(kind);
+        cv.SetText(text);
+        win.show_all();
+        Pump(30);
+    }
+    // Height of a line as laid out on screen: 0 when a fold hides it.
+    int Height(int line) {
+        Pump(30);
+        int y = 0, h = 0;
+        cv.View().get_line_yrange(cv.View().get_buffer()->get_iter_at_line(line), y, h);
+        return h;
+    }
+    std::vector<int> HiddenOnScreen() {
+        std::vector<int> v;
+        for (int i = 0; i < cv.LineCount(); ++i)
+            if (Height(i) == 0) v.push_back(i);
+        return v;
+    }
+    void Type(const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i) cv.View().get_buffer()->insert_interactive_at_cursor(s.substr(i, 1), true);
+        Pump();
+    }
+    // Sends a mouse button event to the text window at the first character of a line.
+    void Click(GdkEventType type, guint button, guint state, int line) {
+        Gdk::Rectangle r;
+        cv.View().get_iter_location(cv.View().get_buffer()->get_iter_at_line(line), r);
+        int wx = 0, wy = 0;
+        cv.View().buffer_to_window_coords(Gtk::TEXT_WINDOW_TEXT, r.get_x() + 1, r.get_y() + 1, wx, wy);
+        GdkEvent* ev = gdk_event_new(type);
+        ev->button.window = GDK_WINDOW(g_object_ref(cv.View().get_window(Gtk::TEXT_WINDOW_TEXT)->gobj()));
+        ev->button.button = button;
+        ev->button.state = state;
+        ev->button.x = wx;
+        ev->button.y = wy;
+        ev->button.time = GDK_CURRENT_TIME;
+        gtk_widget_event(GTK_WIDGET(cv.View().gobj()), ev);
+        gdk_event_free(ev);
+        Pump();
+    }
+};
+
+std::vector<int> Range(int a, int b) {
+    std::vector<int> v;
+    for (int i = a; i <= b; ++i) v.push_back(i);
+    return v;
+}
+
+}  // namespace
+
+TEST(CodeView, FoldHidesTheRightLinesAndSurvivesAnEditAbove) {
+    Editor e;
+    ASSERT_TRUE(e.cv.FoldRangeAt(8));
+    EXPECT_EQ(e.cv.FoldRangeAt(8)->startLine, 7);  // innermost: begin..end of A
+    e.cv.Fold(6);
+    EXPECT_TRUE(e.cv.IsFolded(6));
+    EXPECT_EQ(e.HiddenOnScreen(), Range(7, 10));
+
+    e.cv.InsertLine(1, "// neu");
+    Pump(400);  // also lets the fold ranges be computed again
+    EXPECT_TRUE(e.cv.IsFolded(7));
+    EXPECT_FALSE(e.cv.IsFolded(6));
+    EXPECT_EQ(e.HiddenOnScreen(), Range(8, 11));
+    EXPECT_EQ(e.cv.Line(7), "procedure A;");
+
+    e.cv.ToggleFold(7);
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+}
+
+TEST(CodeView, FoldAllKeepsNestedStateAndUnfoldsWhereTheCaretLands) {
+    Editor e;
+    e.cv.Fold(13);  // B's body
+    e.cv.FoldAll();
+    EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    e.cv.SetCaret(9, 3);  // inside A: its ranges open, the unit part around it too
+    EXPECT_FALSE(e.cv.IsLineHidden(8));
+    EXPECT_EQ(e.cv.CaretY(), 9);
+    EXPECT_TRUE(e.cv.IsFolded(13));
+    EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{3, 14, 15}));
+
+    EXPECT_EQ(e.cv.SearchReplace("z", "z", ssoWholeWord), 1);  // a hit inside B opens it
+    EXPECT_FALSE(e.cv.IsFolded(13));
+    EXPECT_EQ(e.cv.SelText(), "z");
+    EXPECT_EQ(e.cv.CaretY(), 15);
+
+    e.cv.FoldLevel(2);  // routines folded, the unit parts open
+    EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
+    EXPECT_FALSE(e.cv.IsLineHidden(e.cv.CaretY() - 1));  // the caret moved out of the fold
+    e.cv.UnfoldAll();
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+}
+
+TEST(CodeView, FoldStateIsRestoredWhereItStillMatches) {
+    Editor e;
+    e.cv.Fold(6);
+    e.cv.Fold(12);
+    std::string state = e.cv.GetFoldState();
+    EXPECT_EQ(state, "F1:6-10,12-15");
+
+    e.cv.SetText(kUnit);  // loading forgets folds
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+    e.cv.SetFoldState(state);
+    EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
+
+    std::string changed = kUnit;
+    changed.insert(changed.find("  z"), "  w := 0;\n");  // B now ends one line later
+    e.cv.SetText(changed);
+    e.cv.SetFoldState(state);
+    EXPECT_TRUE(e.cv.IsFolded(6));
+    EXPECT_FALSE(e.cv.IsFolded(12));
+    e.cv.SetFoldState("kaputt");
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+}
+
+TEST(CodeView, BookmarkFollowsInsertedAndDeletedLines) {
+    Editor e;
+    e.cv.SetBookmark(3, 15);
+    e.cv.SetBookmark(5, 8);
+    e.cv.InsertLine(0, "// oben");
+    EXPECT_EQ(e.cv.BookmarkLine(3), 16);
+    EXPECT_EQ(e.cv.BookmarkLine(5), 9);
+    e.cv.SetCaret(14, 100);  // end of "begin" above the mark, then Enter
+    e.Type("\n");
+    EXPECT_EQ(e.cv.BookmarkLine(3), 17);
+    EXPECT_EQ(e.cv.BookmarkLine(5), 9);
+    e.cv.DeleteLine(0);
+    EXPECT_EQ(e.cv.BookmarkLine(3), 16);
+    e.cv.ClearBookmark(5);
+    EXPECT_EQ(e.cv.BookmarkLine(5), 0);
+    EXPECT_EQ(e.cv.BookmarkLine(3), 16);
+    e.cv.ClearAllBookmarks();
+    EXPECT_EQ(e.cv.BookmarkLine(3), 0);
+    e.cv.SetBookmark(1, 99);  // beyond the text: not set
+    EXPECT_EQ(e.cv.BookmarkLine(1), 0);
+}
+
+TEST(CodeView, ReplaceAllIsOneUndoStep) {
+    Editor e("a b a\nc a\nA", HighlighterKind::None);
+    e.cv.SetCaret(1, 2);
+    EXPECT_EQ(e.cv.SearchReplace("a", "xy", ssoReplaceAll | ssoWholeWord | ssoPrompt), 3);  // from the caret on
+    EXPECT_EQ(e.cv.GetText(), "a b xy\nc xy\nxy");
+    EXPECT_EQ(e.cv.CaretY(), 3);
+    EXPECT_TRUE(e.cv.CanUndo());
+    e.cv.Undo();
+    EXPECT_EQ(e.cv.GetText(), "a b a\nc a\nA");
+    EXPECT_FALSE(e.cv.CanUndo());  // loading left nothing to undo
+    EXPECT_FALSE(e.cv.Modified());
+    e.cv.Redo();
+    EXPECT_EQ(e.cv.GetText(), "a b xy\nc xy\nxy");
+    e.cv.SetCaret(1, 1);
+    EXPECT_EQ(e.cv.SearchReplace("xy", "", ssoReplaceAll | ssoMatchCase), 3);
+    EXPECT_EQ(e.cv.SearchReplace("nix", "x", ssoReplaceAll), 0);
+}
+
+TEST(CodeView, FindNextSelectsHitsUpToTheEnd) {
+    Editor e("Foo foo\nxfoo FOO", HighlighterKind::None);
+    e.cv.SetCaret(1, 1);
+    std::vector<std::pair<int, int>> sel;
+    while (e.cv.SearchReplace("foo", "foo", 0)) sel.emplace_back(e.cv.SelStart(), e.cv.SelEnd());
+    EXPECT_EQ(sel, (std::vector<std::pair<int, int>>{{0, 3}, {4, 7}, {9, 12}, {13, 16}}));
+    EXPECT_EQ(e.cv.SelText(), "FOO");  // the last hit stays selected
+    e.cv.SetCaret(1, 1);
+    EXPECT_EQ(e.cv.SearchReplace("foo", "", ssoWholeWord | ssoMatchCase), 1);
+    EXPECT_EQ(e.cv.SelStart(), 4);
+    EXPECT_EQ(e.cv.SearchReplace("foo", "", ssoWholeWord | ssoMatchCase), 0);
+    auto hits = e.cv.FindAll("foo", 0, false);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(e.cv.HitSelStart(hits[3]), 13);
+}
+
+TEST(CodeView, ModifiedFlagFollowsEditsUndoAndSaving) {
+    Editor e("abc\n", HighlighterKind::None);
+    int signals = 0;
+    e.cv.signal_modified_changed().connect([&] { ++signals; });
+    EXPECT_FALSE(e.cv.Modified());
+    e.cv.SetCaret(1, 4);
+    e.Type("d");
+    EXPECT_TRUE(e.cv.Modified());
+    EXPECT_EQ(signals, 1);
+    e.cv.Undo();
+    EXPECT_FALSE(e.cv.Modified());
+    e.cv.Redo();
+    EXPECT_TRUE(e.cv.Modified());
+    e.cv.SetModified(false);  // saved
+    EXPECT_FALSE(e.cv.Modified());
+    e.cv.Undo();  // now differs from the saved text
+    EXPECT_TRUE(e.cv.Modified());
+    e.cv.Redo();
+    EXPECT_FALSE(e.cv.Modified());
+    e.cv.SetText("neu");
+    EXPECT_FALSE(e.cv.Modified());
+    EXPECT_FALSE(e.cv.CanUndo());
+}
+
+TEST(CodeView, TextKeepsLineRulesAndByteLength) {
+    Editor e("a\r\nb", HighlighterKind::None);
+    EXPECT_EQ(e.cv.LineCount(), 2);
+    EXPECT_EQ(e.cv.GetText(), "a\nb");  // no final break added
+    e.cv.SetCaret(2, 2);
+    e.cv.InsertText("x\r\ny\rz");
+    EXPECT_EQ(e.cv.Lines(), (std::vector<std::string>{"a", "bx", "y", "z"}));
+    EXPECT_EQ(e.cv.ByteLength(), e.cv.GetText().size());
+    e.cv.SetLine(0, "äöü");
+    e.cv.DeleteLine(3);
+    EXPECT_EQ(e.cv.GetText(), "äöü\nbx\ny");
+    EXPECT_EQ(e.cv.ByteLength(), e.cv.GetText().size());
+    e.cv.SetText("eins\nzwei\n");
+    EXPECT_EQ(e.cv.LineCount(), 2);
+    EXPECT_EQ(e.cv.GetText(), "eins\nzwei\n");
+    e.cv.SetText("");
+    EXPECT_EQ(e.cv.LineCount(), 0);
+    e.cv.AddLine("x");
+    EXPECT_EQ(e.cv.GetText(), "x");
+}
+
+TEST(CodeView, UpdateBracketIsOneStepAndOneChange) {
+    Editor e("x1\nx2\nx3\n", HighlighterKind::None);
+    int changes = 0;
+    e.cv.signal_change().connect([&] { ++changes; });
+    e.cv.BeginUpdate();
+    for (int i = 0; i < e.cv.LineCount(); ++i) e.cv.SetLine(i, "  " + e.cv.Line(i));
+    e.cv.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(e.cv.GetText(), "  x1\n  x2\n  x3\n");
+    e.cv.Undo();
+    EXPECT_EQ(e.cv.GetText(), "x1\nx2\nx3\n");
+    EXPECT_FALSE(e.cv.CanUndo());
+}
+
+TEST(CodeView, CaretSelectionAndWords) {
+    Editor e("  Form1.Show;\n  x := Größe;", HighlighterKind::None);
+    e.cv.SetCaret(2, 10);
+    EXPECT_EQ(e.cv.CaretX(), 10);
+    EXPECT_EQ(e.cv.WordAtCaret(), "Größe");
+    EXPECT_TRUE(e.cv.SelectWordAtCaret());
+    EXPECT_EQ(e.cv.SelText(), "Größe");
+    e.cv.SelectLineTrimmed(1);
+    EXPECT_EQ(e.cv.SelText(), "Form1.Show;");
+    e.cv.SelectNone();
+    EXPECT_FALSE(e.cv.SelAvail());
+    e.cv.SetSelStart(2);
+    e.cv.SetSelEnd(7);
+    EXPECT_EQ(e.cv.SelText(), "Form1");
+    e.cv.SetSelText("Dlg");
+    EXPECT_EQ(e.cv.Line(0), "  Dlg.Show;");
+    e.cv.SelectAll();
+    EXPECT_EQ(e.cv.SelText(), e.cv.GetText());
+    e.cv.SetCaretY(99);
+    EXPECT_EQ(e.cv.CaretY(), 2);
+    EXPECT_EQ(e.cv.WordAt(1, 4), "Dlg");
+}
+
+TEST(CodeView, TopLineJump) {
+    std::string t;
+    for (int i = 1; i <= 300; ++i) t += "line " + std::to_string(i) + "\n";
+    Editor e(t, HighlighterKind::None);
+    e.cv.SetCaret(150, 1);
+    e.cv.SetTopLine(150);
+    Pump(50);
+    EXPECT_EQ(e.cv.TopLine(), 150);
+    EXPECT_GT(e.cv.LinesInWindow(), 10);
+}
+
+TEST(CodeView, MouseEventsReachTheOwner) {
+    Editor e;
+    std::vector<bool> doubles;
+    std::vector<std::string> ctrlWords;
+    int menus = 0;
+    e.Click(GDK_BUTTON_PRESS, 1, 0, 12);
+    e.Click(GDK_2BUTTON_PRESS, 1, 0, 12);  // no handler yet: the word is selected
+    EXPECT_EQ(e.cv.SelText(), "procedure");
+
+    e.cv.signal_double_click().connect([&](bool shift) { doubles.push_back(shift); });
+    e.cv.signal_ctrl_mouse_up().connect([&](const std::string& w) { ctrlWords.push_back(w); });
+    e.cv.signal_context_menu().connect([&] { ++menus; });
+    e.Click(GDK_2BUTTON_PRESS, 1, GDK_SHIFT_MASK, 12);
+    e.Click(GDK_2BUTTON_PRESS, 1, 0, 12);
+    EXPECT_EQ(doubles, (std::vector<bool>{true, false}));
+
+    e.cv.SetCaret(7, 1);
+    e.Click(GDK_BUTTON_RELEASE, 1, GDK_CONTROL_MASK, 6);
+    Pump();
+    EXPECT_EQ(ctrlWords, (std::vector<std::string>{"procedure"}));
+
+    Gtk::MenuItem item("Kopieren");
+    e.cv.ContextMenu().append(item);
+    e.Click(GDK_BUTTON_PRESS, 3, 0, 0);
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(e.cv.ContextMenu().get_visible());
+    e.cv.ContextMenu().popdown();
+}
+
+TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
+    Editor e;
+    e.cv.SetFocus();
+    Pump();
+    GtkWidget* w = GTK_WIDGET(e.cv.View().gobj());
+    std::vector<guint> released;
+    e.cv.signal_key_up().connect([&](guint key, guint) { released.push_back(key); });
+    auto send = [&](guint key, guint mods) {
+        gtk_test_widget_send_key(w, key, GdkModifierType(mods));
+        Pump(20);
+    };
+    send(GDK_2, GDK_MOD1_MASK | GDK_SHIFT_MASK);
+    EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
+    send(GDK_0, GDK_MOD1_MASK | GDK_SHIFT_MASK);
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+
+    e.cv.SetCaret(9, 1);
+    send(GDK_y, GDK_CONTROL_MASK);
+    EXPECT_EQ(e.cv.Line(8), "  y := 2;");
+    send(GDK_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(e.cv.Line(8), "  x := 1;");
+    EXPECT_FALSE(e.cv.Modified());
+    EXPECT_NE(std::find(released.begin(), released.end(), GDK_z), released.end());
+}
