@@ -336,9 +336,24 @@ TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
     GtkWidget* w = GTK_WIDGET(e.cv.View().gobj());
     std::vector<guint> released;
     e.cv.signal_key_up().connect([&](guint key, guint) { released.push_back(key); });
+    // Key events go straight to the view (no pointer warp on the shared test display).
     auto send = [&](guint key, guint mods) {
-        gtk_test_widget_send_key(w, key, GdkModifierType(mods));
-        Pump(20);
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
+        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+            GdkEvent* ev = gdk_event_new(type);
+            ev->key.window = GDK_WINDOW(g_object_ref(e.cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj()));
+            ev->key.keyval = key;
+            ev->key.state = mods;
+            ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+            ev->key.group = static_cast<guint8>(keys[0].group);
+            ev->key.time = GDK_CURRENT_TIME;
+            gtk_widget_event(w, ev);
+            gdk_event_free(ev);
+        }
+        g_free(keys);
+        Pump();
     };
     send(GDK_2, GDK_MOD1_MASK | GDK_SHIFT_MASK);
     EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
