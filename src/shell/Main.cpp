@@ -72,6 +72,7 @@ TMainForm::TMainForm(std::vector<std::string> args)
     Root.show_all();
     Timer1.SetInterval(500);
     Timer1.OnTimer = [this] { Timer1Timer(); };
+    ConnectPageCommands();
     FormCreate();
 }
 

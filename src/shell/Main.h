@@ -4,6 +4,7 @@
 // Main_Manager.cpp (the manager tool bar).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
+#include "editor/childSource.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
+#include "shell/TabModel.h"
 
 namespace qavi {
 
@@ -36,6 +39,19 @@ class TStructurePage;
 class TProjectTreePage;
 class TChild_Manager;
 class TF_Editor;
+
+// The editor window activated last; cleared when the last page closes.
+extern Tchild_Source* LastActivatedChild;
+// True only while a closed page is being freed.
+extern bool PageClosing;
+
+// The file open dialog. Filter: "Name|*.a;*.b|Name|*.*".
+struct OpenDialogRequest {
+    std::string Title;
+    std::string Filter;
+    std::vector<std::string> Files;  // the chosen files, in the dialog's order
+    bool ShiftHeld = false;          // Shift was held when the dialog was confirmed
+};
 
 class TMainForm : public Gtk::Window {
 public:
@@ -72,6 +88,31 @@ public:
     void ReloadActivePage();
     void AdvMDITabSet1Change(int newTab);
     int PageCount() const;
+    // Wires the page commands of the menus, the tool bar and the tab popups (constructor).
+    void ConnectPageCommands();
+    // A new editor page loading FileName; none (and no page) when the file fails to load.
+    Tchild_Source* OpenNewPage(const std::string& FileName, bool AddToRecent, const std::string& Mode);
+    // The new source page; Unicode: UTF-8, else code page 1252.
+    Tchild_Source* NewSourcePage(bool unicode);
+    Tchild_Source* PageChild(int page) const { return Pages.At(page); }
+    int ActivePageIndex() const;
+    void SelectPage(int page);  // selects tab page + 2
+    // Asks page to close and frees it; false when its close query refused.
+    bool ClosePage(int page);
+    // Closes every page (a page that refuses stays), then the project when none is left.
+    void AlleSchliessen1Click() { CloseAllPages(); }
+    void CloseProject();
+    void WechselnzwischenCodeundFormAnsicht1Click();  // F12
+    void UndoActivePage();
+    bool StructureTreeEmpty() const;
+    void ClearStructureTree();
+    // Fills the structure tree from the form file of a page (structure view).
+    void loadObjects(Tchild_Source& child);
+    // Tests answer the open dialog here instead of showing it; true = confirmed.
+    static std::function<bool(OpenDialogRequest&)>& OpenDialogHook();
+    // Seams filled by the parts that own them.
+    std::function<void(const std::string& FileName)> OpenProjectHook;  // project readers
+    std::function<void(Tchild_Source& child)> LoadObjectsHook;       // structure tree
 
     // ---- timer, status bar, layouts, views (Main_Status.cpp) ----
     void Timer1Timer();
@@ -82,6 +123,11 @@ public:
     void ShowFolderInfo();
     void SetStatusText(int panel, const std::string& text);
     std::string StatusText(int panel) const;
+    // Panels 0 to 3 from an editor control of the active page.
+    void UpdateStatusLine(codeview::CodeView& Editor);
+    void mnu_ShowToolbarClick();
+    void mnu_MultiStartClick();
+    void bnHelpOrdnerClick();  // help button of the folder page
 
     // ---- manager tool bar (Main_Manager.cpp) ----
     void CreateManager();
@@ -166,6 +212,12 @@ public:
     // Popup menus (their items come with the commands that own them)
     Gtk::Menu PopupMenu1, popFind, PopRun, popMoreExe, PopOpenInDelphi, PopOpenInLazarus,
         popRegister, PopP2, PopProj, PopObjects, PopupFav, popTree;
+
+    // Editor pages: page n of pc and tab n + 2 (declared last: the pages go first).
+    std::shared_ptr<EditorHost> FEditorHost;
+    PageList<Tchild_Source> Pages;
+    bool FTabsChanging = false;  // tabs are being removed: no tab-change handling
+    bool FSettingView = false;   // cbView is changed by the program
 
 protected:
     bool on_delete_event(GdkEventAny* event) override;

@@ -1,20 +1,205 @@
 // Timer, status bar, layouts, view toggles and help.
 #include <gtkmm/label.h>
+#include <gtkmm/treeselection.h>
 
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/Programs.h"
+#include "common/data.h"
+#include "common/uCommon.h"
+#include "common/zq_input.h"
+#include "forms/StructurePage.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FormUtil.h"
+#include "shell/FolderInfo.h"
+#include "shell/Layouts.h"
 #include "shell/Main.h"
+#include "shell/StatusTexts.h"
 
 namespace qavi {
 
-void TMainForm::Timer1Timer() {}
+namespace {
+
+void SetEnabled(TMainForm& f, const char* name, bool on) {
+    if (Gtk::Button* b = f.FindButton(name); b && b->get_sensitive() != on) b->set_sensitive(on);
+}
+
+LayoutSizes CurrentLayoutSizes(TMainForm& f) {
+    int w = 0, h = 0;
+    f.pnProjBack.get_size_request(w, h);
+    return {f.Splitter1.get_position(), w > 0 ? w : 272, f.Structure->ListBackHeight()};
+}
+
+std::vector<std::string> ComboTexts(Gtk::ComboBoxText& c) {
+    std::vector<std::string> out;
+    if (Glib::RefPtr<Gtk::TreeModel> m = c.get_model())
+        for (const auto& row : m->children()) {
+            Glib::ustring s;
+            row.get_value(0, s);
+            out.push_back(s.raw());
+        }
+    return out;
+}
+
+// Each panel is written only when its text changes.
+void SetPanels(TMainForm& f, const std::array<std::string, 4>& texts) {
+    for (int i = 0; i < 4; ++i)
+        if (f.StatusText(i) != texts[i]) f.SetStatusText(i, texts[i]);
+}
+
+// Nothing open: no save, and no texts left of a closed page.
+void ShowNoPageStatus(TMainForm& f) {
+    SetEnabled(f, "bnSave1", false);
+    SetPanels(f, {"", "", "", " 0 Datei(en) geöffnet"});
+    if (!f.StatusText(5).empty()) f.SetStatusText(5, "");
+}
+
+}  // namespace
+
+void TMainForm::Timer1Timer() {
+    if (PageClosing) {
+        Timer1.Stop();
+        return;
+    }
+    Timer1.Stop();
+    auto rearm = [this] {
+        Timer1.SetInterval(250);
+        Timer1.Start();
+    };
+    try {
+        Tchild_Source* e = Pages.Checked(FCurrentChild);
+        if (!e) {
+            for (const char* name : {"bnNextPos", "bnPrevPos", "bnGoto2", "bnFind", "bnConv1", "bnConv2"})
+                SetEnabled(*this, name, false);
+            if (Pages.Empty()) ShowNoPageStatus(*this);
+        } else {
+            const int navCount = static_cast<int>(NavLines.size());
+            SetEnabled(*this, "bnNextPos", navCount > 0 && NavIndex < navCount - 1);
+            SetEnabled(*this, "bnPrevPos", navCount > 0);
+            SetEnabled(*this, "bnGoto2", true);
+            SetEnabled(*this, "bnFind", true);
+            const bool nodeSelected = Structure->tvObjects.get_selection()->count_selected_rows() > 0;
+            SetEnabled(*this, "bnConv1", nodeSelected);
+            SetEnabled(*this, "bnConv2", nodeSelected);
+            if (!e->FActiveMemo) e->FActiveMemo = &e->AdvMemo1;
+            SetEnabled(*this, "bnSave1", e->AdvMemo1.Modified());
+            UpdateStatusLine(*e->FActiveMemo);
+            if (StatusText(5).empty())
+                SetStatusText(5, EncodingPanelText(e->FActiveMemo == &e->AdvMemo1, e->FIsUnicode,
+                                                   e->FEncodingName, e->FFormTextEncoding));
+        }
+        if (lbToDo.Count() > 0 && lbToDo.Item(0) == "JumpFirstFind") {
+            // The deferred jump to the first hit; the entry goes also when the jump fails.
+            try {
+                if (lbFind.Count() > 0) {
+                    lbFind.View().grab_focus();
+                    lbFind.SetItemIndex(0);
+                    lbFind.signal_double_click().emit(0);
+                }
+            } catch (...) {
+                lbToDo.Delete(0);
+                throw;
+            }
+            lbToDo.Delete(0);
+        }
+    } catch (...) {
+        rearm();
+        throw;
+    }
+    rearm();
+}
+
+void TMainForm::UpdateStatusLine(codeview::CodeView& Editor) {
+    EditorStatus s;
+    s.CaretLine = Editor.CaretY();
+    s.CaretColumn = Editor.CaretX();
+    s.LineCount = Editor.LineCount();
+    s.LineText = Editor.Line(s.CaretLine - 1);
+    s.Modified = Editor.Modified();
+    s.SelStart = Editor.SelStart();
+    s.SelEnd = Editor.SelEnd();
+    s.TextLength = static_cast<int64_t>(Editor.ByteLength());
+    SetPanels(*this, StatusPanelTexts(s, Pages.Count()));
+}
+
+// ------------------------------------------------------------------ layouts
+
+void TMainForm::cbViewChange() {
+    // A layout is applied when the user chooses it, once the window is shown.
+    if (FSettingView || !F_Editor) return;
+    const std::string name = cbView.get_active_text();
+    if (name.empty()) return;
+    const std::string& ini = AppFolders().IniFileName;
+    try {
+        LoadWindowPosition(*this, ini, name, true);
+    } catch (...) {
+        // A position that cannot be applied leaves the window where it is.
+    }
+    const LayoutSizes s = ReadLayoutSizes(IniFile(ini), name, CurrentLayoutSizes(*this));
+    Splitter1.set_position(s.ProjektsWidth);
+    pnProjBack.set_size_request(s.ProjBackWidth, -1);
+    Structure->SetListBackHeight(s.ListBackHeight);
+}
+
+void TMainForm::bnSaveViewClick() {
+    std::string name = cbView.get_active_text();
+    if (!InputQueryDlg("Neue Bezeichnung",
+                       "\"OK\" speichert / aktualisiert die Ansicht und den Namen dafür", name, false))
+        return;
+    name = Trim(name);
+    if (!IsValidLayoutName(name)) {
+        ShowError(InvalidLayoutNameText);
+        return;
+    }
+    const std::string& iniName = AppFolders().IniFileName;
+    SaveWindowPosition(*this, iniName, name);
+    // The selected item takes the name; the first item of that name becomes the selected one.
+    std::vector<std::string> items = ComboTexts(cbView);
+    int index = cbView.get_active_row_number();
+    if (index < 0 || index >= static_cast<int>(items.size())) index = 0;
+    if (!items.empty()) items[index] = name;
+    FSettingView = true;
+    cbView.clear_items();
+    for (const std::string& s : items) cbView.append_text(MakeValidUtf8(s));
+    cbView.set_active_text(MakeValidUtf8(name));
+    FSettingView = false;
+    index = cbView.get_active_row_number();
+    IniFile ini(iniName);
+    ini.WriteString(LayoutNamesSection, LayoutNameKey(index < 0 ? 0 : index), name);
+    WriteLayoutSizes(ini, name, CurrentLayoutSizes(*this));
+    try {
+        ini.UpdateFile();
+    } catch (const FileError& e) {
+        ShowError(e.what());
+    }
+}
+
+// ------------------------------------------------------------------ view toggles
 
 void TMainForm::ToggleToolbox() { pnProjekts.set_visible(!pnProjekts.get_visible()); }
-void TMainForm::cbViewChange() {}
-void TMainForm::bnSaveViewClick() {}
-void TMainForm::ShowHelpContents() {}
-void TMainForm::ShowFolderInfo() {}
+
+void TMainForm::mnu_ShowToolbarClick() { pnToolbar.set_visible(!pnToolbar.get_visible()); }
+
+void TMainForm::mnu_MultiStartClick() {
+    MultiStart = !MultiStart;
+    qavi::MultiStart = MultiStart;
+    IniFile ini(AppFolders().IniFileName);
+    ini.WriteBool("Optionen", "Multistart", MultiStart);
+    try {
+        ini.UpdateFile();
+    } catch (const FileError& e) {
+        ShowError(e.what());
+    }
+}
+
+// ------------------------------------------------------------------ help and folders
+
+void TMainForm::ShowHelpContents() { ShowHelpTopic("Index.htm"); }
+void TMainForm::bnHelpOrdnerClick() { ShowHelpTopic("zqte96zy.htm"); }
+void TMainForm::ShowFolderInfo() { ShowFolderInformation(this); }
 
 void TMainForm::SetStatusText(int panel, const std::string& text) {
-    if (panel >= 0 && panel < StatusPanelCount) StatusPanels[panel].set_text(text);
+    if (panel >= 0 && panel < StatusPanelCount) StatusPanels[panel].set_text(MakeValidUtf8(text));
 }
 
 std::string TMainForm::StatusText(int panel) const {

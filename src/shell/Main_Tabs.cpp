@@ -1,29 +1,471 @@
 // Document tabs and opening files by type.
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
+#include <gtkmm/treestore.h>
 
+#include <gdk/gdk.h>
+
+#include "common/FileUtil.h"
+#include "common/Programs.h"
+#include "common/data.h"
+#include "common/uCommon.h"
+#include "common/zq_input.h"
+#include "forms/StructurePage.h"
+#include "platform/widgets/Dialogs.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/FileTypes.h"
 #include "shell/Main.h"
 
 namespace qavi {
 
-void TMainForm::OpenThisFileType(const std::string&, bool, const std::string&) {}
-void TMainForm::OpenThis(const std::string&) {}
-void TMainForm::NeueQuellcodeDatei1Click(bool) {}
-void TMainForm::FileOpen1Click(const std::string&) {}
-void TMainForm::SaveActivePage() {}
-void TMainForm::SaveActivePageAs(const std::string&) {}
-void TMainForm::RenameActivePage() {}
-void TMainForm::PrintActivePage() {}
-void TMainForm::CloseActivePage() {}
-bool TMainForm::CloseAllPages() { return true; }
-void TMainForm::GotoLineClick() {}
-void TMainForm::ReloadActivePage() {}
-int TMainForm::PageCount() const { return const_cast<Gtk::Notebook&>(pc).get_n_pages(); }
+Tchild_Source* LastActivatedChild = nullptr;
+bool PageClosing = false;
+
+namespace {
+
+const char* const OpenDialogFilter =
+    "Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|*.txt;*.rtf|Programmdateien (*.pas;*.dpr)|"
+    "*.pas;*.dpr|Ini-Dateien (*.ini)|*.ini|HTML-Dateien (*.htm;*.html)|*.htm;*.html|"
+    "PC-Spreadsheet Quelltext-Dateien|*.spreads";
+
+// What the editor windows ask of the main window.
+class MainEditorHost : public EditorHost {
+public:
+    explicit MainEditorHost(TMainForm& f) : f_(f) {}
+
+    int LastFilesIndexOf(const std::string& fileName) override { return f_.lbLastfiles.IndexOf(fileName); }
+    void LastFilesInsert(int index, const std::string& fileName) override {
+        f_.lbLastfiles.Insert(index, fileName);
+    }
+    void LastFilesExchange(int a, int b) override {
+        const std::string ta = f_.lbLastfiles.Item(a), tb = f_.lbLastfiles.Item(b);
+        f_.lbLastfiles.SetItem(a, tb);
+        f_.lbLastfiles.SetItem(b, ta);
+    }
+    void LastFilesSet(int index, const std::string& fileName) override { f_.lbLastfiles.SetItem(index, fileName); }
+    void LastFilesSetItemIndex(int index) override { f_.lbLastfiles.SetItemIndex(index); }
+    void SetStatusText(int panel, const std::string& text) override { f_.SetStatusText(panel, text); }
+    void SetCurrentChild(Tchild_Source* child) override {
+        if (Tchild_Source* c = f_.Pages.Checked(child)) f_.FCurrentChild = c;
+    }
+    void SetSaveButtonEnabled(bool on) override {
+        if (Gtk::Button* b = f_.FindButton("bnSave1")) b->set_sensitive(on);
+    }
+    void SetChildTabCaption(Tchild_Source* child, const std::string& caption) override {
+        const int page = f_.Pages.IndexOf(child);
+        if (page < 0 || TabOfPage(page) >= f_.AdvMDITabSet1.get_n_pages()) return;
+        if (Gtk::Widget* tab = f_.AdvMDITabSet1.get_nth_page(TabOfPage(page)))
+            f_.AdvMDITabSet1.set_tab_label_text(*tab, MakeValidUtf8(caption));
+    }
+    void ChildDestroyed(Tchild_Source* child) override {
+        if (f_.FCurrentChild == child) f_.FCurrentChild = nullptr;
+        if (LastActivatedChild == child) LastActivatedChild = nullptr;
+    }
+    Gtk::Window* DialogOwner() override { return &f_; }
+
+private:
+    TMainForm& f_;
+};
+
+EditorHost& PageHost(TMainForm& f) {
+    if (!f.FEditorHost) f.FEditorHost = std::make_shared<MainEditorHost>(f);
+    return *f.FEditorHost;
+}
+
+// Puts a loaded editor window on a new page with its tab and selects it.
+Tchild_Source* AddPage(TMainForm& f, std::unique_ptr<Tchild_Source> child) {
+    Tchild_Source* c = child.get();
+    const int page = f.Pages.Add(std::move(child));
+    f.pc.append_page(*c);
+    c->show();
+    f.pc.set_current_page(page);
+    f.FCurrentChild = c;
+    auto* tab = Gtk::manage(new Gtk::HBox());
+    tab->show();
+    f.AdvMDITabSet1.append_page(*tab, MakeValidUtf8(PageTabCaption(c->lbFileName.get_text())));
+    f.SelectPage(page);
+    f.AdvMDITabSet1.queue_draw();
+    return c;
+}
+
+codeview::HighlighterKind KindOf(PageHighlighter h) {
+    switch (h) {
+        case PageHighlighter::Xml: return codeview::HighlighterKind::Xml;
+        case PageHighlighter::Ini: return codeview::HighlighterKind::Ini;
+        case PageHighlighter::Html: return codeview::HighlighterKind::Html;
+        case PageHighlighter::Batch: return codeview::HighlighterKind::Batch;
+        default: return codeview::HighlighterKind::None;
+    }
+}
+
+bool ModelEmpty(const Glib::RefPtr<Gtk::TreeModel>& m) { return !m || m->children().empty(); }
+
+void ClearModel(const Glib::RefPtr<Gtk::TreeModel>& m) {
+    if (auto tree = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(m))
+        tree->clear();
+    else if (auto list = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(m))
+        list->clear();
+}
+
+bool ShiftHeldNow() {
+    GdkModifierType mask = GdkModifierType(0);
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
+    return (mask & GDK_SHIFT_MASK) != 0;
+}
+
+bool RunOpenDialog(Gtk::Window& owner, OpenDialogRequest& r) {
+    if (TMainForm::OpenDialogHook()) return TMainForm::OpenDialogHook()(r);
+    Gtk::FileChooserDialog dlg(owner, r.Title, Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dlg.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
+    dlg.add_button("_Öffnen", Gtk::RESPONSE_OK);
+    dlg.set_default_response(Gtk::RESPONSE_OK);
+    dlg.set_select_multiple(true);
+    for (int i = 1; i + 1 <= TokenCount('|', r.Filter); i += 2) {
+        Gtk::FileFilter filter;
+        filter.set_name(MakeValidUtf8(GetToken('|', r.Filter, i)));
+        const std::string patterns = GetToken('|', r.Filter, i + 1);
+        for (int k = 1; k <= TokenCount(';', patterns); ++k) filter.add_pattern(GetToken(';', patterns, k));
+        dlg.add_filter(filter);
+    }
+    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    r.ShiftHeld = ShiftHeldNow();
+    for (const std::string& f : dlg.get_filenames()) r.Files.push_back(f);
+    return !r.Files.empty();
+}
+
+}  // namespace
+
+std::function<bool(OpenDialogRequest&)>& TMainForm::OpenDialogHook() {
+    static std::function<bool(OpenDialogRequest&)> hook;
+    return hook;
+}
+
+int TMainForm::PageCount() const { return Pages.Count(); }
+
+int TMainForm::ActivePageIndex() const {
+    return Pages.Empty() ? -1 : const_cast<Gtk::Notebook&>(pc).get_current_page();
+}
+
+void TMainForm::ConnectPageCommands() {
+    BuildMenu(popRegister,
+              {{0, "Seiteschlieen2", "Seite schließen", "", "", [this] { CloseActivePage(); }},
+               {0, "AlleSchlieen1", "Alle Schließen", "", "", [this] { CloseAllPages(); }}},
+              {}, Items);
+    BuildMenu(PopP2, {{0, "Alleschlieen2", "Alle schließen", "", "", [this] { CloseAllPages(); }}}, {},
+              Items);
+    if (Gtk::MenuItem* m = FindMenuItem("WechselnCodeForm1"))
+        m->signal_activate().connect(Guarded([this] { WechselnzwischenCodeundFormAnsicht1Click(); }));
+    if (Gtk::Button* b = FindButton("bnUndo"))
+        b->signal_clicked().connect(Guarded([this] { UndoActivePage(); }));
+}
+
+// ------------------------------------------------------------------ opening
+
+Tchild_Source* TMainForm::OpenNewPage(const std::string& FileName, bool AddToRecent, const std::string& Mode) {
+    auto child = std::make_unique<Tchild_Source>(&PageHost(*this));
+    // A file that fails to load gets no page: nothing stays half open.
+    if (!child->DoOpenFile("open", FileName, AddToRecent, Mode)) return nullptr;
+    return AddPage(*this, std::move(child));
+}
+
+void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, const std::string& Mode) {
+    const OpenPlan plan = PlanOpen(FileName, Mode);
+    if (plan.Reader != ProjectReaderKind::None && OpenProjectHook) OpenProjectHook(FileName);
+
+    Tchild_Source* c = nullptr;
+    switch (plan.Kind) {
+        case OpenKind::NotOpened:
+            return;
+        case OpenKind::PasMode:
+            c = OpenNewPage(FileName, AddToRecent, plan.LoadMode);
+            if (!c) return;
+            c->cf.show();
+            pcManage.set_current_page(2);
+            return;
+        case OpenKind::Pascal: {
+            ClearStructureTree();
+            FileOpening = true;
+            try {
+                c = OpenNewPage(FileName, AddToRecent, plan.LoadMode);
+            } catch (...) {
+                FileOpening = false;
+                throw;
+            }
+            FileOpening = false;
+            if (!c) return;
+            if (plan.HideFormPages) c->SetFormPagesVisible(false);
+            c->pgWork.set_current_page(0);
+            if (StructureTreeEmpty()) loadObjects(*c);
+            pcManage.set_current_page(2);
+            return;
+        }
+        case OpenKind::Text:
+            c = OpenNewPage(FileName, AddToRecent, plan.LoadMode);
+            if (!c) return;
+            if (plan.HideFormPages) c->SetFormPagesVisible(false);
+            if (plan.Highlighter != PageHighlighter::Keep) c->AdvMemo1.SetHighlighter(KindOf(plan.Highlighter));
+            return;
+    }
+}
+
+void TMainForm::OpenThis(const std::string& FileName) {
+    const std::string ext = OpenExt(FileName);
+    const std::string name = ExpandProjectFileName(UnitOfFormFile(FileName));
+    switch (PlanOpenThis(FileName)) {
+        case OpenThisAction::ResourceEditor:
+            if (!ResEditorPath.empty()) {
+                try {
+                    RunProgram(ResEditorPath, name);
+                } catch (const ProgramError& e) {
+                    ShowError(e.what());
+                }
+            }
+            return;
+        case OpenThisAction::Desktop:
+            try {
+                OpenDocumentSafe(name);
+            } catch (const ProgramError& e) {
+                ShowError(e.what());
+            }
+            return;
+        case OpenThisAction::Page:
+            break;
+    }
+    if (const int page = Pages.FindFile(name); page >= 0) {
+        SelectPage(page);
+        return;
+    }
+    if (!FileExists(name)) {
+        ShowMessage("Datei nicht gefunden!");
+        return;
+    }
+    const int before = Pages.Count();
+    OpenThisFileType(name, true, "");
+    if (IsFormFileExt(ext) && Pages.Count() > before) {
+        // The "Form" page; its page-change handler starts the form viewer.
+        Pages.At(Pages.Count() - 1)->pgWork.set_current_page(1);
+    }
+}
+
+void TMainForm::FileOpen1Click(const std::string& mode) {
+    OpenDialogRequest r;
+    bool project = true;
+    if (mode == "DPR") {
+        r.Filter = "Delphi Projekt-Dateien|*.dpr";
+    } else if (mode == "DPK") {
+        r.Filter = "Delphi Projekt-Dateien|*.dpk";
+    } else if (mode == "LPR") {
+        r.Filter = "Lazarus Projekt-Dateien|*.lpr";
+    } else {
+        r.Filter = OpenDialogFilter;
+        project = false;
+    }
+    r.Title = "Öffnen";
+    if (!RunOpenDialog(*this, r)) return;
+    // Shift held while confirming: the files are not added to the recent files.
+    const bool addToRecent = project || !r.ShiftHeld;
+    const std::string openMode = mode == "ANSI" ? "ANSI" : "";
+    for (const std::string& f : r.Files) OpenThisFileType(f, addToRecent, openMode);
+}
+
+Tchild_Source* TMainForm::NewSourcePage(bool unicode) {
+    const std::string name = NewSourceFileName(AppFolders().DataDir, NewFileCounter,
+                                               [this](const std::string& n) { return Pages.FindFile(n) >= 0; });
+    auto child = std::make_unique<Tchild_Source>(&PageHost(*this));
+    child->FFileName = name;
+    child->lbFileName.set_text(MakeValidUtf8(name));
+    child->cf.set_active(true);
+    child->SetFormPagesVisible(false);
+    if (unicode) {
+        child->FIsUnicode = true;
+        child->FEncodingName = "utf-8";
+    }
+    child->ComboBox1.set_active(3);
+    child->ComboBox1Change();
+    return AddPage(*this, std::move(child));
+}
+
+void TMainForm::NeueQuellcodeDatei1Click(bool unicode) { NewSourcePage(unicode); }
+
+// ------------------------------------------------------------------ commands on the active page
+
+void TMainForm::SaveActivePage() {
+    if (FCurrentChild) FCurrentChild->Save1Click();
+}
+
+void TMainForm::SaveActivePageAs(const std::string& variant) {
+    if (!FCurrentChild) return;
+    if (variant == "ANSI")
+        FCurrentChild->SpeichernunterANSI1Click();
+    else if (variant == "Unicode")
+        FCurrentChild->SpeichernunterUnicode1Click();
+    else
+        FCurrentChild->Speichernunter1Click(SaveAsSender::Other);
+}
+
+void TMainForm::RenameActivePage() {
+    if (FCurrentChild) FCurrentChild->Umbenennen1Click();
+}
+
+void TMainForm::UndoActivePage() {
+    if (!FCurrentChild) return;
+    (FCurrentChild->FActiveMemo ? *FCurrentChild->FActiveMemo : FCurrentChild->AdvMemo1).Undo();
+}
+
+void TMainForm::PrintActivePage() {
+    if (!FCurrentChild) return;
+    if (!FCurrentChild->FActiveMemo) FCurrentChild->FActiveMemo = &FCurrentChild->AdvMemo1;
+    // The print settings dialog and the page preview take over from here.
+}
+
+void TMainForm::GotoLineClick() {
+    Tchild_Source* c = FCurrentChild;
+    if (!c) return;
+    std::string value;
+    if (!InputQueryDlg("Springe zur Zeile", "Geben Sie die Zeilen-Nummer an", value, false)) return;
+    if (Pages.IndexOf(c) < 0) return;  // the page went away meanwhile
+    c->AdvMemo1.SetCaretY(StrToIntDef(Trim(value), 0));
+    c->AdvMemo1.ScrollCaretIntoView();
+    c->AdvMemo1.SetFocus();
+}
+
+void TMainForm::ReloadActivePage() {
+    Tchild_Source* c = FCurrentChild;
+    if (!c || !FileExists(c->FFileName)) return;
+    const int line = c->AdvMemo1.CaretY();
+    if (c->AdvMemo1.Modified() &&
+        AskYesNo(std::string("Aktueller Text wurde verändert.") + "\r\n\r\n" + "Datei trotzdem neu laden?") !=
+            MsgResult::Yes)
+        return;
+    // A reload that fails keeps the text and its encoding as they were.
+    const std::string text = c->AdvMemo1.GetText();
+    const bool modified = c->AdvMemo1.Modified();
+    const std::string encodingName = c->FEncodingName, fileEncoding = c->FFileEncoding;
+    const bool isUnicode = c->FIsUnicode;
+    if (!c->DoOpenFile("open", c->FFileName, false, "")) {
+        c->AdvMemo1.SetText(text);
+        c->AdvMemo1.SetModified(modified);
+        c->FEncodingName = encodingName;
+        c->FFileEncoding = fileEncoding;
+        c->FIsUnicode = isUnicode;
+        return;
+    }
+    c->AdvMemo1.SetCaretY(line);
+    c->AdvMemo1.queue_draw();
+}
+
+void TMainForm::WechselnzwischenCodeundFormAnsicht1Click() {
+    Tchild_Source* c = FCurrentChild;
+    if (!c || !c->TabDFMView.get_visible()) return;
+    c->pgWork.set_current_page(c->pgWork.get_current_page() == 0 ? 1 : 0);
+}
+
+// ------------------------------------------------------------------ tabs and closing
+
+void TMainForm::SelectPage(int page) {
+    if (!Pages.At(page)) return;
+    const int tab = TabOfPage(page);
+    if (tab >= AdvMDITabSet1.get_n_pages()) return;
+    if (AdvMDITabSet1.get_current_page() == tab)
+        AdvMDITabSet1Change(tab);
+    else
+        AdvMDITabSet1.set_current_page(tab);
+}
 
 void TMainForm::AdvMDITabSet1Change(int newTab) {
-    // Tab 0 shows the manager with its tool bar, every other tab the page area.
-    pnClient.set_current_page(newTab == 0 ? 0 : 1);
-    nbPages.set_current_page(newTab == 0 ? 1 : 0);
-    if (newTab >= 2) pc.set_current_page(newTab - 2);
+    if (FTabsChanging) return;
+    const TabKind kind = KindOfTab(newTab, Pages.Count());
+    if (kind == TabKind::Manager) {
+        nbPages.set_current_page(1);
+        pnClient.set_current_page(0);
+        pcManage.set_current_page(0);
+        pnProjBack.hide();
+        return;
+    }
+    // The project panel comes back only while a project is open.
+    if (CurrentProject && !ModelEmpty(ProjectTree->TVUnits.get_model())) pnProjBack.show();
+    pnClient.set_current_page(1);
+    nbPages.set_current_page(0);
+    if (kind == TabKind::Editor) {
+        pcManage.set_current_page(2);
+    } else if (kind == TabKind::Page) {
+        const int page = PageOfTab(newTab);
+        Tchild_Source* c = Pages.At(page);
+        pc.set_current_page(page);
+        FCurrentChild = c;
+        SetStatusText(5, "");  // the timer shows this page's encoding
+        c->AdvMemo1.SetFocus();
+        ClearStructureTree();
+        loadObjects(*c);
+    }
+    AdvMDITabSet1.queue_draw();
+}
+
+bool TMainForm::ClosePage(int page) {
+    Tchild_Source* c = Pages.At(page);
+    if (!c) return true;
+    if (!c->FormCloseQuery()) return false;
+    PageClosing = true;
+    FTabsChanging = true;
+    try {
+        if (TabOfPage(page) < AdvMDITabSet1.get_n_pages()) AdvMDITabSet1.remove_page(TabOfPage(page));
+        pc.remove_page(*c);
+        std::unique_ptr<Tchild_Source> gone = Pages.Take(page, FCurrentChild);
+        if (LastActivatedChild == c) LastActivatedChild = nullptr;
+    } catch (...) {
+        FTabsChanging = false;
+        PageClosing = false;
+        throw;
+    }
+    FTabsChanging = false;
+    PageClosing = false;
+    if (Pages.Empty()) {
+        LastActivatedChild = nullptr;
+        FCurrentChild = nullptr;
+    }
+    // The tab control chose the tab now shown; bring the window in line with it.
+    AdvMDITabSet1Change(AdvMDITabSet1.get_current_page());
+    Timer1.Start();
+    return true;
+}
+
+void TMainForm::CloseActivePage() {
+    if (!FCurrentChild) return;
+    ClosePage(Pages.IndexOf(FCurrentChild));
+}
+
+bool TMainForm::CloseAllPages() {
+    bool all = true;
+    for (int page = Pages.Count() - 1; page >= 0; --page) {
+        SelectPage(page);
+        FCurrentChild = Pages.At(page);
+        if (!ClosePage(page)) all = false;
+    }
+    // A page that refused keeps its project open.
+    if (all) CloseProject();
+    return all;
+}
+
+void TMainForm::CloseProject() {
+    ProjectFiles.clear();
+    ClearStructureTree();
+    Structure->sgProp.Clear();
+    Structure->sgEvents.Clear();
+    pcManage.set_current_page(0);
+    pnProjBack.hide();
+    ProjectTree->edFileFilter.set_text("");
+    Structure->edSearchInTree.set_text("");
+    LastActivatedChild = nullptr;
+    CurrentProject.reset();
+}
+
+bool TMainForm::StructureTreeEmpty() const { return ModelEmpty(Structure->tvObjects.get_model()); }
+
+void TMainForm::ClearStructureTree() { ClearModel(Structure->tvObjects.get_model()); }
+
+void TMainForm::loadObjects(Tchild_Source& child) {
+    if (LoadObjectsHook) LoadObjectsHook(child);
 }
 
 }  // namespace qavi

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "GuiTestUtil.h"
+#include "common/IniFile.h"
+#include "common/ModalRun.h"
+#include "common/WinPos.h"
+#include "common/data.h"
+#include "common/fMoreInfo.h"
+#include "common/zq_input.h"
+#include "forms/StructurePage.h"
+#include "shell/Layouts.h"
+#include "shell/Main.h"
+
+using namespace qavi;
+using namespace qavi::test;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the main loop until cond holds (or a generous bound is reached); the result is cond.
+bool WaitFor(const std::function<bool()>& cond) {
+    for (int i = 0; i < 1000 && !cond(); ++i) Pump(10);
+    return cond();
+}
+
+std::unique_ptr<TMainForm> Started(std::vector<std::string> args = {}) {
+    auto f = std::make_unique<TMainForm>(std::move(args));
+    f->show();
+    Pump(20);
+    return f;
+}
+
+bool Enabled(TMainForm& f, const char* name) { return f.FindButton(name)->get_sensitive(); }
+
+std::string Ini(const std::string& section, const std::string& key) {
+    return IniFile(AppFolders().IniFileName).ReadString(section, key, "<none>");
+}
+
+class Status : public ::testing::Test {
+protected:
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    std::string Put(const std::string& name, const std::string& bytes) {
+        const std::string p = cfg.Dir() + "/" + name;
+        WriteText(p, bytes);
+        return p;
+    }
+    void TearDown() override {
+        SetModalHook(nullptr);
+        NavLines.clear();
+        NavFiles.clear();
+        NavIndex = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Status, TypingEnablesSaveAndMarksTheText) {
+    auto form = Started({Put("a.txt", "eins\nzwei\n")});
+    Tchild_Source* c = form->PageChild(0);
+    c->AdvMemo1.SetCaret(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return form->StatusText(3) == " 1 Datei(en) geöffnet"; }));
+    ASSERT_TRUE(WaitFor([&] { return form->StatusText(0).rfind(" Ze 1 ", 0) == 0; }));
+    EXPECT_EQ(form->StatusText(0), " Ze 1 von 2 : Sp 1  (chr: 101)");
+    EXPECT_EQ(form->StatusText(1), " Pos 1 von 11 (0.01 kb)");
+    EXPECT_EQ(form->StatusText(2), "");
+    EXPECT_FALSE(Enabled(*form, "bnSave1"));
+
+    c->AdvMemo1.InsertText("x");
+    ASSERT_TRUE(WaitFor([&] { return form->StatusText(0).rfind(" * ", 0) == 0; }));
+    EXPECT_EQ(form->StatusText(0), " *  Ze 1 von 2 : Sp 2  (chr: 101)");
+    EXPECT_EQ(form->StatusText(1), " Pos 2 von 12 (0.01 kb)");
+    EXPECT_TRUE(Enabled(*form, "bnSave1"));
+
+    c->AdvMemo1.SetSelection(0, 3);
+    EXPECT_TRUE(WaitFor([&] { return form->StatusText(2) == " 3 markiert"; }));
+
+    // Saved (not modified any more): nothing to save, no mark.
+    c->AdvMemo1.SetModified(false);
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnSave1"); }));
+    EXPECT_EQ(form->StatusText(0).rfind(" Ze 1 von 2", 0), 0u);
+    form->FileExit();
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Status, EncodingPanelFollowsTheActivePage) {
+    struct Case {
+        std::string name, bytes, panel;
+    } cases[] = {
+        {"u16.txt", "\xFF\xFE" "A\0\n\0"s, "Unicode utf-16-little endian"},
+        {"u16be.txt", "\xFE\xFF\0A\0\n"s, "Unicode utf-16-big endian"},
+        {"bom.txt", "\xEF\xBB\xBF" "x\n", "Unicode utf-8"},
+        {"ansi.txt", "Gr\xFC\xDF" "e\n", "Ansi"},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : cases) files.push_back(Put(c.name, c.bytes));
+    auto form = Started(files);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+            form->SelectPage(i);
+            EXPECT_TRUE(WaitFor([&] { return form->StatusText(5) == cases[i].panel; }))
+                << cases[i].name << ": " << form->StatusText(5);
+        }
+    // A new Unicode page shows its encoding too.
+    form->NewSourcePage(true);
+    EXPECT_TRUE(WaitFor([&] { return form->StatusText(5) == "Unicode utf-8"; })) << form->StatusText(5);
+    form->NewSourcePage(false);
+    EXPECT_TRUE(WaitFor([&] { return form->StatusText(5) == "Ansi"; })) << form->StatusText(5);
+    form->FileExit();
+}
+
+TEST_F(Status, CommandStatesFollowThePageAndTheHistory) {
+    auto form = Started();
+    const char* pageButtons[] = {"bnNextPos", "bnPrevPos", "bnGoto2", "bnFind"};
+    ASSERT_TRUE(WaitFor([&] { return form->StatusText(3) == " 0 Datei(en) geöffnet"; }));
+    for (const char* b : pageButtons) EXPECT_FALSE(Enabled(*form, b)) << b;
+
+    form->OpenThisFileType(Put("a.txt", "a\n"), false, "");
+    ASSERT_TRUE(WaitFor([&] { return Enabled(*form, "bnGoto2"); }));
+    EXPECT_TRUE(Enabled(*form, "bnFind"));
+    EXPECT_FALSE(Enabled(*form, "bnPrevPos"));
+    EXPECT_FALSE(Enabled(*form, "bnNextPos"));
+
+    NavLines = {"3", "7"};
+    NavFiles = {"/a", "/a"};
+    NavIndex = 0;
+    ASSERT_TRUE(WaitFor([&] { return Enabled(*form, "bnNextPos"); }));
+    EXPECT_TRUE(Enabled(*form, "bnPrevPos"));
+    NavIndex = 1;
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnNextPos"); }));
+    EXPECT_TRUE(Enabled(*form, "bnPrevPos"));
+
+    // A page without an active editor window: the page commands are off.
+    form->FCurrentChild = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnGoto2"); }));
+    for (const char* b : pageButtons) EXPECT_FALSE(Enabled(*form, b)) << b;
+
+    // The last page closed: no texts of it stay behind.
+    form->SelectPage(0);
+    form->PageChild(0)->AdvMemo1.InsertText("x");
+    ASSERT_TRUE(WaitFor([&] { return Enabled(*form, "bnSave1"); }));
+    boxes.Answer(MsgResult::No);
+    form->CloseActivePage();
+    ASSERT_EQ(form->PageCount(), 0);
+    EXPECT_TRUE(WaitFor([&] { return form->StatusText(3) == " 0 Datei(en) geöffnet"; }));
+    EXPECT_EQ(form->StatusText(0), "");
+    EXPECT_EQ(form->StatusText(5), "");
+    EXPECT_FALSE(Enabled(*form, "bnSave1"));
+    form->FileExit();
+}
+
+TEST_F(Status, TimerReArmsAndRunsTheToDoListOnce) {
+    auto form = Started();
+    ASSERT_TRUE(WaitFor([&] { return form->Timer1.Interval() == 250; }));
+    EXPECT_TRUE(form->Timer1.Enabled());
+
+    form->lbFind.Add("hit 1");
+    form->lbFind.Add("hit 2");
+    std::vector<int> jumps;
+    bool fail = false;
+    form->lbFind.signal_double_click().connect([&](int i) {
+        jumps.push_back(i);
+        if (fail) throw std::runtime_error("Sprung misslungen");
+    });
+    form->lbToDo.Add("JumpFirstFind");
+    ASSERT_TRUE(WaitFor([&] { return form->lbToDo.Count() == 0; }));
+    Pump(600);
+    EXPECT_EQ(jumps, std::vector<int>{0});
+    EXPECT_EQ(form->lbFind.ItemIndex(), 0);
+
+    // A failing jump is reported; its entry goes and the timer keeps running.
+    fail = true;
+    form->lbToDo.Add("JumpFirstFind");
+    ASSERT_TRUE(WaitFor([&] { return form->lbToDo.Count() == 0; }));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, "Sprung misslungen");
+    EXPECT_TRUE(form->Timer1.Enabled());
+    fail = false;
+    form->lbToDo.Add("JumpFirstFind");
+    EXPECT_TRUE(WaitFor([&] { return form->lbToDo.Count() == 0; }));
+    EXPECT_EQ(jumps.size(), 3u);
+
+    // While a page is being freed a tick only stops the timer.
+    PageClosing = true;
+    form->Timer1Timer();
+    EXPECT_FALSE(form->Timer1.Enabled());
+    PageClosing = false;
+    form->Timer1Timer();
+    EXPECT_TRUE(form->Timer1.Enabled());
+    // Closing a page starts it again.
+    form->OpenThisFileType(Put("a.txt", "a\n"), false, "");
+    form->Timer1.Stop();
+    form->CloseActivePage();
+    EXPECT_TRUE(form->Timer1.Enabled());
+    form->FileExit();
+}
+
+TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
+    int expectedListBack = 0;
+    {
+        auto form = Started();
+        form->move(123, 77);
+        Pump(30);
+        form->cbView.set_active(1);
+        form->Splitter1.set_position(300);
+        Pump(30);
+        expectedListBack = form->Structure->ListBackHeight();
+        std::string title, prompt, start;
+        SetModalHook([&](Gtk::Dialog& d) {
+            auto& in = dynamic_cast<TzqInput&>(d);
+            title = in.get_title();
+            prompt = in.lbPrompt.get_text();
+            start = in.Text();
+            in.SetText("Breit");
+            return Gtk::RESPONSE_OK;
+        });
+        form->bnSaveViewClick();
+        EXPECT_EQ(title, "Neue Bezeichnung");
+        EXPECT_EQ(prompt, "\"OK\" speichert / aktualisiert die Ansicht und den Namen dafür");
+        EXPECT_EQ(start, "Ansicht1");
+        EXPECT_EQ(form->cbView.get_active_text(), "Breit");
+        EXPECT_EQ(Ini("View", "View1"), "Breit");
+        EXPECT_EQ(Ini("View-Manager", "Breit"), "300");
+        EXPECT_EQ(Ini("View-Project", "Breit"), "272");
+        EXPECT_EQ(Ini("View-pnListBack", "Breit"), std::to_string(expectedListBack));
+        auto pos = DecodeWinPos(Ini(WinPosSection(), "Breit"));
+        ASSERT_TRUE(pos);
+        EXPECT_EQ(pos->left, 123);
+        EXPECT_EQ(pos->top, 77);
+
+        // Names that cannot be keys are refused; nothing is written.
+        for (const char* bad : {"a=b", "[x]", "zwei\nZeilen", "  "}) {
+            SetModalHook([&](Gtk::Dialog& d) {
+                dynamic_cast<TzqInput&>(d).SetText(bad);
+                return Gtk::RESPONSE_OK;
+            });
+            form->bnSaveViewClick();
+        }
+        ASSERT_EQ(boxes.shown.size(), 4u);
+        for (const auto& b : boxes.shown) EXPECT_EQ(b.second, InvalidLayoutNameText);
+        EXPECT_EQ(form->cbView.get_active_text(), "Breit");
+        EXPECT_EQ(IniFile(AppFolders().IniFileName).ReadSection("View-Manager"),
+                  std::vector<std::string>{"Breit"});
+
+        form->move(10, 10);
+        form->Splitter1.set_position(200);
+        Pump(30);
+        form->FileExit();
+    }
+    SetModalHook(nullptr);
+    auto form = Started();
+    EXPECT_EQ(form->cbView.get_active_text(), "Breit");
+    int x = 0, y = 0;
+    form->get_position(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 77);
+    // A layout without stored values changes nothing; a stored one brings its sizes.
+    form->move(40, 50);
+    form->Splitter1.set_position(222);
+    Pump(30);
+    form->cbView.set_active(3);
+    Pump(30);
+    form->get_position(x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 50);
+    EXPECT_EQ(form->Splitter1.get_position(), 222);
+    form->cbView.set_active(1);
+    Pump(30);
+    EXPECT_EQ(form->Splitter1.get_position(), 300);
+    form->get_position(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 77);
+    form->FileExit();
+}
+
+TEST_F(Status, FolderInformationAndHelpPages) {
+    auto form = Started();
+    std::vector<std::vector<std::string>> cells;
+    std::string title;
+    SetModalHook([&](Gtk::Dialog& d) {
+        auto& info = dynamic_cast<Tf_MoreInfo&>(d);
+        title = info.get_title();
+        for (int r = 0; r < info.RowCount(); ++r) cells.push_back({info.Cell(0, r), info.Cell(1, r)});
+        return Gtk::RESPONSE_OK;
+    });
+    form->FindMenuItem("Verzeichnisinformationen1")->activate();
+    const Folders& f = AppFolders();
+    EXPECT_EQ(title, "Information über Verzeichnispfade...");
+    EXPECT_EQ(cells, (std::vector<std::vector<std::string>>{{"Eigenschaft", "Inhalt"},
+                                                           {"Programmverzeichnis aktuell", f.ProgramDir},
+                                                           {"Programmdatenverzeichnis", f.AppDataDir},
+                                                           {"Programm-Ini-Datei", f.IniFileName},
+                                                           {"Datenverzeichnis aktuell", f.DocumentsDir}}));
+
+    // The help pages go to the desktop's opener, a stub here.
+    const std::string bin = cfg.Dir() + "/bin", out = cfg.Dir() + "/opened";
+    fs::create_directories(bin);
+    WriteText(bin + "/gnome-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + out + "'\n");
+    fs::permissions(bin + "/gnome-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    ::unsetenv("GNOME_DESKTOP_SESSION_ID");
+    ::unsetenv("KDE_FULL_SESSION");
+    ::unsetenv("DESKTOP_SESSION");
+    form->FindMenuItem("Inhalt1")->activate();  // no desktop known: nothing
+    ::setenv("DESKTOP_SESSION", "gnome", 1);
+    form->ShowHelpContents();
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && ReadText(out).find("Index.htm") != std::string::npos; }));
+    form->bnHelpOrdnerClick();
+    const std::string html = IncludeSlash(f.ResourcesDir) + "html/";
+    EXPECT_TRUE(WaitFor([&] { return ReadText(out) == html + "Index.htm\n" + html + "zqte96zy.htm\n"; }))
+        << ReadText(out);
+    ::unsetenv("DESKTOP_SESSION");
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    form->FileExit();
+}
