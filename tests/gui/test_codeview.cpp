@@ -207,6 +207,45 @@ TEST(CodeView, FindNextSelectsHitsUpToTheEnd) {
     EXPECT_EQ(e.cv.HitSelStart(hits[3]), 13);
 }
 
+namespace {
+// Foreground colour ("" for none) and boldness of the text at a line and byte column.
+std::pair<std::string, bool> StyleAt(CodeView& cv, int line, int col) {
+    std::string color;
+    bool bold = false;
+    for (const auto& t : cv.View().get_buffer()->get_iter_at_line_index(line, col).get_tags()) {
+        if (t->property_foreground_set()) {
+            Gdk::Color c = t->property_foreground_gdk();
+            char buf[8];
+            snprintf(buf, sizeof buf, "#%02X%02X%02X", c.get_red() >> 8, c.get_green() >> 8, c.get_blue() >> 8);
+            color = buf;
+        }
+        if (t->property_weight_set() && t->property_weight() >= Pango::WEIGHT_BOLD) bold = true;
+    }
+    return {color, bold};
+}
+}  // namespace
+
+TEST(CodeView, HighlighterStylesAndRemoval) {
+    Editor e("{$IFDEF X} {%Frame} // note\nprocedure P; begin s := 'abc' + 42; end;\n");
+    Pump(50);
+    using S = std::pair<std::string, bool>;
+    EXPECT_EQ(StyleAt(e.cv, 0, 1), (S{"#FF0000", true}));   // directive
+    EXPECT_EQ(StyleAt(e.cv, 0, 12), (S{"#FF0000", false}));  // IDE directive
+    EXPECT_EQ(StyleAt(e.cv, 0, 23), (S{"#0000FF", true}));   // comment
+    EXPECT_EQ(StyleAt(e.cv, 1, 2), (S{"", true}));           // keyword
+    EXPECT_EQ(StyleAt(e.cv, 1, 26), (S{"#0000FF", false}));  // string
+    EXPECT_EQ(StyleAt(e.cv, 1, 32), (S{"#0000FF", false}));  // number
+    EXPECT_EQ(StyleAt(e.cv, 1, 19), (S{"", false}));         // identifier
+    e.cv.SetHighlighter(HighlighterKind::None);
+    Pump(50);
+    EXPECT_EQ(StyleAt(e.cv, 1, 2), (S{"", false}));
+    EXPECT_TRUE(e.cv.FoldRanges().empty());
+    e.cv.SetHighlighter(HighlighterKind::Ini);
+    e.cv.SetText("[Optionen]\nKey=1\n");
+    Pump(50);
+    EXPECT_TRUE(StyleAt(e.cv, 0, 1).second);  // section
+}
+
 TEST(CodeView, ModifiedFlagFollowsEditsUndoAndSaving) {
     Editor e("abc\n", HighlighterKind::None);
     int signals = 0;
@@ -246,10 +285,33 @@ TEST(CodeView, TextKeepsLineRulesAndByteLength) {
     e.cv.SetText("eins\nzwei\n");
     EXPECT_EQ(e.cv.LineCount(), 2);
     EXPECT_EQ(e.cv.GetText(), "eins\nzwei\n");
+    e.cv.SetText("\n");
+    EXPECT_EQ(e.cv.LineCount(), 1);
+    EXPECT_EQ(e.cv.GetText(), "\n");
     e.cv.SetText("");
     EXPECT_EQ(e.cv.LineCount(), 0);
     e.cv.AddLine("x");
     EXPECT_EQ(e.cv.GetText(), "x");
+}
+
+TEST(CodeView, TextTheBufferCannotHoldIsKept) {
+    using namespace std::string_literals;
+    std::string withNul = "a\0b\n\xE2\x90\x80 c\n"s;  // a NUL and the usual NUL symbol
+    Editor e(withNul, HighlighterKind::None);
+    EXPECT_EQ(e.cv.GetText(), withNul);
+    EXPECT_EQ(e.cv.Line(0), "a\0b"s);
+    EXPECT_EQ(e.cv.ByteLength(), withNul.size());
+    e.cv.SetCaret(1, 2);
+    e.cv.InsertText("\0"s);
+    EXPECT_EQ(e.cv.Lines()[0], "a\0\0b"s);
+    EXPECT_EQ(e.cv.SearchReplace("\0\0"s, "-", ssoReplaceAll), 0);  // from the caret on
+    e.cv.SetCaret(1, 1);
+    EXPECT_EQ(e.cv.SearchReplace("\0\0"s, "-", ssoReplaceAll), 1);
+    EXPECT_EQ(e.cv.GetText(), "a-b\n\xE2\x90\x80 c\n"s);
+
+    e.cv.SetText("ok \xFF\xFE end");  // broken UTF-8 is shown repaired, not dropped
+    EXPECT_EQ(e.cv.LineCount(), 1);
+    EXPECT_NE(e.cv.Line(0).find("end"), std::string::npos);
 }
 
 TEST(CodeView, UpdateBracketIsOneStepAndOneChange) {
@@ -302,7 +364,7 @@ TEST(CodeView, TopLineJump) {
 
 TEST(CodeView, MouseEventsReachTheOwner) {
     Editor e;
-    std::vector<bool> doubles;
+    std::vector<bool> doubles, moves;
     std::vector<std::string> ctrlWords;
     int menus = 0;
     e.Click(GDK_BUTTON_PRESS, 1, 0, 12);
@@ -320,6 +382,20 @@ TEST(CodeView, MouseEventsReachTheOwner) {
     e.Click(GDK_BUTTON_RELEASE, 1, GDK_CONTROL_MASK, 6);
     Pump();
     EXPECT_EQ(ctrlWords, (std::vector<std::string>{"procedure"}));
+
+    e.cv.signal_mouse_move().connect([&](int, int, bool ctrl) { moves.push_back(ctrl); });
+    for (guint state : {guint(GDK_CONTROL_MASK), 0u}) {
+        GdkEvent* ev = gdk_event_new(GDK_MOTION_NOTIFY);
+        ev->motion.window = GDK_WINDOW(g_object_ref(e.cv.View().get_window(Gtk::TEXT_WINDOW_TEXT)->gobj()));
+        ev->motion.x = 20;
+        ev->motion.y = 5;
+        ev->motion.state = state;
+        gtk_widget_event(GTK_WIDGET(e.cv.View().gobj()), ev);
+        gdk_event_free(ev);
+        if (state) EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "#0000FF");  // the word under the mouse as a link
+    }
+    EXPECT_EQ(moves, (std::vector<bool>{true, false}));
+    EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "");
 
     Gtk::MenuItem item("Kopieren");
     e.cv.ContextMenu().append(item);

@@ -3,12 +3,18 @@
 // lines that are about to be painted.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+// The text view keeps its Pango contexts in its layout; the font options (antialiasing) can
+// only be set there.
+#define GTK_TEXT_USE_INTERNAL_UNSUPPORTED_API
+#include <gtk/gtktextlayout.h>
 #include <gdkmm/cursor.h>
 #include <gtkmm/textbuffer.h>
 #include <gtkmm/textview.h>
 #include <pango/pangocairo.h>
 
 #include "platform/codeview/CodeView.h"
+
+#include "common/FileUtil.h"
 
 #include <algorithm>
 #include <array>
@@ -54,6 +60,15 @@ std::string FontFamily(const Glib::RefPtr<Pango::Context>& ctx) {
         if (std::find(names.begin(), names.end(), want) != names.end()) return chosen = want;
     }
     return chosen = "Monospace";
+}
+
+void NoAntialias(PangoContext* ctx) {
+    if (!ctx) return;
+    cairo_font_options_t* o = cairo_font_options_create();
+    if (const cairo_font_options_t* cur = pango_cairo_context_get_font_options(ctx)) cairo_font_options_merge(o, cur);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
+    pango_cairo_context_set_font_options(ctx, o);
+    cairo_font_options_destroy(o);
 }
 
 // Text inserted into the buffer must break lines only at LF.
@@ -115,6 +130,7 @@ struct CodeView::Impl {
     std::array<Glib::RefPtr<Gtk::TextMark>, 10> bookmarks;
     Glib::RefPtr<Gtk::TextMark> scrollMark;
 
+    std::string nulStandIn;  // shown for U+0000, which the buffer cannot hold; empty when unused
     bool loading = false;
     bool replaying = false;  // undo/redo: edits are not recorded
     int updateDepth = 0;
@@ -232,8 +248,55 @@ struct CodeView::Impl {
         if (buffer->get_modified() != want) buffer->set_modified(want);
     }
 
+    // --- text in and out of the buffer ------------------------------------------------------------
+    // The buffer takes valid UTF-8 without NUL: a NUL becomes a stand-in character that does not
+    // occur in the text otherwise, and turns back into NUL on the way out.
+    std::string ToBuffer(std::string_view s, std::string_view whole = {}) {
+        std::string out = g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr) || s.find('\0') != s.npos
+                              ? std::string(s)
+                              : MakeValidUtf8(s);
+        if (out.find('\0') == std::string::npos) return out;
+        if (!g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr)) {
+            // Invalid apart from the NULs: repair the pieces between them.
+            std::string fixed;
+            size_t start = 0;
+            for (size_t i = 0; i <= out.size(); ++i)
+                if (i == out.size() || out[i] == '\0') {
+                    fixed += MakeValidUtf8(std::string_view(out).substr(start, i - start));
+                    if (i < out.size()) fixed += '\0';
+                    start = i + 1;
+                }
+            out.swap(fixed);
+        }
+        if (nulStandIn.empty()) {
+            std::string hay = whole.empty() ? store.Text() : std::string(whole);
+            for (const char* c : {"\u2400", "\uF8F0", "\uF8F1", "\uF8F2", "\uF8F3"})
+                if (hay.find(c) == std::string::npos) {
+                    nulStandIn = c;
+                    break;
+                }
+            if (nulStandIn.empty()) nulStandIn = "\uF8F4";
+        }
+        std::string mapped;
+        mapped.reserve(out.size() + 16);
+        for (char c : out) {
+            if (c == '\0') mapped += nulStandIn;
+            else mapped += c;
+        }
+        return mapped;
+    }
+
+    std::string FromBuffer(std::string s) const {
+        if (nulStandIn.empty()) return s;
+        size_t pos = 0;
+        while ((pos = s.find(nulStandIn, pos)) != std::string::npos) s.replace(pos, nulStandIn.size(), 1, '\0');
+        return s;
+    }
+
     // --- loading -------------------------------------------------------------------------------
-    void Load(const std::string& text) {
+    void Load(const std::string& raw) {
+        nulStandIn.clear();
+        std::string text = ToBuffer(raw, raw);
         store.SetText(text);
         std::string joined;
         joined.reserve(store.ByteLength());
@@ -636,6 +699,23 @@ struct CodeView::Impl {
         if (w) w->set_cursor(Gdk::Cursor(on ? Gdk::HAND2 : Gdk::XTERM));
     }
 
+    // The font is drawn without antialiasing; the view makes new contexts on style changes.
+    void PatchFontOptions() {
+        GtkTextLayout* layout = GTK_TEXT_VIEW(view.gobj())->layout;
+        if (!layout) return;
+        NoAntialias(layout->ltr_context);
+        NoAntialias(layout->rtl_context);
+        gtk_text_layout_default_style_changed(layout);
+    }
+
+    Glib::RefPtr<Pango::Layout> GutterLayout() {
+        Glib::RefPtr<Pango::Layout> l = view.create_pango_layout("");
+        NoAntialias(l->get_context()->gobj());
+        l->context_changed();
+        l->set_font_description(view.get_style()->get_font());
+        return l;
+    }
+
     // --- gutter --------------------------------------------------------------------------------
     int GutterWidth() const { return kMarksWidth + gutterNumbers + kChangeWidth + kSeparatorWidth + kFoldWidth; }
 
@@ -670,8 +750,7 @@ struct CodeView::Impl {
         cr->rectangle(xSep + 1, 0, 1, winH);
         cr->fill();
 
-        Glib::RefPtr<Pango::Layout> layout = view.create_pango_layout("");
-        layout->set_font_description(view.get_style()->get_font());
+        Glib::RefPtr<Pango::Layout> layout = GutterLayout();
         auto [first, last] = VisibleLines();
         last = std::min(last, store.Count() - 1);
         int bookmarkLines[10];
@@ -1123,8 +1202,12 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
             return true;
         },
         false);
+    d.view.signal_style_changed().connect([&d](const Glib::RefPtr<Gtk::Style>&) { d.PatchFontOptions(); }, true);
+    d.view.signal_direction_changed().connect([&d](Gtk::TextDirection) { d.PatchFontOptions(); }, true);
+    d.view.signal_screen_changed().connect([&d](const Glib::RefPtr<Gdk::Screen>&) { d.PatchFontOptions(); }, true);
     d.view.signal_realize().connect(
         [&d] {
+            d.PatchFontOptions();
             d.UpdateGutterWidth();
             // Claiming PRIMARY on every selection change costs a server round trip; the
             // selection is offered once per idle pass instead (see Sync).
@@ -1152,7 +1235,7 @@ CodeView::~CodeView() {
 
 // --- Text and lines ------------------------------------------------------------------------------
 
-std::string CodeView::GetText() const { return d_->store.Text(); }
+std::string CodeView::GetText() const { return d_->FromBuffer(d_->store.Text()); }
 void CodeView::SetText(const std::string& text) { d_->Load(text); }
 
 void CodeView::SetLines(const std::vector<std::string>& lines) {
@@ -1166,7 +1249,7 @@ void CodeView::SetLines(const std::vector<std::string>& lines) {
 
 void CodeView::ReplaceText(const std::string& text) {
     LineStore parsed;
-    parsed.SetText(text);
+    parsed.SetText(d_->ToBuffer(text));
     std::string joined;
     for (int i = 0; i < parsed.Count(); ++i) {
         if (i) joined += '\n';
@@ -1182,17 +1265,21 @@ int CodeView::LineCount() const { return d_->store.Empty() ? 0 : d_->store.Count
 
 std::string CodeView::Line(int index) const {
     if (index < 0 || index >= LineCount()) return {};
-    return d_->store[index];
+    return d_->FromBuffer(d_->store[index]);
 }
 
 std::vector<std::string> CodeView::Lines() const {
     if (d_->store.Empty()) return {};
-    return d_->store.Lines();
+    if (d_->nulStandIn.empty()) return d_->store.Lines();
+    std::vector<std::string> v;
+    v.reserve(static_cast<size_t>(d_->store.Count()));
+    for (const auto& l : d_->store.Lines()) v.push_back(d_->FromBuffer(l));
+    return v;
 }
 
 void CodeView::SetLine(int index, const std::string& text) {
     if (index < 0 || index >= LineCount()) return;
-    std::string t = Normalise(text);
+    std::string t = Normalise(d_->ToBuffer(text));
     BeginUpdate();
     Gtk::TextIter a = d_->buffer->get_iter_at_line(index), b = a;
     if (!b.ends_line()) b.forward_to_line_end();
@@ -1204,7 +1291,7 @@ void CodeView::SetLine(int index, const std::string& text) {
 void CodeView::InsertLine(int index, const std::string& text) {
     int n = LineCount();
     if (index < 0 || index > n) return;
-    std::string t = Normalise(text);
+    std::string t = Normalise(d_->ToBuffer(text));
     BeginUpdate();
     if (index < n) {
         d_->buffer->insert(d_->buffer->get_iter_at_line(index), t + "\n");
@@ -1236,7 +1323,10 @@ void CodeView::DeleteLine(int index) {
     EndUpdate();
 }
 
-size_t CodeView::ByteLength() const { return d_->store.ByteLength(); }
+size_t CodeView::ByteLength() const {
+    // With NUL stand-ins in the text the mirror's length is off; such files are rare.
+    return d_->nulStandIn.empty() ? d_->store.ByteLength() : GetText().size();
+}
 bool CodeView::TrailingLineBreak() const { return d_->store.TrailingBreak(); }
 void CodeView::SetTrailingLineBreak(bool on) { d_->store.SetTrailingBreak(on); }
 
@@ -1322,13 +1412,13 @@ bool CodeView::SelAvail() const { return d_->buffer->get_has_selection(); }
 std::string CodeView::SelText() const {
     Gtk::TextIter a, b;
     if (!d_->buffer->get_selection_bounds(a, b)) return {};
-    return d_->store.Slice(d_->PosOf(a.gobj()), d_->PosOf(b.gobj()));
+    return d_->FromBuffer(d_->store.Slice(d_->PosOf(a.gobj()), d_->PosOf(b.gobj())));
 }
 
 void CodeView::SetSelText(const std::string& text) {
     BeginUpdate();
     d_->buffer->erase_selection();
-    d_->buffer->insert_at_cursor(Normalise(text));
+    d_->buffer->insert_at_cursor(Normalise(d_->ToBuffer(text)));
     EndUpdate();
     d_->view.scroll_mark_onscreen(d_->buffer->get_insert());
 }
@@ -1573,10 +1663,11 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
         return std::pair(d.buffer->get_iter_at_line_index(h.line, h.col),
                          d.buffer->get_iter_at_line_index(h.line, h.col + h.length));
     };
-    std::string repl = Normalise(replace);
+    std::string repl = Normalise(d.ToBuffer(replace));
+    std::string pattern = d.nulStandIn.empty() ? search : d.ToBuffer(search);
     if (options & ssoReplaceAll) {
         if (ReadOnly()) return 0;
-        std::vector<SearchHit> hits = qavi::codeview::FindAll(lines, from, search, options);
+        std::vector<SearchHit> hits = qavi::codeview::FindAll(lines, from, pattern, options);
         if (hits.empty()) return 0;
         BeginUpdate();
         Glib::RefPtr<Gtk::TextMark> after;
@@ -1592,7 +1683,7 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
         d.MoveCaret(end);
         return static_cast<int>(hits.size());
     }
-    std::optional<SearchHit> hit = FindNext(lines, from, search, options);
+    std::optional<SearchHit> hit = FindNext(lines, from, pattern, options);
     if (!hit) return 0;
     if (options & ssoReplace) {
         if (ReadOnly()) return 0;
@@ -1613,7 +1704,8 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
 
 std::vector<SearchHit> CodeView::FindAll(const std::string& search, SearchOptions options, bool fromCaret) const {
     TextPos from = fromCaret ? d_->CaretPos() : TextPos{};
-    return qavi::codeview::FindAll(d_->store.Lines(), from, search, options);
+    std::string pattern = d_->nulStandIn.empty() ? search : d_->ToBuffer(search);
+    return qavi::codeview::FindAll(d_->store.Lines(), from, pattern, options);
 }
 
 int CodeView::HitSelStart(const SearchHit& hit) const {
