@@ -1,7 +1,6 @@
 // The editor control on screen: folding, bookmarks, undo, modified flag, search, events.
 #include <gtest/gtest.h>
 
-#include <gtkmm/menuitem.h>
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
@@ -397,12 +396,13 @@ TEST(CodeView, MouseEventsReachTheOwner) {
     EXPECT_EQ(moves, (std::vector<bool>{true, false}));
     EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "");
 
-    Gtk::MenuItem item("Kopieren");
-    e.cv.ContextMenu().append(item);
-    e.Click(GDK_BUTTON_PRESS, 3, 0, 0);
+    // The owner is asked to fill the menu; an empty menu is not shown (a shown menu would grab
+    // the display that the other window tests share).
+    e.cv.SetCaret(1, 1);
+    e.Click(GDK_BUTTON_PRESS, 3, 0, 12);
     EXPECT_EQ(menus, 1);
-    EXPECT_TRUE(e.cv.ContextMenu().get_visible());
-    e.cv.ContextMenu().popdown();
+    EXPECT_EQ(e.cv.CaretY(), 13);  // a right click outside the selection moves the caret
+    EXPECT_FALSE(e.cv.ContextMenu().get_visible());
 }
 
 TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
