@@ -125,6 +125,7 @@ public:
     std::string StatusText(int panel) const;
     // Panels 0 to 3 from an editor control of the active page.
     void UpdateStatusLine(codeview::CodeView& Editor);
+    void Ansicht1Click();  // menu "&Ansicht" opened: "Toolbox" shows the panel's state
     void mnu_ShowToolbarClick();
     void mnu_MultiStartClick();
     void bnHelpOrdnerClick();  // help button of the folder page

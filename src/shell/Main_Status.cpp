@@ -1,4 +1,5 @@
 // Timer, status bar, layouts, view toggles and help.
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/label.h>
 #include <gtkmm/treeselection.h>
 
@@ -176,7 +177,24 @@ void TMainForm::bnSaveViewClick() {
 
 // ------------------------------------------------------------------ view toggles
 
-void TMainForm::ToggleToolbox() { pnProjekts.set_visible(!pnProjekts.get_visible()); }
+namespace {
+// Set while the "Toolbox" check is brought in line: its activation is no command then.
+bool g_syncingToolbox = false;
+}  // namespace
+
+void TMainForm::ToggleToolbox() {
+    if (g_syncingToolbox) return;
+    pnProjekts.set_visible(!pnProjekts.get_visible());
+    Ansicht1Click();
+}
+
+void TMainForm::Ansicht1Click() {
+    auto* item = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("Toolbox1"));
+    if (!item || item->get_active() == pnProjekts.get_visible()) return;
+    g_syncingToolbox = true;
+    item->set_active(pnProjekts.get_visible());
+    g_syncingToolbox = false;
+}
 
 void TMainForm::mnu_ShowToolbarClick() { pnToolbar.set_visible(!pnToolbar.get_visible()); }
 

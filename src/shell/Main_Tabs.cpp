@@ -156,6 +156,10 @@ void TMainForm::ConnectPageCommands() {
               Items);
     if (Gtk::MenuItem* m = FindMenuItem("WechselnCodeForm1"))
         m->signal_activate().connect(Guarded([this] { WechselnzwischenCodeundFormAnsicht1Click(); }));
+    // Opening "&Ansicht" brings the "Toolbox" check in line first, so that setting it is no
+    // command.
+    if (Gtk::MenuItem* view = FindMenuItem("ViewMenu"); view && view->get_submenu())
+        view->get_submenu()->signal_show().connect(Guarded([this] { Ansicht1Click(); }), false);
     if (Gtk::Button* b = FindButton("bnUndo"))
         b->signal_clicked().connect(Guarded([this] { UndoActivePage(); }));
 }

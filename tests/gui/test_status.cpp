@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gtkmm/checkmenuitem.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -85,6 +87,13 @@ TEST_F(Status, TypingEnablesSaveAndMarksTheText) {
     c->AdvMemo1.SetModified(false);
     EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnSave1"); }));
     EXPECT_EQ(form->StatusText(0).rfind(" Ze 1 von 2", 0), 0u);
+    // The tool-bar undo acts on the page's editor: back to the saved text.
+    c->AdvMemo1.SetCaret(2, 1);
+    c->AdvMemo1.InsertText("y");
+    ASSERT_TRUE(WaitFor([&] { return Enabled(*form, "bnSave1"); }));
+    form->FindButton("bnUndo")->clicked();
+    EXPECT_EQ(c->AdvMemo1.GetText(), "xeins\nzwei\n");
+    EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnSave1"); }));
     form->FileExit();
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -279,8 +288,32 @@ TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
     form->FileExit();
 }
 
-TEST_F(Status, FolderInformationAndHelpPages) {
+TEST_F(Status, ViewTogglesFolderInformationAndHelpPages) {
     auto form = Started();
+    // F9 shows and hides the left panel; the multi-start option is written at once.
+    ASSERT_TRUE(form->pnProjekts.get_visible());
+    // Opening "&Ansicht" only refreshes the check.
+    form->FindMenuItem("ViewMenu")->get_submenu()->show();
+    form->FindMenuItem("ViewMenu")->get_submenu()->hide();
+    EXPECT_TRUE(form->pnProjekts.get_visible());
+    form->FindMenuItem("Toolbox1")->activate();
+    EXPECT_FALSE(form->pnProjekts.get_visible());
+    form->FindMenuItem("Toolbox1")->activate();
+    EXPECT_TRUE(form->pnProjekts.get_visible());
+    form->FindButton("SpeedButton3")->clicked();
+    EXPECT_FALSE(form->pnProjekts.get_visible());
+    form->FindMenuItem("ViewMenu")->get_submenu()->show();
+    form->FindMenuItem("ViewMenu")->get_submenu()->hide();
+    EXPECT_FALSE(form->pnProjekts.get_visible());
+    EXPECT_FALSE(dynamic_cast<Gtk::CheckMenuItem*>(form->FindMenuItem("Toolbox1"))->get_active());
+    form->FindMenuItem("Toolbox1")->activate();
+    EXPECT_TRUE(form->pnProjekts.get_visible());
+    form->mnu_MultiStartClick();
+    EXPECT_TRUE(form->MultiStart);
+    EXPECT_EQ(Ini("Optionen", "Multistart"), "1");
+    form->mnu_MultiStartClick();
+    EXPECT_EQ(Ini("Optionen", "Multistart"), "0");
+
     std::vector<std::vector<std::string>> cells;
     std::string title;
     SetModalHook([&](Gtk::Dialog& d) {
