@@ -111,7 +111,8 @@ public:
     // Tests answer the open dialog here instead of showing it; true = confirmed.
     static std::function<bool(OpenDialogRequest&)>& OpenDialogHook();
     // Seams filled by the parts that own them.
-    std::function<void(const std::string& FileName)> OpenProjectHook;  // project readers
+    // Replaces the project readers of the project tree page (tests).
+    std::function<void(const std::string& FileName)> OpenProjectHook;
     std::function<void(Tchild_Source& child)> LoadObjectsHook;       // structure tree
 
     // ---- timer, status bar, layouts, views (Main_Status.cpp) ----

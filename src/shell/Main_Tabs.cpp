@@ -175,7 +175,19 @@ Tchild_Source* TMainForm::OpenNewPage(const std::string& FileName, bool AddToRec
 
 void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, const std::string& Mode) {
     const OpenPlan plan = PlanOpen(FileName, Mode);
-    if (plan.Reader != ProjectReaderKind::None && OpenProjectHook) OpenProjectHook(FileName);
+    if (plan.Reader != ProjectReaderKind::None) {
+        if (OpenProjectHook) {
+            OpenProjectHook(FileName);
+        } else {
+            switch (plan.Reader) {
+                case ProjectReaderKind::Delphi: ProjectTree->OpenDelphiProj(FileName); break;
+                case ProjectReaderKind::DelphiPackage: ProjectTree->OpenDelphiPackage(FileName); break;
+                case ProjectReaderKind::Lazarus: ProjectTree->OpenLazProj(FileName); break;
+                case ProjectReaderKind::Script: ProjectTree->OpenScripterProj(FileName); break;
+                case ProjectReaderKind::None: break;
+            }
+        }
+    }
 
     Tchild_Source* c = nullptr;
     switch (plan.Kind) {
@@ -458,7 +470,7 @@ void TMainForm::CloseProject() {
     Structure->sgEvents.Clear();
     pcManage.set_current_page(0);
     pnProjBack.hide();
-    ProjectTree->edFileFilter.set_text("");
+    ProjectTree->ClearProject();  // empties the filter and the tree
     Structure->edSearchInTree.set_text("");
     LastActivatedChild = nullptr;
     CurrentProject.reset();

@@ -408,3 +408,33 @@ TEST_F(Tabs, ResourceFilesGoToTheResourceEditorAsOneArgument) {
     EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
     form->FileExit();
 }
+
+TEST_F(Tabs, ProjectFilesFillTheProjectAndCloseWithAllPages) {
+    const std::string fixtures = std::string(QAVI_FIXTURES_DIR) + "/projects/";
+    auto form = Started();
+    form->OpenThisFileType(fixtures + "delphi/app/App.dpr", true, "");
+    ASSERT_TRUE(CurrentProject);
+    EXPECT_EQ(CurrentProject->ProjectFile, fixtures + "delphi/app/App.dpr");
+    EXPECT_FALSE(ProjectFiles.empty());
+    EXPECT_TRUE(form->pnProjBack.get_visible());
+    EXPECT_EQ(TabCaptions(*form), (std::vector<std::string>{"Manager", "Editor", "App.dpr"}));
+    // The manager hides the project panel; a page tab brings it back.
+    form->AdvMDITabSet1.set_current_page(0);
+    EXPECT_FALSE(form->pnProjBack.get_visible());
+    form->AdvMDITabSet1.set_current_page(2);
+    EXPECT_TRUE(form->pnProjBack.get_visible());
+
+    // A script project fills the project data and opens as plain text.
+    form->OpenThisFileType(fixtures + "script/Tools.ssproj", true, "");
+    EXPECT_EQ(CurrentProject->FrameWork, "SCR");
+    EXPECT_EQ(form->PageChild(1)->AdvMemo1.Highlighter(), codeview::HighlighterKind::None);
+
+    EXPECT_TRUE(form->CloseAllPages());
+    EXPECT_FALSE(CurrentProject);
+    EXPECT_TRUE(ProjectFiles.empty());
+    EXPECT_FALSE(form->pnProjBack.get_visible());
+    form->AdvMDITabSet1.set_current_page(1);
+    EXPECT_FALSE(form->pnProjBack.get_visible());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    form->FileExit();
+}
