@@ -1,18 +1,970 @@
 #include "projects/ChildManager.h"
 
+#include <gdkmm/pixbufloader.h>
+#include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stock.h>
+
+#include "common/FileUtil.h"
+#include "common/ModalRun.h"
+#include "common/Programs.h"
+#include "common/data.h"
+#include "common/uCommon.h"
+#include "common/zq_input.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Events.h"
+#include "platform/widgets/FormUtil.h"
+#include "projects/EntryPicture.h"
+#include "projects/FFilesDlg.h"
+#include "projects/FProjDlg.h"
+#include "shell/IdeMenus.h"
+#include "shell/IdeVersions.h"
+#include "shell/Main.h"
 
 namespace qavi {
 
-TChild_Manager::TChild_Manager() {
-    for (const char* caption : {"Projekte", "Dokumentation", "Internet"})
-        Pages.append_page(*Gtk::manage(new Gtk::VBox()), caption);
-    pack_start(Pages, true, true);
-    show_all();
+namespace {
+
+const char* const kNodeTarget = "qavi/manager-node";
+const char* const kRecentTarget = "qavi/recent-file";
+const ManagerList kLists[] = {ManagerList::Projects, ManagerList::Docs, ManagerList::Internet};
+
+Glib::RefPtr<Gdk::Pixbuf> PixbufOf(const std::string& bytes, int side) {
+    if (bytes.empty()) return {};
+    try {
+        auto loader = Gdk::PixbufLoader::create();
+        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+        loader->close();
+        auto pb = loader->get_pixbuf();
+        if (pb && (pb->get_width() != side || pb->get_height() != side))
+            pb = pb->scale_simple(side, side, Gdk::INTERP_BILINEAR);
+        return pb;
+    } catch (const Glib::Error&) {
+        return {};  // errors while drawing a picture are dropped
+    }
 }
 
-TChild_Manager::~TChild_Manager() = default;
+// The file an entry names: a project file, a document or a link.
+std::string EntryFile(const TTreeNode* n) {
+    if (!n || !n->Data) return {};
+    if (auto* d = dynamic_cast<const TDataInfo*>(n->Data.get())) return d->ProjectFile;
+    if (auto* d = dynamic_cast<const TFileLinkInfo*>(n->Data.get())) return d->FileName;
+    return {};
+}
 
-void TChild_Manager::Command(const std::string&) {}
+const char* const kNotFound = "Kein Eintrag vorhanden oder Datei nicht gefunden!";
+
+}  // namespace
+
+struct TChild_Manager::Panel {
+    struct Columns : Gtk::TreeModel::ColumnRecord {
+        Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> icon;
+        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<void*> node;
+        Columns() { add(icon), add(text), add(node); }
+    };
+    ManagerList list = ManagerList::Projects;
+    TTreeModel model;
+    bool failed = false;
+    bool syncing = false;
+    TTreeNode* dragNode = nullptr;
+
+    Gtk::VBox box;
+    Gtk::HBox head;
+    Gtk::Label caption;
+    Gtk::Entry filter;
+    Gtk::ScrolledWindow treeScroll, listScroll;
+    Gtk::TreeView tree, filterList;
+    Columns cols;
+    Glib::RefPtr<Gtk::TreeStore> store;
+    Glib::RefPtr<Gtk::ListStore> listStore;
+};
+
+// ------------------------------------------------------------------ construction
+
+TChild_Manager::TChild_Manager() {
+    set_name("Child_Manager");
+    for (ManagerList l : kLists) {
+        auto p = std::make_unique<Panel>();
+        p->list = l;
+        p->store = Gtk::TreeStore::create(p->cols);
+        p->listStore = Gtk::ListStore::create(p->cols);
+        panels_[static_cast<size_t>(l)] = std::move(p);
+    }
+    Gtk::HBox* lists = Gtk::manage(new Gtk::HBox(true, 3));
+    BuildPanel(P(ManagerList::Projects), "Projekte");
+    BuildPanel(P(ManagerList::Docs), "Dokumentation");
+    BuildPanel(P(ManagerList::Internet), "Internet");
+    for (ManagerList l : kLists) lists->pack_start(P(l).box, true, true);
+    pack_start(*lists, true, true);
+
+    // Information strip.
+    Gtk::HBox* info = Gtk::manage(new Gtk::HBox(false, 2));
+    info->set_size_request(-1, 72);
+    Panel1.modify_bg(Gtk::STATE_NORMAL, Gdk::Color("white"));
+    Panel1.set_size_request(84, -1);
+    Gtk::HBox* pics = Gtk::manage(new Gtk::HBox(false, 4));
+    pics->set_border_width(4);
+    imgProj.set_size_request(32, 32);
+    imgDev.set_size_request(16, 16);
+    imgDev.set_alignment(0.5, 1.0);
+    pics->pack_start(imgProj, false, false);
+    pics->pack_start(imgDev, false, false);
+    Panel1.add(*pics);
+    info->pack_start(Panel1, false, false);
+    for (Gtk::TextView* m : {&mPData, &mPInfo}) {
+        m->set_editable(false);
+        m->set_wrap_mode(Gtk::WRAP_WORD);
+        auto* sc = Gtk::manage(new Gtk::ScrolledWindow());
+        sc->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+        sc->set_shadow_type(Gtk::SHADOW_IN);
+        sc->add(*m);
+        info->pack_start(*sc, true, true);
+    }
+    pack_start(*info, false, false);
+
+    BuildPopup();
+
+    OnOpenThisFileType = [](const std::string& f) {
+        if (TMainForm* m = MainForm()) {
+            m->OpenThisFileType(f, true, "");
+            int page = m->pcManage.page_num(m->TabDelphi);
+            if (page >= 0) m->pcManage.set_current_page(page);
+        }
+    };
+    OnOpenDocument = [](const std::string& f) { OpenDocumentSafe(f); };
+    OnRunProgram = [](const std::string& exe, const std::string& param) { RunProgram(exe, param); };
+    OnPopupOpenInIde = [](const std::string& fw, Gtk::Widget& under) {
+        if (TMainForm* m = MainForm()) {
+            Gtk::Menu& menu = fw == "LCL" ? m->PopOpenInLazarus : m->PopOpenInDelphi;
+            if (under.get_window())
+                PopupUnderControl(under, menu, 0);
+            else
+                menu.popup(0, gtk_get_current_event_time());
+        }
+    };
+    MultiStartOn = [] {
+        TMainForm* m = MainForm();
+        return m ? m->MultiStart : MultiStart;
+    };
+
+    SetFormFonts(*this, false, "");
+    FormCreate();
+    show_all();
+    for (ManagerList l : kLists) P(l).listScroll.hide();
+}
+
+TChild_Manager::~TChild_Manager() { FormDestroy(); }
+
+void TChild_Manager::BuildPanel(Panel& p, const char* caption) {
+    const ManagerList l = p.list;
+    p.caption.set_markup(std::string("<b>") + caption + "</b>");
+    p.caption.set_alignment(0, 0.5);
+    p.head.pack_start(p.caption, true, true, 4);
+    if (l == ManagerList::Projects) {
+        bnOpenInDelphi.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::EXECUTE, Gtk::ICON_SIZE_MENU)));
+        bnOpenInDelphi.set_relief(Gtk::RELIEF_NONE);
+        bnOpenInDelphi.set_tooltip_text("Projekt in IDE öffnen");
+        bnOpenInDelphi.signal_clicked().connect(Guarded([this] { bnOpenInDelphiClick(); }));
+        p.head.pack_end(bnOpenInDelphi, false, false);
+    }
+    p.box.pack_start(p.head, false, false);
+
+    p.filter.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+    p.filter.signal_changed().connect(Guarded([this, l] { FilterChange(l); }));
+    p.filter.signal_icon_press().connect(
+        Guarded([this, l](Gtk::EntryIconPosition, const GdkEventButton*) { FilterButtonClick(l); }));
+    p.filter.signal_focus_in_event().connect(GuardedR<bool, GdkEventFocus*>(false, [this, l](GdkEventFocus*) {
+        SetActiveTree(l);
+        return false;
+    }));
+    p.box.pack_start(p.filter, false, false);
+
+    p.tree.set_model(p.store);
+    p.tree.set_headers_visible(false);
+    p.tree.set_enable_search(false);
+    Gtk::TreeViewColumn* col = Gtk::manage(new Gtk::TreeViewColumn());
+    col->pack_start(p.cols.icon, false);
+    col->pack_start(p.cols.text, true);
+    p.tree.append_column(*col);
+    p.tree.signal_focus_in_event().connect(GuardedR<bool, GdkEventFocus*>(false, [this, l](GdkEventFocus*) {
+        SetActiveTree(l);
+        return false;
+    }));
+    p.tree.get_selection()->signal_changed().connect(Guarded([this, &p] {
+        if (p.syncing) return;
+        if (p.list == ManagerList::Projects)
+            TvProjClick();
+        else
+            TVDocsClick(p.list);
+    }));
+    p.tree.signal_row_activated().connect(Guarded([this, &p](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) {
+        SetActiveTree(p.list);
+        if (p.list == ManagerList::Projects)
+            TvProjDblClick();
+        else
+            TVDocsDblClick();
+    }));
+    p.tree.signal_row_expanded().connect(Guarded([this, &p](const Gtk::TreeModel::iterator& it, const Gtk::TreeModel::Path&) {
+        if (p.syncing) return;
+        TTreeNode* n = static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node]));
+        if (!n) return;
+        n->Expanded = true;
+        ExpandFromModel(p, n);  // children keep the state they had
+    }));
+    p.tree.signal_row_collapsed().connect(Guarded([&p](const Gtk::TreeModel::iterator& it, const Gtk::TreeModel::Path&) {
+        if (p.syncing) return;
+        if (TTreeNode* n = static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node]))) n->Expanded = false;
+    }));
+    p.tree.signal_button_press_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, [this, &p](GdkEventButton* e) { return OnTreeButton(p, e); }), false);
+    p.treeScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    p.treeScroll.set_shadow_type(Gtk::SHADOW_IN);
+    p.treeScroll.add(p.tree);
+    p.box.pack_start(p.treeScroll, true, true);
+
+    p.filterList.set_model(p.listStore);
+    p.filterList.set_headers_visible(false);
+    p.filterList.append_column("", p.cols.icon);
+    p.filterList.append_column("", p.cols.text);
+    p.filterList.get_selection()->signal_changed().connect(Guarded([this, &p] {
+        if (p.syncing) return;
+        auto it = p.filterList.get_selection()->get_selected();
+        if (it) FilterListClick(p.list, p.listStore->get_path(it)[0]);
+    }));
+    p.filterList.signal_row_activated().connect(Guarded([this, &p](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+        FilterListDblClick(p.list, path[0]);
+    }));
+    p.listScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    p.listScroll.set_shadow_type(Gtk::SHADOW_IN);
+    p.listScroll.add(p.filterList);
+    p.listScroll.set_no_show_all(true);
+    p.filterList.show();
+    p.box.pack_start(p.listScroll, true, true);
+
+    SetupDrag(p);
+}
+
+void TChild_Manager::BuildPopup() {
+    BuildMenu(PopTree,
+              {{0, "pmi_AddMainEntry", "Haupteintrag hinzufügen", "", "", [this] { pmi_AddMainEntryClick(); }},
+               {0, "pmi_AddSubEntry", "Untergliederung einfügen", "", "", [this] { pmi_AddSubEntryClick(); }},
+               {0, "N1", "-"},
+               {0, "pmi_AddEntry", "Eintrag hinzufügen", "", "", [this] { pmi_AddEntryClick(false); }},
+               {0, "Eintragbearbeiten1", "Eintrag bearbeiten", "", "", [this] { Eintragbearbeiten1Click(); }},
+               {0, "Eintragentfernen1", "Eintrag entfernen", "", "", [this] { Eintragentfernen1Click(); }},
+               {0, "N2", "-"},
+               {0, "pmi_AddSubProgram", "Unter-Programmeintrag einfügen", "", "", [this] { pmi_AddEntryClick(true); }},
+               {0, "pmi_ScanDirs", "Aus Verzeichnis(sen) scannen...", "", "", nullptr, false},
+               {0, "N3", "-"},
+               {0, "pmi_ShowFolder", "Zeige Ordner im Explorer an", "", "", [this] { pmi_ShowFolderClick(); }},
+               {0, "pmi_NewInstanz", "Öffnen in weiterer Editor-Instanz", "", "", [this] { pmi_NewInstanzClick(); }}},
+              {}, Items);
+}
+
+// ------------------------------------------------------------------ life cycle
+
+void TChild_Manager::FormCreate() {
+    const std::string dir = AppFolders().AppDataDir;
+    for (ManagerList l : kLists) {
+        Panel& p = P(l);
+        AddPredefinedItems(l, p.model);
+        std::string error;
+        TreeLoadResult r = LoadTreeFromFile(p.model, dir + ListFileName(l),
+                                            l == ManagerList::Projects ? RecordParser(ParseProjectRecord)
+                                                                       : RecordParser(ParseFileLinkRecord),
+                                            &error);
+        if (r == TreeLoadResult::Failed) {
+            p.failed = true;
+            ShowError(error + "\n\nDie Liste behält ihre Vorgaben; die Datei wird beim Beenden nicht überschrieben.");
+        }
+        if (l == ManagerList::Internet && r == TreeLoadResult::Missing) {
+            for (const DefaultLink& link : DefaultLinks()) AddDefaultLink(p.model, link);
+            p.model.ForEach([](TTreeNode& n) {
+                if (n.Count() > 0) n.Expanded = true;
+            });
+        }
+    }
+    TTreeModel& proj = P(ManagerList::Projects).model;
+    if (!proj.Empty()) proj.Roots().front()->Expanded = true;
+    for (ManagerList l : kLists) Refresh(l);
+
+    // The recent-files lists of the main window are drag sources for the project tree.
+    if (TMainForm* m = MainForm()) {
+        std::vector<Gtk::TargetEntry> t{Gtk::TargetEntry(kRecentTarget, Gtk::TARGET_SAME_APP)};
+        for (TListBox* lb : {&m->lbLastfiles, &m->lbLFind})
+            lb->View().drag_source_set(t, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
+    }
+}
+
+void TChild_Manager::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    const std::string dir = AppFolders().AppDataDir;
+    for (ManagerList l : kLists) {
+        Panel& p = P(l);
+        if (p.failed) continue;  // a file that could not be read is kept as it is
+        try {
+            SaveTreeToFile(p.model, dir + ListFileName(l),
+                           l == ManagerList::Projects ? RecordWriter(ProjectRecord) : RecordWriter(FileLinkRecord));
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
+    }
+}
+
+void TChild_Manager::FormActivate() {
+    TMainForm* m = MainForm();
+    if (!m) return;
+    if (CurrentProject) m->pnProjBack.hide();
+    int page = m->pcManage.page_num(m->TabLast);
+    if (page >= 0) m->pcManage.set_current_page(page);
+}
+
+void TChild_Manager::Command(const std::string& name) {
+    if (name == "bnAddEntry" || name == "bnAddSubEntry") pmi_AddEntryClick(false);
+    else if (name == "bnEditMain") pmi_AddMainEntryClick();
+    else if (name == "bnEditSub") pmi_AddSubEntryClick();
+    else if (name == "bnEditEntry") Eintragbearbeiten1Click();
+    else if (name == "bnDeleteEntry") Eintragentfernen1Click();
+    else if (name == "bnOpenDocLink") TVDocsDblClick();
+    else if (name == "bnOpenInEditor") {
+        SetActiveTree(ManagerList::Projects);
+        TvProjDblClick();
+    } else if (name == "bnOpenInIDE") {
+        if (TMainForm* m = MainForm()) m->bnOpenInIDEClick();
+    } else if (name == "bnRunProg") {
+        if (TMainForm* m = MainForm()) m->bnRunProgClick();
+    }
+}
+
+// ------------------------------------------------------------------ model and view
+
+TTreeModel& TChild_Manager::Model(ManagerList l) { return P(l).model; }
+Gtk::TreeView& TChild_Manager::Tree(ManagerList l) { return P(l).tree; }
+bool TChild_Manager::LoadFailed(ManagerList l) const { return P(l).failed; }
+Gtk::Entry& TChild_Manager::FilterField(ManagerList l) { return P(l).filter; }
+void TChild_Manager::SetActiveTree(ManagerList l) { FActiveTree = l; }
+
+Gtk::TreeModel::Path TChild_Manager::PathOf(Panel& p, const TTreeNode* n) const {
+    std::vector<int> idx;
+    for (const TTreeNode* x = n; x; x = x->Parent()) {
+        if (x->Parent()) {
+            idx.push_back(static_cast<int>(x->Index()));
+        } else {
+            const auto& roots = p.model.Roots();
+            for (size_t i = 0; i < roots.size(); ++i)
+                if (roots[i].get() == x) idx.push_back(static_cast<int>(i));
+        }
+    }
+    Gtk::TreeModel::Path path;
+    for (auto it = idx.rbegin(); it != idx.rend(); ++it) path.push_back(*it);
+    return path;
+}
+
+TTreeNode* TChild_Manager::NodeAt(Panel& p, const Gtk::TreeModel::Path& path) const {
+    if (path.empty()) return nullptr;
+    auto it = p.store->get_iter(path);
+    return it ? static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node])) : nullptr;
+}
+
+TTreeNode* TChild_Manager::Selected(ManagerList l) const {
+    Panel& p = P(l);
+    auto it = p.tree.get_selection()->get_selected();
+    return it ? static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node])) : nullptr;
+}
+
+void TChild_Manager::Select(ManagerList l, TTreeNode* node) {
+    Panel& p = P(l);
+    if (!node || !p.model.Contains(node)) {
+        p.tree.get_selection()->unselect_all();
+        return;
+    }
+    Gtk::TreeModel::Path path = PathOf(p, node);
+    if (path.size() > 1) {
+        Gtk::TreeModel::Path parent = path;
+        parent.up();
+        p.tree.expand_to_path(parent);
+    }
+    p.tree.get_selection()->select(path);
+    p.tree.scroll_to_row(path);
+}
+
+const TDataInfo* TChild_Manager::SelectedProject() const {
+    TTreeNode* n = Selected(ManagerList::Projects);
+    return n ? dynamic_cast<const TDataInfo*>(n->Data.get()) : nullptr;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> TChild_Manager::NodeIcon(ManagerList l, const TTreeNode& n) {
+    auto stock = [this](const Gtk::StockID& id) { return render_icon(id, Gtk::ICON_SIZE_MENU); };
+    switch (n.ImageIndex) {
+        case imgMainGroup: return stock(Gtk::Stock::DIRECTORY);
+        case imgSubGroup: return stock(Gtk::Stock::INDEX);
+        case imgEntry:
+            // Every link shows the link icon.
+            if (l == ManagerList::Internet) return stock(Gtk::Stock::NETWORK);
+            return stock(l == ManagerList::Projects ? Gtk::Stock::EXECUTE : Gtk::Stock::FILE);
+        case imgEntryPicture:
+            if (l == ManagerList::Projects) {
+                auto* d = dynamic_cast<const TDataInfo*>(n.Data.get());
+                return d ? PixbufOf(d->Image, 16) : Glib::RefPtr<Gdk::Pixbuf>();
+            }
+            return stock(Gtk::Stock::NETWORK);
+        default: return {};
+    }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> TChild_Manager::ListIcon(ManagerList l, const TTreeNode& n) {
+    if (l == ManagerList::Projects) {
+        if (!n.Data) return render_icon(Gtk::Stock::EXECUTE, Gtk::ICON_SIZE_MENU);
+        auto* d = dynamic_cast<const TDataInfo*>(n.Data.get());
+        return d ? PixbufOf(d->Image, 16) : Glib::RefPtr<Gdk::Pixbuf>();
+    }
+    return render_icon(l == ManagerList::Internet ? Gtk::Stock::NETWORK : Gtk::Stock::FILE, Gtk::ICON_SIZE_MENU);
+}
+
+void TChild_Manager::FillStore(Panel& p) {
+    p.store->clear();
+    struct Item {
+        const TTreeNode* node;
+        Gtk::TreeModel::iterator parent;
+    };
+    std::vector<Item> stack;
+    const auto& roots = p.model.Roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({it->get(), {}});
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        auto row = item.parent ? p.store->append(item.parent->children()) : p.store->append();
+        (*row)[p.cols.icon] = NodeIcon(p.list, *item.node);
+        (*row)[p.cols.text] = MakeValidUtf8(item.node->Text);
+        (*row)[p.cols.node] = const_cast<TTreeNode*>(item.node);
+        const auto& kids = item.node->Children();
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back({k->get(), row});
+    }
+}
+
+void TChild_Manager::ExpandFromModel(Panel& p, TTreeNode* below) {
+    const bool was = p.syncing;
+    p.syncing = true;
+    // Pre-order: a node is expanded after its parent, and only when every ancestor is.
+    auto visit = [&](TTreeNode& n) {
+        if (!n.Expanded || n.Count() == 0) return;
+        for (TTreeNode* a = n.Parent(); a && a != below; a = a->Parent())
+            if (!a->Expanded) return;
+        p.tree.expand_row(PathOf(p, &n), false);
+    };
+    if (below) {
+        std::vector<TTreeNode*> stack;
+        for (const auto& c : below->Children()) stack.push_back(c.get());
+        std::reverse(stack.begin(), stack.end());
+        while (!stack.empty()) {
+            TTreeNode* n = stack.back();
+            stack.pop_back();
+            visit(*n);
+            for (auto k = n->Children().rbegin(); k != n->Children().rend(); ++k) stack.push_back(k->get());
+        }
+    } else {
+        p.model.ForEach(visit);
+    }
+    p.syncing = was;
+}
+
+void TChild_Manager::Refresh(ManagerList l) {
+    Panel& p = P(l);
+    TTreeNode* sel = Selected(l);
+    p.syncing = true;
+    p.dragNode = nullptr;
+    FillStore(p);
+    ExpandFromModel(p, nullptr);
+    if (sel && p.model.Contains(sel)) Select(l, sel);
+    p.syncing = false;
+    if (FilterListShown(l)) FillFilterList(p);
+}
+
+// ------------------------------------------------------------------ information strip
+
+void TChild_Manager::ClearInfo() {
+    mPData.get_buffer()->set_text("");
+    mPInfo.get_buffer()->set_text("");
+    imgProj.clear();
+    imgDev.clear();
+    PictureKind.clear();
+    DevIconKind.clear();
+}
+
+std::string TChild_Manager::DataText() const { return const_cast<Gtk::TextView&>(mPData).get_buffer()->get_text().raw(); }
+std::string TChild_Manager::InfoText() const { return const_cast<Gtk::TextView&>(mPInfo).get_buffer()->get_text().raw(); }
+
+void TChild_Manager::TvProjClick() {
+    ClearInfo();
+    TTreeNode* n = Selected(ManagerList::Projects);
+    auto* d = n ? dynamic_cast<const TDataInfo*>(n->Data.get()) : nullptr;
+    if (!d) return;
+    std::vector<std::string> lines = ProjectDataLines(n->Text, *d);
+    mPData.get_buffer()->set_text(MakeValidUtf8(JoinStrings(lines, "\n")));
+    mPInfo.get_buffer()->set_text(MakeValidUtf8(StoredToMemo(d->Info)));
+    if (auto pb = PixbufOf(d->Image, 32)) {
+        imgProj.set(pb);
+        PictureKind = "picture";
+    }
+    if (d->FrameWork == "LCL") {
+        int i = LazarusIconIndex(d->DevVersion);
+        imgDev.set(LazarusIcon(i));
+        DevIconKind = "laz" + std::to_string(i);
+    } else {
+        std::vector<std::string> versions = MainDelphiVersions();
+        auto it = std::find(versions.begin(), versions.end(), d->DevVersion);
+        if (it != versions.end()) {
+            int i = static_cast<int>(it - versions.begin());
+            imgDev.set(DelphiIcon(i));
+            DevIconKind = "delphi:" + std::to_string(i);
+        }
+    }
+}
+
+void TChild_Manager::TVDocsClick(ManagerList l) {
+    mPData.get_buffer()->set_text("");
+    imgProj.set(render_icon(Gtk::Stock::FILE, Gtk::ICON_SIZE_DND));
+    PictureKind = "doc";
+    TTreeNode* n = Selected(l);
+    auto* d = n ? dynamic_cast<const TFileLinkInfo*>(n->Data.get()) : nullptr;
+    if (!d) return;
+    mPInfo.get_buffer()->set_text(MakeValidUtf8(StoredToMemo(d->Info)));
+    if (l == ManagerList::Internet) {
+        mPData.get_buffer()->set_text(MakeValidUtf8("Link: " + d->FileName));
+        imgProj.set(render_icon(Gtk::Stock::NETWORK, Gtk::ICON_SIZE_DND));
+        PictureKind = "link";
+    } else {
+        mPData.get_buffer()->set_text(MakeValidUtf8("Datei: " + d->FileName));
+    }
+}
+
+// ------------------------------------------------------------------ opening
+
+void TChild_Manager::TvProjDblClick() {
+    TTreeNode* n = Selected(ManagerList::Projects);
+    if (!n || IsGroupNode(n)) return;
+    auto* d = dynamic_cast<const TDataInfo*>(n->Data.get());
+    if (!d || !FileExists(d->ProjectFile)) {
+        ShowMessage(kNotFound);
+        return;
+    }
+    if (OnOpenThisFileType) OnOpenThisFileType(d->ProjectFile);
+}
+
+void TChild_Manager::OpenFile(const std::string& file) {
+    if (OnOpenDocument) OnOpenDocument(file);
+}
+
+void TChild_Manager::TVDocsDblClick() {
+    if (!FActiveTree) return;
+    TTreeNode* n = Selected(*FActiveTree);
+    if (!n || IsGroupNode(n)) return;
+    const std::string file = EntryFile(n);
+    if (*FActiveTree == ManagerList::Internet) {
+        if (!file.empty()) OpenFile(file);
+        return;
+    }
+    if (!FileExists(file)) {
+        ShowMessage(kNotFound);
+        return;
+    }
+    OpenFile(file);
+}
+
+void TChild_Manager::bnOpenInDelphiClick() {
+    const TDataInfo* d = SelectedProject();
+    if (!d) return;
+    FIDEVersion = d->DevVersion;
+    FProjectFile = d->ProjectFile;
+    if (OnPopupOpenInIde) OnPopupOpenInIde(d->FrameWork, bnOpenInDelphi);
+}
+
+// ------------------------------------------------------------------ commands
+
+void TChild_Manager::PopTreePopup() {
+    TTreeNode* sel = FActiveTree ? Selected(*FActiveTree) : nullptr;
+    PopupState s = PopupStateFor(sel, MultiStartOn && MultiStartOn());
+    if (sel) {
+        Items.Find("pmi_AddMainEntry")->set_visible(s.AddMainEntryVisible);
+        Items.Find("pmi_ShowFolder")->set_visible(s.ShowFolderVisible);
+    }
+    Items.Find("pmi_NewInstanz")->set_sensitive(s.NewInstanceEnabled);
+}
+
+bool TChild_Manager::OnTreeButton(Panel& p, GdkEventButton* e) {
+    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+    SetActiveTree(p.list);
+    p.tree.grab_focus();
+    if (p.list == ManagerList::Docs) {
+        Gtk::TreeModel::Path path;
+        Gtk::TreeViewColumn* col = nullptr;
+        int cx = 0, cy = 0;
+        if (p.tree.get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), path, col, cx, cy))
+            p.tree.get_selection()->select(path);
+    }
+    PopTreePopup();
+    PopTree.popup(e->button, e->time);
+    return true;
+}
+
+void TChild_Manager::pmi_AddMainEntryClick() {
+    ManagerList l = FActiveTree.value_or(ManagerList::Projects);
+    std::string value;
+    if (!InputQueryDlg("Haupteintrag (Liste " + ListName(l) + ") hinzufügen",
+                       "Bitte eine kurze Bezeichnung für den neuen Haupteintrag eingeben:", value, false) ||
+        value.empty())
+        return;
+    TTreeNode* n = P(l).model.AddRoot(value, imgMainGroup);
+    Refresh(l);
+    Select(l, n);
+}
+
+void TChild_Manager::pmi_AddSubEntryClick() {
+    if (!FActiveTree) return;
+    ManagerList l = *FActiveTree;
+    TTreeNode* sel = Selected(l);
+    if (!sel) return;
+    std::string value;
+    if (!InputQueryDlgInfo("Gliederung einfügen (Liste: " + ListName(l) + ")",
+                           "Bitte eine kurze Bezeichnung für den neuen Untergliederungspunkt eingeben.",
+                           "Wird ein Unterpunkt von: " + sel->Text, value, false) ||
+        value.empty())
+        return;
+    TTreeNode* n = sel->AddChild(value, imgSubGroup);
+    Refresh(l);
+    Select(l, n);
+}
+
+void TChild_Manager::PrepareProjectDialog(TF_ProjDlg& dlg) {
+    dlg.SetVersionItems(MainDelphiVersions());
+    dlg.SelectLastVersion();
+}
+
+void TChild_Manager::FillProjectEntry(TTreeNode* node, TF_ProjDlg& dlg, bool trimNotes) {
+    auto* d = dynamic_cast<TDataInfo*>(node->Data.get());
+    if (!d) {
+        node->Data = std::make_unique<TDataInfo>();
+        d = static_cast<TDataInfo*>(node->Data.get());
+    }
+    d->DevVersion = dlg.DevVersion();
+    d->ProjectFile = dlg.ProjectFile();
+    d->FrameWork = dlg.FrameWork();
+    d->Info = trimNotes ? Trim(dlg.Info()) : dlg.Info();
+    d->Image = dlg.Picture().empty() ? std::string() : MakeEntryPicture(dlg.Picture());
+    node->ImageIndex = d->Image.empty() ? imgEntry : imgEntryPicture;
+    node->Text = dlg.ProjectName();
+}
+
+TTreeNode* TChild_Manager::AddProjectEntry(TTreeNode* selected, bool subProgram, TF_ProjDlg& dlg) {
+    TTreeNode* n = PlaceNewEntry(P(ManagerList::Projects).model, ManagerList::Projects, selected, subProgram,
+                                 "", imgEntry);
+    FillProjectEntry(n, dlg, false);
+    Refresh(ManagerList::Projects);
+    Select(ManagerList::Projects, n);
+    return n;
+}
+
+void TChild_Manager::pmi_AddEntryClick(bool subProgram) {
+    if (!FActiveTree) return;
+    ManagerList l = *FActiveTree;
+    TTreeNode* sel = Selected(l);
+    if (!sel) return;
+    if (l == ManagerList::Projects) {
+        TF_ProjDlg dlg(MainForm());
+        PrepareProjectDialog(dlg);
+        if (RunModal(dlg) != Gtk::RESPONSE_OK) return;
+        AddProjectEntry(sel, subProgram, dlg);
+        return;
+    }
+    TF_FilesDlg dlg(MainForm());
+    if (l == ManagerList::Internet) {
+        dlg.set_title("Internet-Links");
+        dlg.lbLink.set_text("Internet-Link:");
+    }
+    if (RunModal(dlg) != Gtk::RESPONSE_OK) return;
+    TTreeNode* n = PlaceNewEntry(P(l).model, l, sel, subProgram, dlg.Description(), imgEntry);
+    auto d = std::make_unique<TFileLinkInfo>();
+    d->FileName = dlg.FileName();
+    d->Description = dlg.Description();
+    d->Info = dlg.Info();
+    n->Data = std::move(d);
+    Refresh(l);
+    Select(l, n);
+}
+
+void TChild_Manager::Eintragbearbeiten1Click() {
+    if (!FActiveTree) return;
+    ManagerList l = *FActiveTree;
+    TTreeNode* sel = Selected(l);
+    if (!sel) return;
+    if (IsGroupNode(sel)) {
+        std::string value = sel->Text;
+        if (InputQueryDlg("Gliederungs-Name ändern", "Bitte eine kurze Bezeichnung eingeben:", value, false) &&
+            !value.empty()) {
+            sel->Text = value;
+            Refresh(l);
+        }
+        return;
+    }
+    if (l == ManagerList::Projects) {
+        TF_ProjDlg dlg(MainForm());
+        PrepareProjectDialog(dlg);
+        auto* d = dynamic_cast<const TDataInfo*>(sel->Data.get());
+        dlg.SetProjectName(sel->Text);
+        if (d) {
+            dlg.SetProjectFile(d->ProjectFile);
+            dlg.SetInfo(d->Info);
+            dlg.SelectFramework(d->FrameWork);
+            dlg.cbFrameworkCloseUp();
+            std::vector<std::string> items = dlg.VersionItems();
+            if (std::find(items.begin(), items.end(), d->DevVersion) == items.end()) {
+                items.push_back(d->DevVersion);
+                dlg.SetVersionItems(items);
+            }
+            dlg.SelectVersion(d->DevVersion);
+            dlg.SetPicture(d->Image);
+        }
+        if (RunModal(dlg) != Gtk::RESPONSE_OK) return;
+        FillProjectEntry(sel, dlg, true);
+        Refresh(l);
+        TvProjClick();
+        return;
+    }
+    TF_FilesDlg dlg(MainForm());
+    if (l == ManagerList::Internet) {
+        dlg.set_title("Internet-Links");
+        dlg.lbLink.set_text("Internet-Link:");
+    }
+    auto* d = dynamic_cast<TFileLinkInfo*>(sel->Data.get());
+    if (d) {
+        dlg.SetFileName(d->FileName);
+        dlg.SetInfo(d->Info);
+    }
+    dlg.SetDescription(sel->Text);
+    if (RunModal(dlg) != Gtk::RESPONSE_OK) return;
+    if (!d) {
+        sel->Data = std::make_unique<TFileLinkInfo>();
+        d = static_cast<TFileLinkInfo*>(sel->Data.get());
+    }
+    d->FileName = dlg.FileName();
+    d->Description = dlg.Description();
+    d->Info = dlg.Info();
+    sel->ImageIndex = imgEntry;
+    sel->Text = dlg.Description();
+    Refresh(l);
+    TVDocsClick(l);
+}
+
+void TChild_Manager::Eintragentfernen1Click() {
+    if (!FActiveTree) return;
+    ManagerList l = *FActiveTree;
+    TTreeNode* sel = Selected(l);
+    if (!sel) return;
+    P(l).tree.grab_focus();
+    if (AskYesNo(RemoveQuestion(sel->Text, l)) != MsgResult::Yes) return;
+    P(l).tree.get_selection()->unselect_all();
+    P(l).model.Delete(sel);
+    Refresh(l);
+}
+
+void TChild_Manager::pmi_ShowFolderClick() {
+    if (!FActiveTree) return;
+    TTreeNode* sel = Selected(*FActiveTree);
+    if (!IsEntryNode(sel) || !sel->Data) return;
+    std::string file = EntryFile(sel);
+    std::string folder = IncludeSlash(ExtractFilePath(ReplaceAll(file, "\\", "/")));
+    if (folder.empty()) return;
+    TMainForm* m = MainForm();
+    std::string fileManager = m ? m->FileManagerPath : FileManagerPath;
+    if (!fileManager.empty()) {
+        if (OnRunProgram) OnRunProgram(fileManager, folder);
+    } else {
+        OpenFile(folder);
+    }
+}
+
+void TChild_Manager::pmi_NewInstanzClick() {
+    if (!FActiveTree) return;
+    TTreeNode* sel = Selected(*FActiveTree);
+    if (!IsEntryNode(sel) || !sel->Data) return;
+    if (OnRunProgram) OnRunProgram(ProgramFileName(), EntryFile(sel));
+}
+
+// ------------------------------------------------------------------ filters
+
+bool TChild_Manager::FilterListShown(ManagerList l) const { return P(l).listScroll.get_visible(); }
+
+std::vector<TTreeNode*> TChild_Manager::FilterListNodes(ManagerList l) const {
+    std::vector<TTreeNode*> out;
+    Panel& p = P(l);
+    for (const auto& row : p.listStore->children()) out.push_back(static_cast<TTreeNode*>(static_cast<void*>(row[p.cols.node])));
+    return out;
+}
+
+void TChild_Manager::FillFilterList(Panel& p) {
+    p.syncing = true;
+    p.filterList.unset_model();  // updates held back
+    p.listStore->clear();
+    for (TTreeNode* n : FilterEntries(p.model, p.filter.get_text().raw())) {
+        auto row = *p.listStore->append();
+        row[p.cols.icon] = ListIcon(p.list, *n);
+        row[p.cols.text] = MakeValidUtf8(n->Text);
+        row[p.cols.node] = n;
+    }
+    p.filterList.set_model(p.listStore);
+    p.syncing = false;
+}
+
+void TChild_Manager::FilterChange(ManagerList l) {
+    Panel& p = P(l);
+    switch (FilterStateFor(p.filter.get_text().raw())) {
+        case FilterState::Unchanged: return;
+        case FilterState::ShowTree: {
+            p.filter.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+            auto it = p.filterList.get_selection()->get_selected();
+            TTreeNode* chosen = it ? static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node])) : nullptr;
+            p.listScroll.hide();
+            p.treeScroll.show();
+            if (chosen && p.model.Contains(chosen)) Select(l, chosen);
+            return;
+        }
+        case FilterState::ShowList:
+            p.filter.set_icon_from_stock(Gtk::Stock::CLEAR, Gtk::ENTRY_ICON_SECONDARY);
+            p.treeScroll.hide();
+            p.listScroll.show();
+            FillFilterList(p);
+            return;
+    }
+}
+
+void TChild_Manager::FilterButtonClick(ManagerList l) {
+    if (!P(l).filter.get_text().empty()) P(l).filter.set_text("");
+}
+
+void TChild_Manager::FilterListClick(ManagerList l, int index) {
+    std::vector<TTreeNode*> nodes = FilterListNodes(l);
+    if (index < 0 || static_cast<size_t>(index) >= nodes.size()) return;
+    Panel& p = P(l);
+    Gtk::TreeModel::Path path;
+    path.push_back(index);
+    p.syncing = true;
+    p.filterList.get_selection()->select(path);
+    p.syncing = false;
+    Select(l, nodes[static_cast<size_t>(index)]);
+    if (l == ManagerList::Projects)
+        TvProjClick();
+    else
+        TVDocsClick(l);
+}
+
+void TChild_Manager::FilterListDblClick(ManagerList l, int index) {
+    FilterListClick(l, index);
+    SetActiveTree(l);
+    if (l == ManagerList::Projects)
+        TvProjDblClick();
+    else
+        TVDocsDblClick();
+    P(l).filter.set_text("");
+}
+
+// ------------------------------------------------------------------ drag and drop
+
+bool TChild_Manager::DragOver(ManagerList target, DragSource source, TTreeNode* dragged, TTreeNode* node) const {
+    // Recent files are accepted over every tree; a drop does something on the project tree only.
+    (void)target;
+    return DragAccepted(source, dragged, node);
+}
+
+bool TChild_Manager::DragDrop(ManagerList target, DragSource source, TTreeNode* dragged, TTreeNode* node,
+                              const std::string& recentFile) {
+    if (!DragOver(target, source, dragged, node)) return false;
+    if (source == DragSource::SameTree) {
+        if (!DropWithinTree(P(target).model, dragged, node)) return false;
+        Refresh(target);
+        return true;
+    }
+    if (source != DragSource::RecentFiles || target != ManagerList::Projects) return false;
+    Select(target, node);
+    if (!ExtInList(AsciiLower(ExtractFileExt(recentFile)), ".dpr.lpr")) return false;
+    TF_ProjDlg dlg(MainForm());
+    PrepareProjectDialog(dlg);
+    dlg.SetProjectFile(recentFile);
+    std::string name = ExtractFileName(recentFile);
+    dlg.SetProjectName(name.substr(0, name.size() - ExtractFileExt(name).size()));
+    dlg.bnAutoClick();
+    if (RunModal(dlg) != Gtk::RESPONSE_OK) return false;
+    AddProjectEntry(node, false, dlg);
+    return true;
+}
+
+void TChild_Manager::SetupDrag(Panel& p) {
+    std::vector<Gtk::TargetEntry> nodeTarget{Gtk::TargetEntry(kNodeTarget, Gtk::TARGET_SAME_APP)};
+    std::vector<Gtk::TargetEntry> all{Gtk::TargetEntry(kNodeTarget, Gtk::TARGET_SAME_APP),
+                                      Gtk::TargetEntry(kRecentTarget, Gtk::TARGET_SAME_APP)};
+    p.tree.enable_model_drag_source(nodeTarget, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
+    p.tree.enable_model_drag_dest(all, Gdk::ACTION_MOVE | Gdk::ACTION_COPY);
+    p.tree.signal_drag_begin().connect(
+        Guarded([this, &p](const Glib::RefPtr<Gdk::DragContext>&) { p.dragNode = Selected(p.list); }));
+
+    // What a drag over this tree is: source kind, dragged node, node under the pointer, file.
+    struct Drag {
+        DragSource source = DragSource::Other;
+        TTreeNode* dragged = nullptr;
+        TTreeNode* node = nullptr;
+        std::string file;
+        Gtk::TreeModel::Path path;
+    };
+    auto classify = [this, &p](const Glib::RefPtr<Gdk::DragContext>& ctx, int x, int y) {
+        Drag d;
+        GtkWidget* src = gtk_drag_get_source_widget(ctx->gobj());
+        TMainForm* m = MainForm();
+        if (src == GTK_WIDGET(p.tree.gobj())) {
+            d.source = DragSource::SameTree;
+            d.dragged = p.dragNode;
+        } else if (m && (src == GTK_WIDGET(m->lbLastfiles.View().gobj()) || src == GTK_WIDGET(m->lbLFind.View().gobj()))) {
+            d.source = DragSource::RecentFiles;
+            int i = m->lbLastfiles.ItemIndex();
+            if (src == GTK_WIDGET(m->lbLFind.View().gobj())) {
+                int f = m->lbLFind.ItemIndex();
+                i = f >= 0 ? static_cast<int>(m->lbLFind.Tag(f)) : -1;
+            }
+            if (i >= 0 && i < m->lbLastfiles.Count()) d.file = m->lbLastfiles.Item(i);
+        } else {
+            for (ManagerList l : kLists)
+                if (src == GTK_WIDGET(P(l).tree.gobj())) d.source = DragSource::OtherTree;
+        }
+        Gtk::TreeViewDropPosition pos;
+        if (p.tree.get_dest_row_at_pos(x, y, d.path, pos)) d.node = NodeAt(p, d.path);
+        return d;
+    };
+    p.tree.signal_drag_motion().connect(
+        GuardedR<bool, const Glib::RefPtr<Gdk::DragContext>&, int, int, guint>(
+            false,
+            [this, &p, classify](const Glib::RefPtr<Gdk::DragContext>& ctx, int x, int y, guint time) {
+                Drag d = classify(ctx, x, y);
+                if (DragOver(p.list, d.source, d.dragged, d.node)) {
+                    ctx->drag_status(d.source == DragSource::SameTree ? Gdk::ACTION_MOVE : Gdk::ACTION_COPY, time);
+                    p.tree.set_drag_dest_row(d.path, Gtk::TREE_VIEW_DROP_INTO_OR_AFTER);
+                } else {
+                    ctx->drag_refuse(time);
+                    gtk_tree_view_set_drag_dest_row(p.tree.gobj(), nullptr, GTK_TREE_VIEW_DROP_BEFORE);
+                }
+                return true;
+            }),
+        false);
+    p.tree.signal_drag_drop().connect(
+        GuardedR<bool, const Glib::RefPtr<Gdk::DragContext>&, int, int, guint>(
+            false,
+            [this, &p, classify](const Glib::RefPtr<Gdk::DragContext>& ctx, int x, int y, guint time) {
+                Drag d = classify(ctx, x, y);
+                gtk_tree_view_set_drag_dest_row(p.tree.gobj(), nullptr, GTK_TREE_VIEW_DROP_BEFORE);
+                ctx->drag_finish(false, false, time);  // the model moves the node itself
+                DragDrop(p.list, d.source, d.dragged, d.node, d.file);
+                return true;
+            }),
+        false);
+}
 
 }  // namespace qavi

@@ -449,6 +449,8 @@ void TMainForm::FormCreate() {
     // 3. "Eigenschaften" first.
     Structure->SelectPropertiesPage();
     // 4. The version lists (filled with the IDE commands).
+    InitDelphiInfos();
+    InitLazarusInfos();
     ProjectTree->InitVersionLists();
     // 5. Caption and sizeable border.
     set_title(std::string(ProductCaption) + " " + "2.02");

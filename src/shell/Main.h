@@ -134,6 +134,21 @@ public:
     // ---- manager tool bar (Main_Manager.cpp) ----
     void CreateManager();
     void ManagerCommand(const std::string& buttonName);
+    void MenuItem1Click();  // "Unit auswählen"
+
+    // ---- IDE versions, open in IDE, run and compile (Main_Ide.cpp) ----
+    void InitDelphiInfos();
+    void InitLazarusInfos();
+    void bnOpenInDelphiClick();
+    void bnOpenInIDEClick();
+    void m_OpenInDelphiClick(const std::string& idePath);
+    void mOpenInLazarusClick(const std::string& idePath);
+    void bnRunClick();
+    void PopRunPopup();
+    void Ausfhren1Click();
+    void bnRunProgClick();
+    void OpenExeClick(const std::string& exePath);
+    void PMI_CompileClick();
 
     // ---- state ----
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)

@@ -1,0 +1,146 @@
+#include "projects/fChooseunit.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/stock.h>
+
+#include "common/FileUtil.h"
+#include "common/ModalRun.h"
+#include "common/data.h"
+#include "common/uCommon.h"
+#include "platform/widgets/Events.h"
+#include "platform/widgets/FormUtil.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/Main.h"
+
+namespace qavi {
+
+namespace {
+Glib::RefPtr<Gdk::Pixbuf> TreeIcon(Gtk::Widget& w, int image) {
+    if (TMainForm* f = MainForm(); f && f->ProjectTree)
+        if (auto pb = f->ProjectTree->Icon(image)) return pb;
+    const char* stock = image == imgUnitWithForm   ? "gtk-dnd"
+                        : image == imgFilterActive ? "gtk-clear"
+                        : image == imgFilterEmpty  ? "gtk-find"
+                                                   : "gtk-file";
+    return w.render_icon(Gtk::StockID(stock), Gtk::ICON_SIZE_MENU);
+}
+}  // namespace
+
+Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner) : store_(Gtk::ListStore::create(cols_)) {
+    set_name("f_Chooseunit");
+    set_title("Projektunit anzeigen");
+    set_has_separator(false);
+    set_deletable(false);
+    if (owner) {
+        set_transient_for(*owner);
+        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    }
+    set_default_size(570, 392);
+    ProjectFilesSource = ProjectFiles;
+    if (TMainForm* f = MainForm(); f && f->ProjectTree) TreeSource = f->ProjectTree->Tree();
+
+    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, imgFilterEmpty), Gtk::ENTRY_ICON_SECONDARY);
+    edFileFilter.signal_changed().connect(Guarded([this] { edFileFilterChange(); }));
+    edFileFilter.signal_key_release_event().connect(GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
+        edFileFilterKeyUp(e->keyval);
+        return false;
+    }));
+    edFileFilter.set_activates_default(true);
+    Gtk::HBox* top = Gtk::manage(new Gtk::HBox());
+    top->set_border_width(5);
+    top->pack_start(edFileFilter, true, true);
+    Panel1.add(*top);
+    Panel1.set_size_request(-1, 36);
+    Panel1.signal_button_press_event().connect(GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton*) {
+        Panel1Click();
+        return true;
+    }));
+    get_vbox()->pack_start(Panel1, false, false);
+
+    lbUFind.set_model(store_);
+    lbUFind.set_headers_visible(false);
+    lbUFind.append_column("", cols_.icon);
+    lbUFind.append_column("", cols_.name);
+    lbUFind.signal_row_activated().connect(
+        Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { lbUFindDblClick(); }));
+    Panel2.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    Panel2.set_shadow_type(Gtk::SHADOW_IN);
+    Panel2.set_border_width(5);
+    Panel2.add(lbUFind);
+    get_vbox()->pack_start(Panel2, true, true);
+
+    bnOk1.set_label("Abbrechen");
+    bnOk.set_label("_Ok");
+    bnOk.set_use_underline(true);
+    add_action_widget(bnOk1, Gtk::RESPONSE_CANCEL);
+    add_action_widget(bnOk, Gtk::RESPONSE_OK);
+    bnOk.set_can_default(true);
+    set_default_response(Gtk::RESPONSE_OK);
+    SetFormFonts(*this, false, "");
+    show_all_children();
+}
+
+bool Tf_Chooseunit::Run(std::string& unit) {
+    edFileFilterChange();
+    edFileFilter.grab_focus();
+    if (RunModal(*this) != Gtk::RESPONSE_OK) return false;
+    int i = ItemIndex();
+    if (i < 0) return false;
+    unit = Items()[static_cast<size_t>(i)];
+    return true;
+}
+
+void Tf_Chooseunit::edFileFilterChange() {
+    const std::string text = edFileFilter.get_text().raw();
+    std::vector<UnitListItem> items;
+    if (!ChooseUnitItems(text, ProjectFilesSource, TreeSource, items)) return;
+    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, text.empty() ? imgFilterEmpty : imgFilterActive),
+                                      Gtk::ENTRY_ICON_SECONDARY);
+    lbUFind.unset_model();  // updates held back
+    store_->clear();
+    for (const UnitListItem& it : items) {
+        auto row = *store_->append();
+        row[cols_.icon] = TreeIcon(*this, ChooseUnitImage(it.Text, ProjectFilesSource));
+        row[cols_.name] = MakeValidUtf8(ExtractFileName(ReplaceAll(it.Text, "\\", "/")));
+        row[cols_.text] = MakeValidUtf8(it.Text);
+        row[cols_.node] = it.Node;
+    }
+    lbUFind.set_model(store_);
+}
+
+void Tf_Chooseunit::edFileFilterKeyUp(unsigned keyval) {
+    int count = static_cast<int>(store_->children().size());
+    if (keyval == GDK_Down)
+        SetItemIndex(MoveUnitSelection(ItemIndex(), count, true));
+    else if (keyval == GDK_Up)
+        SetItemIndex(MoveUnitSelection(ItemIndex(), count, false));
+}
+
+void Tf_Chooseunit::lbUFindDblClick() { response(Gtk::RESPONSE_OK); }
+
+void Tf_Chooseunit::Panel1Click() { edFileFilter.set_text(""); }
+
+std::vector<std::string> Tf_Chooseunit::Items() const {
+    std::vector<std::string> out;
+    for (const auto& row : store_->children()) out.push_back(Glib::ustring(row[cols_.text]).raw());
+    return out;
+}
+
+int Tf_Chooseunit::ItemIndex() const {
+    auto it = const_cast<Gtk::TreeView&>(lbUFind).get_selection()->get_selected();
+    return it ? store_->get_path(it)[0] : -1;
+}
+
+void Tf_Chooseunit::SetItemIndex(int i) {
+    auto sel = lbUFind.get_selection();
+    if (i < 0 || i >= static_cast<int>(store_->children().size())) {
+        sel->unselect_all();
+        return;
+    }
+    Gtk::TreeModel::Path p;
+    p.push_back(i);
+    sel->select(p);
+    lbUFind.scroll_to_row(p);
+}
+
+}  // namespace qavi

@@ -1,0 +1,292 @@
+// The Delphi and Lazarus version lists, the open-in-IDE menus, the run and compile commands.
+#include <gtkmm/imagemenuitem.h>
+#include <gtkmm/separatormenuitem.h>
+
+#include <glibmm/spawn.h>
+
+#include "common/FileUtil.h"
+#include "common/IniFile.h"
+#include "common/Programs.h"
+#include "common/TextEncoding.h"
+#include "common/data.h"
+#include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FormUtil.h"
+#include "projects/ChildManager.h"
+#include "projects/ProjectTreePage.h"
+#include "projects/fChooseunit.h"
+#include "shell/IdeMenus.h"
+#include "shell/IdeVersions.h"
+#include "shell/Main.h"
+
+namespace qavi {
+
+namespace {
+
+std::vector<bool>& DelphiConfigured() {
+    static std::vector<bool> v;
+    return v;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> Square(uint32_t rgb, uint32_t frame) {
+    auto pb = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16);
+    pb->fill((frame << 8) | 0xFF);
+    auto inner = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 12, 12);
+    inner->fill((rgb << 8) | 0xFF);
+    inner->copy_area(0, 0, 12, 12, pb, 2, 2);
+    return pb;
+}
+
+void ClearMenu(Gtk::Menu& m) {
+    for (Gtk::Widget* w : m.get_children()) m.remove(*w);  // managed items go with it
+}
+
+// A generated item: caption, hint, picture and command.
+Gtk::MenuItem* AddItem(Gtk::Menu& menu, const std::string& caption, const std::string& hint,
+                       Glib::RefPtr<Gdk::Pixbuf> icon, std::function<void()> onClick) {
+    auto* item = Gtk::manage(new Gtk::ImageMenuItem(MakeValidUtf8(caption)));
+    if (icon) item->set_image(*Gtk::manage(new Gtk::Image(icon)));
+    if (!hint.empty()) item->set_tooltip_text(MakeValidUtf8(hint));
+    if (onClick) item->signal_activate().connect(Guarded(std::move(onClick)));
+    menu.append(*item);
+    item->show();
+    return item;
+}
+
+void AddTitle(Gtk::Menu& menu, const std::string& title) {
+    auto* t = Gtk::manage(new Gtk::MenuItem(title));
+    t->set_sensitive(false);
+    menu.append(*t);
+    auto* sep = Gtk::manage(new Gtk::SeparatorMenuItem());
+    menu.append(*sep);
+    t->show();
+    sep->show();
+}
+
+void FillExeMenu(Gtk::Menu& menu, const std::vector<ExeItem>& items, TMainForm& form) {
+    ClearMenu(menu);
+    for (const ExeItem& i : items) {
+        std::string path = i.Path;
+        AddItem(menu, i.Caption, i.Path, {}, [&form, path] { form.OpenExeClick(path); });
+    }
+}
+
+// Carries out a run plan: start at once, show the menu, or report the missing file.
+void Carry(const RunPlan& plan, TMainForm& form, Gtk::Widget* under) {
+    if (plan.Menu.empty()) {
+        if (!plan.RunNow.empty())
+            RunProgram(plan.RunNow, "");
+        else
+            ShowMessage(plan.Message);
+        return;
+    }
+    FillExeMenu(form.popMoreExe, plan.Menu, form);
+    if (under && under->get_window())
+        PopupUnderControl(*under, form.popMoreExe, 0);
+    else
+        form.popMoreExe.popup(0, gtk_get_current_event_time());
+}
+
+}  // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> LazarusIcon(int index) {
+    static auto old = Square(0x8FB8E0, 0x30506F), cur = Square(0x2060C0, 0x102040);
+    return index == 0 ? old : cur;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> DelphiIcon(int index) {
+    static auto configured = Square(0xD03020, 0x601010), missing = Square(0xC0C0C0, 0x707070);
+    const auto& v = DelphiConfigured();
+    return index >= 0 && static_cast<size_t>(index) < v.size() && v[static_cast<size_t>(index)] ? configured
+                                                                                                : missing;
+}
+
+std::vector<std::string> ComboItems(Gtk::ComboBoxText& combo) {
+    std::vector<std::string> out;
+    if (auto model = combo.get_model())
+        for (const auto& row : model->children()) {
+            Glib::ustring s;
+            row.get_value(0, s);
+            out.push_back(s.raw());
+        }
+    return out;
+}
+
+std::vector<std::string> MainDelphiVersions() {
+    TMainForm* f = MainForm();
+    std::vector<std::string> items;
+    if (f && f->ProjectTree) items = ComboItems(f->ProjectTree->cbDVersions);
+    return items.empty() ? DelphiVersionList() : items;
+}
+
+std::vector<std::string> MainLazarusVersions() {
+    TMainForm* f = MainForm();
+    std::vector<std::string> items;
+    if (f && f->ProjectTree) items = ComboItems(f->ProjectTree->CBLVersions);
+    return items.empty() ? LazarusVersionList() : items;
+}
+
+void TMainForm::InitDelphiInfos() {
+    IniFile ini(AppFolders().IniFileName);
+    std::vector<std::string> names = DelphiVersionList();
+    if (ProjectTree && ComboItems(ProjectTree->cbDVersions).empty())
+        for (const auto& n : names) ProjectTree->cbDVersions.append_text(n);
+    DelphiConfigured().assign(names.size(), false);
+    ClearMenu(PopOpenInDelphi);
+    AddTitle(PopOpenInDelphi, "Öffen in Delphi-Version:");
+    for (const IdeMenuItem& i : DelphiIdeItems(ini)) {
+        DelphiConfigured()[static_cast<size_t>(i.Image)] = true;
+        std::string path = i.Path;
+        AddItem(PopOpenInDelphi, i.Caption, i.Path, DelphiIcon(i.Image), [this, path] { m_OpenInDelphiClick(path); });
+    }
+
+    if (PopRun.get_children().empty()) {
+        AddItem(PopRun, "Ausführen", "", {}, [this] { Ausfhren1Click(); });
+        AddItem(PopRun, "Kompilieren und ausführen", "", {}, [this] { PMI_CompileClick(); })->set_name("PMI_Compile");
+        AddItem(PopRun, "Alles kompilieren", "", {}, {})->hide();
+        PopRun.signal_show().connect(Guarded([this] { PopRunPopup(); }));
+    }
+    if (ProjectTree) {
+        static bool connected = false;
+        if (!connected) {
+            connected = true;
+            ProjectTree->bnRun.signal_clicked().connect(Guarded([this] { bnRunClick(); }));
+            ProjectTree->bnOpenInDelphi.signal_clicked().connect(Guarded([this] { bnOpenInDelphiClick(); }));
+        }
+    }
+}
+
+void TMainForm::InitLazarusInfos() {
+    IniFile ini(AppFolders().IniFileName);
+    if (ProjectTree && ComboItems(ProjectTree->CBLVersions).empty())
+        for (const auto& n : LazarusVersionList()) ProjectTree->CBLVersions.append_text(n);
+    ClearMenu(PopOpenInLazarus);
+    AddTitle(PopOpenInLazarus, "Öffne in Lazarus Version:");
+    // No fallback to a fixed path: only configured programs that exist are offered.
+    for (const IdeMenuItem& i : LazarusIdeItems(ini)) {
+        std::string path = i.Path;
+        AddItem(PopOpenInLazarus, i.Caption, i.Path, LazarusIcon(i.Image), [this, path] { mOpenInLazarusClick(path); });
+    }
+}
+
+void TMainForm::bnOpenInDelphiClick() {
+    if (!CurrentProject || !ProjectTree) return;
+    Gtk::Menu& menu = CurrentProject->FrameWork == "LCL" ? PopOpenInLazarus : PopOpenInDelphi;
+    PopupUnderControl(ProjectTree->bnOpenInDelphi, menu, 0);
+}
+
+void TMainForm::bnOpenInIDEClick() {
+    if (!Child_Manager) return;
+    const TDataInfo* d = Child_Manager->SelectedProject();
+    if (!d) return;
+    Child_Manager->FIDEVersion = d->DevVersion;
+    Child_Manager->FProjectFile = d->ProjectFile;
+    Gtk::Menu& menu = d->FrameWork == "LCL" ? PopOpenInLazarus : PopOpenInDelphi;
+    Gtk::Button* b = FindButton("bnOpenInIDE");
+    if (b && b->get_window())
+        PopupUnderControl(*b, menu, 0);
+    else
+        menu.popup(0, gtk_get_current_event_time());
+}
+
+namespace {
+// The project an IDE item opens: the manager's entry while the tab "Manager" is shown, else the
+// open project; "" when that is missing.
+std::string IdeProject(TMainForm& f) {
+    if (f.AdvMDITabSet1.get_current_page() == 0 && f.Child_Manager) return f.Child_Manager->FProjectFile;
+    if (!CurrentProject) return {};
+    return CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
+}
+}  // namespace
+
+void TMainForm::m_OpenInDelphiClick(const std::string& idePath) {
+    std::string project = IdeProject(*this);
+    if (!project.empty()) RunProgram(idePath, project);
+}
+
+void TMainForm::mOpenInLazarusClick(const std::string& idePath) {
+    std::string project = IdeProject(*this);
+    if (!project.empty()) RunProgram(idePath, project);
+}
+
+void TMainForm::bnRunClick() {
+    if (!ProjectTree) return;
+    PopupUnderControl(ProjectTree->bnRun, PopRun, 0);
+}
+
+void TMainForm::PopRunPopup() {
+    if (!CurrentProject) return;
+    bool on = CurrentProject->FrameWork != "LCL";
+    for (Gtk::Widget* w : PopRun.get_children()) {
+        auto* item = dynamic_cast<Gtk::MenuItem*>(w);
+        if (item && item->get_label() != "Ausführen") item->set_sensitive(on);
+    }
+}
+
+void TMainForm::Ausfhren1Click() {
+    if (ProjectFiles.empty() || !CurrentProject) return;
+    std::string p = ResolveProjectPath(CurrentProject->ProjectDir, ProjectFiles.front());
+    Carry(PlanRun(p, CurrentProject->ExeFile), *this, nullptr);
+}
+
+void TMainForm::bnRunProgClick() {
+    if (!Child_Manager) return;
+    const TDataInfo* d = Child_Manager->SelectedProject();
+    if (!d) return;
+    Child_Manager->FIDEVersion = d->DevVersion;
+    Child_Manager->FProjectFile = d->ProjectFile;
+    const std::string p = d->ProjectFile;
+    Carry(PlanRun(p, DprojExeOutput(p)), *this, FindButton("bnRunProg"));
+}
+
+void TMainForm::OpenExeClick(const std::string& exePath) {
+    RunProgram(exePath, IncludeSlash(ExtractFilePath(exePath)));
+}
+
+void TMainForm::PMI_CompileClick() {
+    if (ProjectFiles.empty() || !CurrentProject || !ProjectTree) return;
+    const std::string version = ProjectTree->cbDVersions.get_active_text().raw();
+    if (version.empty()) return;
+    const std::string p = CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
+    const std::string e = ExeOfProject(p);
+    const std::string c = CompilerOf(IniFile(AppFolders().IniFileName).ReadString("Delphi", version, ""));
+    // A resource file the compiler expects.
+    const std::string res = ChangeFileExt(p, ".res");
+    bool anyRes = false;
+    if (GDir* dir = g_dir_open(CurrentProject->ProjectDir.c_str(), 0, nullptr)) {
+        while (const gchar* n = g_dir_read_name(dir))
+            if (AsciiLower(ExtractFileExt(n)) == ".res") anyRes = true;
+        g_dir_close(dir);
+    }
+    if (!FileExists(res) && !anyRes) CopyFileStream(AppFolders().ProgramDir + "/Dummy.datres", res);
+    if (c.empty() || !FileExists(c)) {
+        ShowMessage("Command Line Compiler nicht gefunden!");
+        return;
+    }
+    std::string out, err;
+    int status = -1;
+    try {
+        Glib::spawn_sync(CurrentProject->ProjectDir, std::vector<std::string>{c, p}, Glib::SpawnFlags(0),
+                         sigc::slot<void>(), &out, &err, &status);
+    } catch (const Glib::Error&) {
+        status = -1;
+    }
+    lbCompInfo.get_buffer()->set_text(MakeValidUtf8(out + err));
+    if (status != 0) {
+        ShowMessage("Compilation war nicht erfolgreich!");
+        return;
+    }
+    RunProgram(e, "");
+}
+
+void TMainForm::MenuItem1Click() {
+    if (ProjectFiles.empty()) return;
+    std::string unit;
+    {
+        Tf_Chooseunit dlg(this);
+        if (!dlg.Run(unit)) return;
+    }
+    if (!unit.empty()) OpenThis(unit);
+}
+
+}  // namespace qavi

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "GuiTestUtil.h"
+#include "common/FileUtil.h"
+#include "common/ModalRun.h"
+#include "common/zq_input.h"
+#include "projects/ChildManager.h"
+#include "projects/FFilesDlg.h"
+#include "projects/FProjDlg.h"
+
+using namespace qavi;
+using namespace qavi::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture(const std::string& rel) { return std::string(QAVI_FIXTURES_DIR) + "/projects/" + rel; }
+
+// Answers the modal dialogs in turn; a dialog without a queued answer is cancelled.
+struct Dialogs {
+    std::deque<std::function<int(Gtk::Dialog&)>> answers;
+    int shown = 0;
+    Dialogs() {
+        SetModalHook([this](Gtk::Dialog& d) {
+            ++shown;
+            if (answers.empty()) return int(Gtk::RESPONSE_CANCEL);
+            auto f = std::move(answers.front());
+            answers.pop_front();
+            return f(d);
+        });
+    }
+    ~Dialogs() { SetModalHook(nullptr); }
+    void Input(const std::string& text) {
+        answers.push_back([text](Gtk::Dialog& d) {
+            dynamic_cast<TzqInput&>(d).SetText(text);
+            return int(Gtk::RESPONSE_OK);
+        });
+    }
+};
+
+std::string Shape(const TTreeModel& t) {
+    std::string out;
+    t.ForEach([&](TTreeNode& n) {
+        out += std::string(static_cast<size_t>(n.Level()) * 2, ' ') + n.Text + "/" + std::to_string(n.ImageIndex) +
+               (n.Expanded ? "+" : "") + (n.Data ? "*" : "") + "\n";
+    });
+    return out;
+}
+
+TTreeNode* Find(TTreeModel& t, const std::string& path) { return FindNodeByPath(t, path); }
+
+// A manager whose outside calls are recorded.
+struct Manager {
+    std::unique_ptr<TChild_Manager> m = std::make_unique<TChild_Manager>();
+    std::vector<std::string> opened, documents, programs, popups;
+    Manager() { Hook(); }
+    void Hook() {
+        m->OnOpenThisFileType = [this](const std::string& f) { opened.push_back(f); };
+        m->OnOpenDocument = [this](const std::string& f) { documents.push_back(f); };
+        m->OnRunProgram = [this](const std::string& e, const std::string& p) { programs.push_back(e + " " + p); };
+        m->OnPopupOpenInIde = [this](const std::string& fw, Gtk::Widget&) { popups.push_back(fw); };
+        m->MultiStartOn = [] { return false; };
+    }
+    void Restart() {
+        m.reset();
+        m = std::make_unique<TChild_Manager>();
+        Hook();
+    }
+    TTreeModel& Model(ManagerList l) { return m->Model(l); }
+    void Select(ManagerList l, const std::string& path) {
+        TTreeNode* n = Find(Model(l), path);
+        ASSERT_NE(n, nullptr) << path;
+        m->SetActiveTree(l);
+        m->Select(l, n);
+    }
+};
+
+// What the view shows: text and expanded state of every row, as the model shape without data.
+std::string ViewShape(TChild_Manager& m, ManagerList l) {
+    std::string out;
+    Gtk::TreeView& tv = m.Tree(l);
+    std::function<void(const Gtk::TreeNodeChildren&, int, Gtk::TreeModel::Path)> walk =
+        [&](const Gtk::TreeNodeChildren& rows, int level, Gtk::TreeModel::Path parent) {
+            int i = 0;
+            for (const auto& row : rows) {
+                Gtk::TreeModel::Path p = parent;
+                p.push_back(i++);
+                Glib::ustring text;
+                row.get_value(1, text);
+                out += std::string(static_cast<size_t>(level) * 2, ' ') + text.raw() + (tv.row_expanded(p) ? "+" : "") + "\n";
+                walk(row.children(), level + 1, p);
+            }
+        };
+    walk(tv.get_model()->children(), 0, {});
+    return out;
+}
+
+}  // namespace
+
+TEST(Manager, FirstStartShowsPredefinedItemsAndWritesTheDefaultLinksOnce) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string net = cfg.DataFile("Internet.dat");
+    std::string firstShape;
+    {
+        Manager mg;
+        EXPECT_EQ(Shape(mg.Model(ManagerList::Projects)),
+                  "Aktuelle Projekte/0+\n  VCL/1\n  FMX/1\n  LCL/1\nArchiv/0+\n  VCL/1\n  FMX/1\n  LCL/1\n");
+        EXPECT_EQ(Shape(mg.Model(ManagerList::Docs)),
+                  "PDF-Dateien/0+\n  TMS/1\n  Gnostice/1\n  ImageEn/1\nCHM-Dateien/0+\n  RichView/1\n  ScaleRichview/1\n");
+        firstShape = Shape(mg.Model(ManagerList::Internet));
+        EXPECT_EQ(mg.Model(ManagerList::Internet).ItemCount(), 18u);
+        EXPECT_EQ(std::count(firstShape.begin(), firstShape.end(), '*'), 13);
+        // The view shows every link group expanded.
+        EXPECT_EQ(ViewShape(*mg.m, ManagerList::Internet).rfind("Emba+\n  Homepage\n  Community\n  Quality-Central\nApple+\n", 0), 0u);
+        EXPECT_FALSE(FileExists(net));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(FileExists(net));
+    for (const char* f : {"Projekte.dat", "Dokumente.dat"}) EXPECT_TRUE(FileExists(cfg.DataFile(f))) << f;
+    const std::string written = ReadText(net);
+    {
+        Manager mg;  // reads the file; no second set of links
+        EXPECT_EQ(Shape(mg.Model(ManagerList::Internet)), firstShape);
+    }
+    EXPECT_EQ(ReadText(net), written);
+}
+
+TEST(Manager, EntriesGroupsAndMovesSurviveARestart) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    Dialogs dialogs;
+    Manager mg;
+
+    // Main entry (no tree active: the project list) and a sub-group below it.
+    dialogs.Input("Kunden");
+    mg.m->pmi_AddMainEntryClick();
+    TTreeNode* kunden = Find(mg.Model(ManagerList::Projects), "Kunden");
+    ASSERT_NE(kunden, nullptr);
+    EXPECT_EQ(mg.m->Selected(ManagerList::Projects), kunden);
+    mg.m->SetActiveTree(ManagerList::Projects);
+    dialogs.Input("Werkzeuge");
+    mg.m->pmi_AddSubEntryClick();
+    ASSERT_NE(Find(mg.Model(ManagerList::Projects), "Kunden\\Werkzeuge"), nullptr);
+    // An empty name adds nothing; cancel adds nothing.
+    dialogs.Input("");
+    mg.m->pmi_AddSubEntryClick();
+    mg.m->pmi_AddSubEntryClick();
+    EXPECT_EQ(Find(mg.Model(ManagerList::Projects), "Kunden\\Werkzeuge")->Count(), 0u);
+
+    // A project entry in the sub-group, detected from the .dpr with its .dproj.
+    mg.Select(ManagerList::Projects, "Kunden\\Werkzeuge");
+    std::string detectedVersion, detectedFramework;
+    std::vector<std::string> versionsOffered;
+    dialogs.answers.push_back([&](Gtk::Dialog& d) {
+        auto& p = dynamic_cast<TF_ProjDlg&>(d);
+        versionsOffered = p.VersionItems();
+        p.SetProjectFile(Fixture("delphi/app/App.dpr"));
+        p.bnAutoClick();
+        detectedVersion = p.DevVersion();
+        detectedFramework = p.FrameWork();
+        p.SetProjectName("Buchhaltung");
+        p.mInfo.get_buffer()->set_text("erste Zeile\nzweite Zeile");
+        return int(Gtk::RESPONSE_OK);
+    });
+    mg.m->pmi_AddEntryClick(false);
+    EXPECT_EQ(versionsOffered.size(), 23u);
+    EXPECT_EQ(detectedVersion, "Delphi 10 Seattle");
+    EXPECT_EQ(detectedFramework, "VCL");
+    TTreeNode* entry = Find(mg.Model(ManagerList::Projects), "Kunden\\Werkzeuge\\Buchhaltung");
+    ASSERT_NE(entry, nullptr);
+    auto* info = dynamic_cast<TDataInfo*>(entry->Data.get());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->ProjectFile, Fixture("delphi/app/App.dpr"));
+    EXPECT_EQ(info->DevVersion, "Delphi 10 Seattle");
+    EXPECT_EQ(info->Info, "erste Zeile\x02zweite Zeile");
+    EXPECT_EQ(entry->ImageIndex, imgEntry);
+    // The information strip shows the entry.
+    mg.m->TvProjClick();
+    EXPECT_EQ(mg.m->DataText(), "Projekt-Name: Buchhaltung\nEntwickelt mit: Delphi 10 Seattle\nFrameWork: VCL\n"
+                                "Projektdatei: " + Fixture("delphi/app/App.dpr"));
+    EXPECT_EQ(mg.m->InfoText(), "erste Zeile\nzweite Zeile");
+    EXPECT_EQ(mg.m->DevIconKind, "delphi:21");
+
+    // A link under "Lazarus".
+    mg.Select(ManagerList::Internet, "Lazarus");
+    std::string caption, label;
+    dialogs.answers.push_back([&](Gtk::Dialog& d) {
+        auto& f = dynamic_cast<TF_FilesDlg&>(d);
+        caption = f.get_title();
+        label = f.lbLink.get_text();
+        f.SetFileName("https://wiki.freepascal.org");
+        f.SetDescription("Wiki");
+        return int(Gtk::RESPONSE_OK);
+    });
+    mg.m->pmi_AddEntryClick(false);
+    EXPECT_EQ(caption, "Internet-Links");
+    EXPECT_EQ(label, "Internet-Link:");
+    ASSERT_NE(Find(mg.Model(ManagerList::Internet), "Lazarus\\Wiki"), nullptr);
+
+    // Drag and drop: the sub-group with its entry onto "Archiv"; a drop onto its own entry is refused.
+    TTreeModel& proj = mg.Model(ManagerList::Projects);
+    TTreeNode* tools = Find(proj, "Kunden\\Werkzeuge");
+    EXPECT_FALSE(mg.m->DragDrop(ManagerList::Projects, DragSource::SameTree, tools,
+                                Find(proj, "Kunden\\Werkzeuge\\Buchhaltung"), ""));
+    EXPECT_FALSE(mg.m->DragOver(ManagerList::Projects, DragSource::OtherTree, tools, Find(proj, "Archiv")));
+    EXPECT_TRUE(mg.m->DragDrop(ManagerList::Projects, DragSource::SameTree, tools, Find(proj, "Archiv"), ""));
+    ASSERT_NE(Find(proj, "Archiv\\Werkzeuge\\Buchhaltung"), nullptr);
+    // Expanded sub-group inside a collapsed group: the state is kept.
+    Find(proj, "Archiv\\Werkzeuge")->Expanded = true;
+    Find(proj, "Archiv")->Expanded = false;
+    mg.m->Refresh(ManagerList::Projects);
+    const std::string projShape = Shape(proj), netShape = Shape(mg.Model(ManagerList::Internet));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    mg.Restart();
+    EXPECT_EQ(Shape(mg.Model(ManagerList::Projects)), projShape);
+    EXPECT_EQ(Shape(mg.Model(ManagerList::Internet)), netShape);
+    // Expanding "Archiv" in the view shows "Werkzeuge" expanded again.
+    TTreeModel& back = mg.Model(ManagerList::Projects);
+    EXPECT_NE(ViewShape(*mg.m, ManagerList::Projects).find("Archiv\n"), std::string::npos);
+    mg.m->Tree(ManagerList::Projects).expand_row(Gtk::TreeModel::Path("1"), false);
+    EXPECT_TRUE(Find(back, "Archiv")->Expanded);
+    EXPECT_NE(ViewShape(*mg.m, ManagerList::Projects).find("Archiv+\n  VCL\n  FMX\n  LCL\n  Werkzeuge+\n    Buchhaltung\n"),
+              std::string::npos)
+        << ViewShape(*mg.m, ManagerList::Projects);
+    // Collapsing "Archiv" keeps the sub-group's own state.
+    mg.m->Tree(ManagerList::Projects).collapse_row(Gtk::TreeModel::Path("1"));
+    EXPECT_FALSE(Find(back, "Archiv")->Expanded);
+    EXPECT_TRUE(Find(back, "Archiv\\Werkzeuge")->Expanded);
+}
+
+TEST(Manager, DamagedListFileIsReportedKeptAndNotOverwritten) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string file = cfg.DataFile("Projekte.dat");
+    // A count of 0x7FFFFFFF with one record.
+    std::string bytes("\xFF\xFF\xFF\x7F", 4);
+    bytes += std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x02\0\0\0A\0", 22);
+    WriteText(file, bytes);
+    {
+        Manager mg;
+        EXPECT_TRUE(mg.m->LoadFailed(ManagerList::Projects));
+        EXPECT_FALSE(mg.m->LoadFailed(ManagerList::Docs));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
+        EXPECT_EQ(boxes.shown[0].second.rfind("Fehler beim Laden der Datei " + file, 0), 0u);
+        EXPECT_EQ(Find(mg.Model(ManagerList::Projects), "Archiv\\LCL")->ImageIndex, imgSubGroup);
+        // Changes are made, but the damaged file is not replaced.
+        mg.m->SetActiveTree(ManagerList::Projects);
+        Dialogs dialogs;
+        dialogs.Input("Neu");
+        mg.m->pmi_AddMainEntryClick();
+    }
+    EXPECT_EQ(ReadText(file), bytes);
+    EXPECT_TRUE(FileExists(cfg.DataFile("Dokumente.dat")));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST(Manager, FilterListsEntriesOnlyFromTwoCharacters) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    Manager mg;
+    TTreeModel& net = mg.Model(ManagerList::Internet);
+    Gtk::Entry& filter = mg.m->FilterField(ManagerList::Internet);
+    filter.set_text("d");
+    EXPECT_FALSE(mg.m->FilterListShown(ManagerList::Internet));
+    filter.set_text("De");  // "Delphi" is a group and stays out; entries match in any case
+    ASSERT_TRUE(mg.m->FilterListShown(ManagerList::Internet));
+    EXPECT_FALSE(mg.m->Tree(ManagerList::Internet).get_parent()->get_visible());
+    std::vector<std::string> texts;
+    for (TTreeNode* n : mg.m->FilterListNodes(ManagerList::Internet)) texts.push_back(NodePath(n));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Apple\\Developer", "Delphi\\Delphi-Praxis", "Delphi\\Delphi-Treff",
+                                                "Delphi\\SwissDelphiCenter", "Lazarus\\Deutsches Forum"}));
+    // A click selects the node and shows it; emptying the field shows the tree with that node.
+    mg.m->FilterListClick(ManagerList::Internet, 2);
+    EXPECT_EQ(mg.m->Selected(ManagerList::Internet), Find(net, "Delphi\\Delphi-Treff"));
+    EXPECT_EQ(mg.m->DataText(), "Link: https://www.delphi-treff.de");
+    EXPECT_EQ(mg.m->PictureKind, "link");
+    mg.m->FilterButtonClick(ManagerList::Internet);
+    EXPECT_EQ(filter.get_text(), "");
+    EXPECT_FALSE(mg.m->FilterListShown(ManagerList::Internet));
+    EXPECT_TRUE(mg.m->Tree(ManagerList::Internet).get_parent()->get_visible());
+    EXPECT_EQ(mg.m->Selected(ManagerList::Internet), Find(net, "Delphi\\Delphi-Treff"));
+    // A double-click in the list opens the link and empties the field.
+    filter.set_text("forum");
+    mg.m->FilterListDblClick(ManagerList::Internet, 0);
+    EXPECT_EQ(mg.documents, std::vector<std::string>{"https://www.lazarusforum.de"});
+    EXPECT_EQ(filter.get_text(), "");
+}
+
+TEST(Manager, OpeningEditingAndRemovingEntries) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    Dialogs dialogs;
+    Manager mg;
+    TTreeModel& proj = mg.Model(ManagerList::Projects);
+    TTreeModel& docs = mg.Model(ManagerList::Docs);
+    auto addProject = [&](const char* parent, const char* name, const std::string& file, const char* fw,
+                          const char* version) {
+        TTreeNode* n = Find(proj, parent)->AddChild(name, imgEntry);
+        auto d = std::make_unique<TDataInfo>();
+        d->ProjectFile = file;
+        d->FrameWork = fw;
+        d->DevVersion = version;
+        n->Data = std::move(d);
+    };
+    addProject("Aktuelle Projekte\\LCL", "Alt", Fixture("lazarus/app/LazApp.lpr"), "LCL", "Lazarus 0.9.2");
+    addProject("Aktuelle Projekte\\LCL", "Neu", Fixture("lazarus/app/LazApp.lpr"), "LCL", "Lazarus 1.2");
+    addProject("Aktuelle Projekte\\VCL", "Weg", cfg.File("fehlt.dpr"), "VCL", "Delphi 7");
+    TTreeNode* doc = Find(docs, "PDF-Dateien\\TMS")->AddChild("Handbuch", imgEntry);
+    auto link = std::make_unique<TFileLinkInfo>();
+    link->FileName = cfg.File("handbuch.pdf");
+    doc->Data = std::move(link);
+    for (ManagerList l : {ManagerList::Projects, ManagerList::Docs}) mg.m->Refresh(l);
+
+    // IDE icons and opening in the editor or an IDE.
+    mg.Select(ManagerList::Projects, "Aktuelle Projekte\\LCL\\Alt");
+    mg.m->TvProjClick();
+    EXPECT_EQ(mg.m->DevIconKind, "laz0");
+    mg.Select(ManagerList::Projects, "Aktuelle Projekte\\LCL\\Neu");
+    mg.m->TvProjClick();
+    EXPECT_EQ(mg.m->DevIconKind, "laz1");
+    mg.m->TvProjDblClick();
+    EXPECT_EQ(mg.opened, std::vector<std::string>{Fixture("lazarus/app/LazApp.lpr")});
+    mg.m->bnOpenInDelphiClick();
+    EXPECT_EQ(mg.popups, std::vector<std::string>{"LCL"});
+    EXPECT_EQ(mg.m->FProjectFile, Fixture("lazarus/app/LazApp.lpr"));
+    EXPECT_EQ(mg.m->FIDEVersion, "Lazarus 1.2");
+    // "Öffne Doc / Link" with the project list active: the project file goes to the desktop.
+    mg.m->Command("bnOpenDocLink");
+    EXPECT_EQ(mg.documents, std::vector<std::string>{Fixture("lazarus/app/LazApp.lpr")});
+    mg.Select(ManagerList::Projects, "Aktuelle Projekte\\VCL\\Weg");
+    mg.m->TvProjDblClick();
+    mg.Select(ManagerList::Docs, "PDF-Dateien\\TMS\\Handbuch");
+    mg.m->TVDocsDblClick();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& b : boxes.shown) EXPECT_EQ(b.second, "Kein Eintrag vorhanden oder Datei nicht gefunden!");
+    WriteText(cfg.File("handbuch.pdf"), "%PDF");
+    mg.m->TVDocsDblClick();
+    EXPECT_EQ(mg.documents.back(), cfg.File("handbuch.pdf"));
+    EXPECT_EQ(mg.opened.size(), 1u);
+    EXPECT_TRUE(mg.programs.empty());
+
+    // Editing a predefined link turns its image into a plain entry; the group rename.
+    mg.Select(ManagerList::Internet, "Emba\\Homepage");
+    dialogs.answers.push_back([](Gtk::Dialog& d) {
+        auto& f = dynamic_cast<TF_FilesDlg&>(d);
+        EXPECT_EQ(f.FileName(), "https://www.embarcadero.com");
+        EXPECT_EQ(f.Description(), "Homepage");
+        f.SetDescription("Startseite");
+        return int(Gtk::RESPONSE_OK);
+    });
+    mg.m->Eintragbearbeiten1Click();
+    TTreeNode* home = Find(mg.Model(ManagerList::Internet), "Emba\\Startseite");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->ImageIndex, imgEntry);
+    mg.Select(ManagerList::Internet, "Emba");
+    dialogs.Input("Embarcadero");
+    mg.m->Eintragbearbeiten1Click();
+    EXPECT_NE(Find(mg.Model(ManagerList::Internet), "Embarcadero\\Startseite"), nullptr);
+
+    // Removing asks first; "Nein" keeps, "Ja" removes the group with everything below.
+    boxes.shown.clear();
+    mg.Select(ManagerList::Projects, "Aktuelle Projekte");
+    boxes.Answer(MsgResult::No);
+    mg.m->Eintragentfernen1Click();
+    EXPECT_NE(Find(proj, "Aktuelle Projekte\\LCL\\Neu"), nullptr);
+    boxes.Answer(MsgResult::Yes);
+    mg.m->Eintragentfernen1Click();
+    EXPECT_EQ(Find(proj, "Aktuelle Projekte"), nullptr);
+    EXPECT_EQ(Shape(proj), "Archiv/0+\n  VCL/1\n  FMX/1\n  LCL/1\n");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].second,
+              "Eintrag löschen\r\rSoll der Eintrag \"Aktuelle Projekte\" aus der Liste \"Projekte\" wirklich gelöscht werden?");
+
+    // Without an active tree the commands do nothing.
+    mg.m->FActiveTree.reset();
+    int before = dialogs.shown;
+    mg.m->Eintragbearbeiten1Click();
+    mg.m->pmi_AddEntryClick(false);
+    mg.m->Eintragentfernen1Click();
+    EXPECT_EQ(dialogs.shown, before);
+}
+
+TEST(Manager, ProjectFileDroppedFromTheRecentFiles) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    Dialogs dialogs;
+    Manager mg;
+    TTreeModel& proj = mg.Model(ManagerList::Projects);
+    std::string seenFile, seenName, seenFramework, seenVersion;
+    dialogs.answers.push_back([&](Gtk::Dialog& d) {
+        auto& p = dynamic_cast<TF_ProjDlg&>(d);
+        seenFile = p.ProjectFile();
+        seenName = p.ProjectName();
+        seenFramework = p.FrameWork();
+        seenVersion = p.DevVersion();
+        return int(Gtk::RESPONSE_OK);
+    });
+    TTreeNode* lcl = Find(proj, "Archiv\\LCL");
+    const std::string lpr = Fixture("lazarus/app/LazApp.lpr");
+    EXPECT_FALSE(mg.m->DragOver(ManagerList::Projects, DragSource::RecentFiles, nullptr, Find(proj, "Archiv")));
+    EXPECT_TRUE(mg.m->DragDrop(ManagerList::Projects, DragSource::RecentFiles, nullptr, lcl, lpr));
+    EXPECT_EQ(seenFile, lpr);
+    EXPECT_EQ(seenName, "LazApp");
+    EXPECT_EQ(seenFramework, "LCL");
+    EXPECT_EQ(seenVersion, "Lazarus 1.2.6.0");
+    TTreeNode* n = Find(proj, "Archiv\\LCL\\LazApp");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(dynamic_cast<TDataInfo*>(n->Data.get())->DevVersion, "Lazarus 1.2.6.0");
+    // Other files and the other lists take nothing.
+    EXPECT_FALSE(mg.m->DragDrop(ManagerList::Projects, DragSource::RecentFiles, nullptr, lcl, cfg.File("a.pas")));
+    EXPECT_FALSE(mg.m->DragDrop(ManagerList::Docs, DragSource::RecentFiles, nullptr,
+                                Find(mg.Model(ManagerList::Docs), "PDF-Dateien\\TMS"), lpr));
+    EXPECT_EQ(dialogs.shown, 1);
+}
