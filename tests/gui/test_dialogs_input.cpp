@@ -134,18 +134,25 @@ TEST(InputDialog, FolderButtonStartsAtNetworkRootForNetworkPrompts) {
 }
 
 TEST(InputDialog, ActivateMovesAWindowNearTheTopDown) {
-    for (int top : {20, 50, 51, 300}) {
-        SCOPED_TRACE(top);
+    // Waits until the window stands at row y (the server applies moves at its own pace).
+    auto top = [](TzqInput& d, int want) {
+        int x = 0, y = 0;
+        for (int i = 0; i < 300; ++i) {
+            d.get_position(x, y);
+            if (y == want) break;
+            Pump(10);
+        }
+        return y;
+    };
+    for (int start : {20, 50, 51, 300}) {
+        SCOPED_TRACE(start);
         TzqInput dlg(nullptr);
         dlg.set_position(Gtk::WIN_POS_NONE);
-        dlg.move(100, top);
+        dlg.move(100, start);
         dlg.show();
-        Pump(50);
-        dlg.FormActivate();  // activation may also have come from the focus already
-        Pump(50);
-        int x = 0, y = 0;
-        dlg.get_position(x, y);
-        EXPECT_EQ(y, top < 51 ? top + 100 : top);
+        const int expect = start < 51 ? start + 100 : start;
+        if (top(dlg, start) == start) dlg.FormActivate();  // else activation came with the focus
+        EXPECT_EQ(top(dlg, expect), expect);
     }
 }
 
