@@ -148,7 +148,7 @@ struct CodeView::Impl {
     int gutterNumbers = kNumbersMin;
     int charWidth = 8;
 
-    sigc::connection syncIdle, lexIdle, foldTimer, wordTimer;
+    sigc::connection syncIdle, lexIdle, foldTimer, wordTimer, ctrlIdle;
 
     sigc::signal<void> change, modifiedChanged, caretMoved, focusIn, contextMenu;
     sigc::signal<void, bool> doubleClick;
@@ -331,6 +331,7 @@ struct CodeView::Impl {
             },
             kFoldDelayMs);
         view.queue_draw();
+        change.emit();
     }
 
     // --- highlighting --------------------------------------------------------------------------
@@ -879,7 +880,7 @@ struct CodeView::Impl {
                 SetColor(cr, 0xC1F1F7);
                 cr->rectangle(x, y, w, h);
                 cr->fill();
-                cr->set_source_rgb(face.get_red_p() * 0.8, face.get_green_p() * 0.8, face.get_blue_p() * 0.8);
+                cr->set_source_rgb(face.get_red_p(), face.get_green_p(), face.get_blue_p());
                 cr->rectangle(x + 0.5, y + 0.5, w - 1, h - 1);
                 cr->stroke();
             }
@@ -1004,7 +1005,12 @@ struct CodeView::Impl {
         auto text = view.get_window(Gtk::TEXT_WINDOW_TEXT);
         if (ev->button == 1 && (ev->state & GDK_CONTROL_MASK) && text && ev->window == text->gobj()) {
             std::string w = WordAtCaret();
-            Glib::signal_idle().connect_once([this, w] { ctrlMouseUp.emit(w); });
+            // After the view's own release handling, so the owner sees the final caret.
+            ctrlIdle.disconnect();
+            ctrlIdle = Glib::signal_idle().connect([this, w] {
+                ctrlMouseUp.emit(w);
+                return false;
+            });
         }
         return false;
     }
@@ -1229,6 +1235,7 @@ CodeView::~CodeView() {
     d_->lexIdle.disconnect();
     d_->foldTimer.disconnect();
     d_->wordTimer.disconnect();
+    d_->ctrlIdle.disconnect();
     g_signal_handlers_disconnect_by_data(d_->cbuf, d_.get());
     if (d_->view.get_realized()) d_->buffer->add_selection_clipboard(Gtk::Clipboard::get(GDK_SELECTION_PRIMARY));
 }
