@@ -4,9 +4,11 @@
 #include <gtkmm/window.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/codeview/CodeView.h"
 
@@ -89,20 +91,25 @@ int main(int argc, char** argv) {
     view.SetTopLine(29990);
     PumpPending();
     PumpUntilPainted();
-    double worst = 0, sum = 0, insertOnly = 0;
-    const int keys = 20;
-    for (int k = 0; k < keys; ++k) {
+    // The word-at-caret markup follows 100 ms after the caret stops; let it pass.
+    for (int i = 0; i < 100; ++i) {
+        PumpPending();
+        g_usleep(2000);
+    }
+    std::vector<double> keys;
+    double insertOnly = 0;
+    for (int k = 0; k < 21; ++k) {
         auto t2 = Clock::now();
         view.View().get_buffer()->insert_interactive_at_cursor("x", true);
         auto tm = Clock::now();
         PumpUntilPainted();
-        auto t3 = Clock::now();
-        worst = std::max(worst, Ms(t2, t3));
-        sum += Ms(t2, t3);
+        keys.push_back(Ms(t2, Clock::now()));
         insertOnly += Ms(t2, tm);
     }
-    std::printf("keystroke + repaint   %8.2f ms  (mean of %d, worst %.2f, insert alone %.2f; target <= 5)\n",
-                sum / keys, keys, worst, insertOnly / keys);
+    std::vector<double> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("keystroke + repaint   %8.2f ms  (median of %zu, first %.2f, worst %.2f, insert alone %.2f; target <= 5)\n",
+                sorted[sorted.size() / 2], keys.size(), keys.front(), sorted.back(), insertOnly / keys.size());
 
     auto ta = Clock::now();
     view.FoldRanges();

@@ -145,6 +145,8 @@ struct CodeView::Impl {
     int primaryA = -1, primaryB = -1;
     bool handCursor = false;
     int lastCaretLine = -1;
+    bool gutterDirty = false;  // the whole gutter to draw again
+    int gutterLineA = -1, gutterLineB = -1;  // else the rows of these edited lines
     int gutterNumbers = kNumbersMin;
     int charWidth = 8;
 
@@ -231,6 +233,12 @@ struct CodeView::Impl {
         folds.OnEdit(d);
         SpliceLines(changes, d, static_cast<uint8_t>(kChangedNow));
         foldRangesStale = true;
+        if (d.oldCount != d.newCount) {
+            gutterDirty = true;  // the numbers below move
+        } else {
+            gutterLineA = gutterLineA < 0 ? d.line : std::min(gutterLineA, d.line);
+            gutterLineB = std::max(gutterLineB, d.line + d.newCount - 1);
+        }
         if (updateDepth > 0) changedInUpdate = true;
         ScheduleSync();
         ScheduleLex();
@@ -579,7 +587,24 @@ struct CodeView::Impl {
         if (!hidden.empty() && folds.IsHidden(caretLine)) Reveal(caretLine);
         UpdateBracket();
         OfferPrimary();
-        if (caretLine != lastCaretLine) {
+        if (gutterLineA >= 0 && !gutterDirty && caretLine == lastCaretLine) {
+            // Only the change bars of edited lines.
+            auto left = view.get_window(Gtk::TEXT_WINDOW_LEFT);
+            if (left) {
+                int w = 0, h = 0;
+                left->get_size(w, h);
+                LineBox a = LineInWindow(gutterLineA), b = LineInWindow(std::min(gutterLineB, store.Count() - 1));
+                int ya = 0, yb = 0, xa = 0;
+                view.window_to_buffer_coords(Gtk::TEXT_WINDOW_TEXT, 0, a.y, xa, ya);
+                view.buffer_to_window_coords(Gtk::TEXT_WINDOW_LEFT, 0, ya, xa, ya);
+                view.window_to_buffer_coords(Gtk::TEXT_WINDOW_TEXT, 0, b.y, xa, yb);
+                view.buffer_to_window_coords(Gtk::TEXT_WINDOW_LEFT, 0, yb, xa, yb);
+                left->invalidate_rect(Gdk::Rectangle(0, ya, w, yb + b.h - ya), false);
+            }
+        }
+        gutterLineA = gutterLineB = -1;
+        if (caretLine != lastCaretLine || gutterDirty) {
+            gutterDirty = false;
             auto left = view.get_window(Gtk::TEXT_WINDOW_LEFT);
             if (left) left->invalidate(false);
             auto text = view.get_window(Gtk::TEXT_WINDOW_TEXT);
