@@ -258,7 +258,13 @@ void TMainForm::PMI_CompileClick() {
             if (AsciiLower(ExtractFileExt(n)) == ".res") anyRes = true;
         g_dir_close(dir);
     }
-    if (!FileExists(res) && !anyRes) CopyFileStream(AppFolders().ProgramDir + "/Dummy.datres", res);
+    if (!FileExists(res) && !anyRes) {
+        // Without the program's dummy resource the compiler reports the missing file itself.
+        try {
+            CopyFileStream(AppFolders().ProgramDir + "/Dummy.datres", res);
+        } catch (const std::exception&) {
+        }
+    }
     if (c.empty() || !FileExists(c)) {
         ShowMessage("Command Line Compiler nicht gefunden!");
         return;

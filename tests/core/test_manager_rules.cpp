@@ -5,6 +5,7 @@
 
 #include "common/IniFile.h"
 #include "common/uCommon.h"
+#include "projects/ChooseUnitList.h"
 #include "projects/EntryDetection.h"
 #include "projects/ManagerRules.h"
 #include "projects/ProjectReaders.h"
@@ -326,4 +327,48 @@ TEST(EntryDetection, DelphiAndLazarusProjects) {
     EXPECT_EQ(found.IDEVersion, "Lazarus 1.2.6.0");
     EXPECT_TRUE(found.ExeFound);
     EXPECT_EQ(found.Picture, "");  // no readable icon: errors are dropped
+}
+
+TEST(ChooseUnit, ListsTheProjectsUnitsAndFiltersTheTree) {
+    const std::vector<std::string> files = {"App.dpr", "App.dproj", "Main.pas", "Main.dfm", "lib\\Helpers.pas",
+                                            "Data.pas", "Data.fmx", "Frm.PAS", "Frm.lfm"};
+    ProjectTree tree;
+    int units = tree.AddRoot("Units", imgUnitsGroup);
+    for (const char* u : {"Main.pas", "lib\\Helpers.pas", "Data.pas", "Frm.PAS"}) tree.AddChild(units, u, imgUnit);
+    int other = tree.AddRoot("(Units)", imgOtherUnitsGroup);
+    tree.AddChild(other, "Fremd.pas", imgUnit);
+    tree.AddChild(other, "Main.pas", imgUnit);  // shown twice, listed twice
+    tree.AddRoot("Main.pas", imgUnit);           // level 0 never counts
+
+    struct Case {
+        std::string filter;
+        std::vector<UnitListItem> expect;
+    };
+    const Case cases[] = {
+        {"", {{"Main.pas", -1}, {"lib\\Helpers.pas", -1}, {"Data.pas", -1}, {"Frm.PAS", -1}}},
+        {"MA", {{"Main.pas", 1}, {"Main.pas", 7}}},
+        {"fremd", {}},
+        {"pas", {{"Main.pas", 1}, {"lib\\Helpers.pas", 2}, {"Data.pas", 3}, {"Frm.PAS", 4}, {"Main.pas", 7}}},
+        {"dfm", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        std::vector<UnitListItem> items{{"alt", -1}};
+        ASSERT_TRUE(ChooseUnitItems(c.filter, files, tree, items));
+        EXPECT_EQ(items, c.expect);
+    }
+    std::vector<UnitListItem> kept{{"alt", -1}};
+    EXPECT_FALSE(ChooseUnitItems("m", files, tree, kept));
+    EXPECT_EQ(kept.size(), 1u);
+
+    EXPECT_EQ(ChooseUnitImage("Main.pas", files), imgUnitWithForm);
+    EXPECT_EQ(ChooseUnitImage("Frm.PAS", files), imgUnitWithForm);
+    EXPECT_EQ(ChooseUnitImage("Data.pas", files), imgUnit);  // FMX forms are not looked for
+    EXPECT_EQ(ChooseUnitImage("lib\\Helpers.pas", files), imgUnit);
+
+    EXPECT_EQ(MoveUnitSelection(-1, 3, true), 0);
+    EXPECT_EQ(MoveUnitSelection(2, 3, true), 2);
+    EXPECT_EQ(MoveUnitSelection(0, 3, false), 0);
+    EXPECT_EQ(MoveUnitSelection(-1, 3, false), -1);
+    EXPECT_EQ(MoveUnitSelection(-1, 0, true), -1);
 }
