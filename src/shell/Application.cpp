@@ -13,6 +13,17 @@
 namespace qavi {
 
 int RunApplication(int argc, char** argv) {
+    // SIGTERM closes the window the normal way. Installed first, so a signal that comes while
+    // the program starts waits for the event loop instead of ending the process.
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer) -> gboolean {
+            Guard([] {
+                if (TMainForm* form = MainForm()) form->FileExit();
+            });
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
     InitFolders(argc > 0 ? argv[0] : "qavi");
     Gtk::Main kit(argc, argv);
     const bool multiStart = IniFile(AppFolders().IniFileName).ReadBool("Optionen", "Multistart", false);
@@ -21,14 +32,6 @@ int RunApplication(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     TMainForm form(std::move(args));
     form.MultiStart = multiStart;
-    // SIGTERM closes the window the normal way.
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer data) -> gboolean {
-            Guard([data] { static_cast<TMainForm*>(data)->FileExit(); });
-            return G_SOURCE_CONTINUE;
-        },
-        &form);
     form.show();
     if (!form.Closed()) Gtk::Main::run();
     return 0;

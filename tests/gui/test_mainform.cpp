@@ -54,8 +54,9 @@ TEST(MainForm, CreatesMenusPanelsAndHiddenItems) {
     for (Gtk::Widget* top : form.MainMenu.get_children()) {
         Gtk::Menu* sub = dynamic_cast<Gtk::MenuItem*>(top)->get_submenu();
         ASSERT_NE(sub, nullptr);
-        for (Gtk::Widget* item : sub->get_children())
+        for (Gtk::Widget* item : sub->get_children()) {
             if (dynamic_cast<Gtk::SeparatorMenuItem*>(item)) EXPECT_FALSE(item->get_visible());
+        }
     }
     for (const char* name : {"bnConv1", "bnConv2", "bnConv3", "Bevel6", "mnu_ConvertImageList",
                              "mnu_ConvertTreeView", "MenuItem14", "mnu_CopyAndConvert", "mnu_ConvertToLCL",
@@ -209,24 +210,25 @@ TEST(MainForm, MalformedPositionStartsCentredAndLayoutKeyIsUsed) {
 
 TEST(MainForm, ProgramClosesNormallyOnSigterm) {
     ScopedConfig cfg;
+    const std::string home = cfg.File("child");  // the program makes its folders here itself
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", cfg.Dir().c_str(), 1);
-        setenv("HOME", cfg.Dir().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
         execl(QAVI_EXE, QAVI_EXE, static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::string ini = cfg.File("qavi.cfg");
-    // Wait until the window is up (the data folder exists early; give the window time).
-    Pump(1500);
+    const std::string ini = home + "/qavi.cfg";
+    // The data folder appears once the program has started; a signal from then on is handled.
+    for (int i = 0; i < 200 && !DirectoryExists(home + "/qavi"); ++i) usleep(20000);
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    for (int i = 0; i < 400 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
     ASSERT_TRUE(WIFEXITED(status)) << "the program did not end on SIGTERM";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     IniFile stored(ini);
     EXPECT_EQ(stored.ReadString("View", "Last", ""), "Ohne");
     EXPECT_TRUE(DecodeWinPos(stored.ReadString(WinPosSection(), "MainForm", "")).has_value());
-    EXPECT_TRUE(FileExists(cfg.File("qavi/Lastfiles.dat")));
+    EXPECT_TRUE(FileExists(home + "/qavi/Lastfiles.dat"));
 }
