@@ -105,6 +105,23 @@ TEST(CodeView, FoldHidesTheRightLinesAndSurvivesAnEditAbove) {
     EXPECT_TRUE(e.HiddenOnScreen().empty());
 }
 
+TEST(CodeView, EditsAtAFoldKeepTheScreenInStep) {
+    Editor e;
+    e.cv.Fold(6);
+    e.cv.DeleteLine(8);  // a hidden line
+    EXPECT_EQ(e.HiddenOnScreen(), Range(7, 9));
+    Pump(400);
+    EXPECT_TRUE(e.cv.IsFolded(6));
+    EXPECT_EQ(e.HiddenOnScreen(), Range(7, 9));
+    e.cv.SetLine(6, "procedure A2;");  // the first line stays visible and the range folded
+    EXPECT_EQ(e.HiddenOnScreen(), Range(7, 9));
+    e.cv.SetCaret(7, 100);
+    e.Type("\n");  // a new line right after the folded header: the caret opens the range
+    EXPECT_FALSE(e.cv.IsFolded(6));
+    EXPECT_TRUE(e.HiddenOnScreen().empty());
+    EXPECT_EQ(e.cv.CaretY(), 8);
+}
+
 TEST(CodeView, FoldAllKeepsNestedStateAndUnfoldsWhereTheCaretLands) {
     Editor e;
     e.cv.Fold(13);  // B's body
@@ -359,6 +376,10 @@ TEST(CodeView, TopLineJump) {
     Pump(50);
     EXPECT_EQ(e.cv.TopLine(), 150);
     EXPECT_GT(e.cv.LinesInWindow(), 10);
+    EXPECT_GT(e.cv.View().get_border_window_size(Gtk::TEXT_WINDOW_LEFT), 57);  // room for "300"
+    e.cv.SetText("kurz\n");
+    Pump();
+    EXPECT_EQ(e.cv.View().get_border_window_size(Gtk::TEXT_WINDOW_LEFT), 57);
 }
 
 TEST(CodeView, MouseEventsReachTheOwner) {

@@ -520,8 +520,9 @@ struct CodeView::Impl {
         std::set_difference(want.begin(), want.end(), hidden.begin(), hidden.end(), std::back_inserter(add));
         bool dirty = foldsDirty;
         if (dirty) {
-            // An edit touched hidden text: clear around every interval and apply all again.
-            drop = hidden;
+            // An edit touched hidden text: clear the tag everywhere and apply all again.
+            buffer->remove_tag(foldTag, buffer->begin(), buffer->end());
+            drop.clear();
             add = want;
         }
         foldsDirty = false;
@@ -747,7 +748,8 @@ struct CodeView::Impl {
 
     void UpdateGutterWidth() {
         int digits = std::max(2, static_cast<int>(std::to_string(std::max(1, store.Count())).size()));
-        int w = std::max(kNumbersMin, digits * charWidth + 4);
+        // Two digits fit the standard 17 pixels; longer texts widen the numbers part.
+        int w = digits <= 2 ? kNumbersMin : std::max(kNumbersMin, digits * charWidth + 3);
         if (w != gutterNumbers || view.get_border_window_size(Gtk::TEXT_WINDOW_LEFT) != GutterWidth()) {
             gutterNumbers = w;
             view.set_border_window_size(Gtk::TEXT_WINDOW_LEFT, GutterWidth());
@@ -795,7 +797,7 @@ struct CodeView::Impl {
             int tw = 0, th = 0;
             layout->get_pixel_size(tw, th);
             SetColor(cr, 0x000000);
-            cr->move_to(xNum + gutterNumbers - 2 - tw, wy + (h - th) / 2);
+            cr->move_to(xNum + gutterNumbers - 1 - tw, wy + (h - th) / 2);
             layout->show_in_cairo_context(cr);
             // Change bar.
             uint8_t c = i < static_cast<int>(changes.size()) ? changes[static_cast<size_t>(i)] : static_cast<uint8_t>(kUnchanged);
