@@ -247,7 +247,7 @@ std::string FormFileOf(const std::string& fileName) {
 std::string ReadFormFileText(const std::string& formFile) {
     std::string bytes, error;
     if (!ReadFileBytes(formFile, bytes, &error))
-        throw FileError("Fehler beim Laden der Datei " + formFile + (error.empty() ? "" : "\n" + error));
+        throw FileError(error.empty() ? "Die Datei kann nicht gelesen werden." : error);
     if (TestFormStreamFormat(bytes) == fsBinary) return BinaryFormToText(bytes);
     return bytes;
 }

@@ -84,7 +84,8 @@ std::string ObjectCountText(size_t count);
 // The form file beside fileName: the first of ".dfm", ".fmx", ".lfm" that exists; "" when none.
 std::string FormFileOf(const std::string& fileName);
 // The bytes of a form file as text: a binary form is converted to its text form. Throws
-// FileError when it cannot be read and StreamFormatError for a damaged binary form.
+// FileError (its text the reason) when it cannot be read, StreamFormatError for a damaged
+// binary form.
 std::string ReadFormFileText(const std::string& formFile);
 
 }  // namespace qavi

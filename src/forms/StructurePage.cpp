@@ -1,24 +1,192 @@
 #include "forms/StructurePage.h"
 
+#include <gtkmm/clipboard.h>
+#include <gtkmm/stock.h>
+
+#include "common/FileUtil.h"
+#include "common/TempDir.h"
+#include "common/TextEncoding.h"
+#include "common/uCommon.h"
+#include "editor/childSource.h"
+#include "forms/ClassImages.h"
+#include "forms/FormCommands.h"
+#include "forms/ViewerCommands.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Events.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/Main.h"
+
 namespace qavi {
 
-TStructurePage::TStructurePage(Gtk::Box& host) {
-    tvObjectsScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-    tvObjectsScroll.add(tvObjects);
+namespace {
+
+constexpr int kFormTextPage = 2;  // pages of an editor window: 0 "Code", 1 "Form", 2 "Form-Text"
+constexpr int kFormPage = 1;
+constexpr int kCodePage = 0;
+
+bool Blank(const codeview::CodeView& memo) { return Trim(memo.GetText()).empty(); }
+
+std::string LoadErrorText(const std::string& fileName, const std::string& why) {
+    return "Fehler beim Laden der Datei " + fileName + (why.empty() ? "" : "\n" + why);
+}
+
+Pango::FontDescription ArialPixels(int px) {
+    Pango::FontDescription fd("Arial");
+    fd.set_absolute_size(px * PANGO_SCALE);
+    return fd;
+}
+
+// Parent path of p (empty for a root).
+Gtk::TreeModel::Path ParentOf(Gtk::TreeModel::Path p) {
+    p.up();
+    return p;
+}
+
+void JumpTo(codeview::CodeView& memo, int line, bool top) {
+    memo.SetCaret(line + 1, 1);
+    if (top) memo.SetTopLine(line + 1);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ building
+
+TStructurePage::TStructurePage(Gtk::Box& host) : Store(Gtk::TreeStore::create(Cols)) {
+    CurrentChild = [] {
+        TMainForm* f = MainForm();
+        return f ? f->FCurrentChild : nullptr;
+    };
+    Children = [] {
+        std::vector<Tchild_Source*> out;
+        if (TMainForm* f = MainForm())
+            for (int i = 0; i < f->PageCount(); ++i)
+                if (Tchild_Source* c = f->PageChild(i)) out.push_back(c);
+        return out;
+    };
+    LoadFormText = &TStructurePage::LoadFormTextOf;
+
+    // The tree: picture and text, several siblings selectable.
+    tvObjects.set_model(Store);
     tvObjects.set_headers_visible(false);
+    tvObjects.set_tooltip_column(1);
+    tvObjects.set_enable_search(false);
+    tvObjects.modify_font(ArialPixels(12));
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn());
+    column->pack_start(Cols.image, false);
+    column->pack_start(Cols.text, true);
+    for (Gtk::CellRenderer* r : column->get_cell_renderers()) r->set_fixed_size(-1, 18);
+    tvObjects.append_column(*column);
+    auto selection = tvObjects.get_selection();
+    selection->set_mode(Gtk::SELECTION_MULTIPLE);
+    selection->set_select_function(
+        [this](const Glib::RefPtr<Gtk::TreeModel>&, const Gtk::TreeModel::Path& path, bool selected) {
+            if (selected || filling_) return true;
+            for (const Gtk::TreeModel::Path& p : tvObjects.get_selection()->get_selected_rows())
+                if (ParentOf(p) != ParentOf(path)) return false;
+            return true;
+        });
+    selection->signal_changed().connect(Guarded([this] {
+        if (!filling_) tvObjectsClick();
+    }));
+    tvObjects.signal_row_activated().connect(
+        Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { tvObjectsDblClick(); }));
+    tvObjects.signal_button_press_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return PopupAt(e, tvObjects); }),
+        false);
+    Store->signal_row_deleted().connect([this](const Gtk::TreeModel::Path&) {
+        if (Store->children().empty()) tree_ = FormTree{};
+    });
+    tvObjectsScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    tvObjectsScroll.set_shadow_type(Gtk::SHADOW_IN);
+    tvObjectsScroll.add(tvObjects);
+
+    // The search field with its button, and the hit list that replaces the tree.
+    edSearchInTree.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+    edSearchInTree.signal_changed().connect(Guarded([this] { edSearchInTreeChange(); }));
+    edSearchInTree.signal_icon_press().connect(
+        Guarded([this](Gtk::EntryIconPosition, const GdkEventButton*) { edSearchInTreeRightButtonClick(); }));
+    lbObjects.SetMultiSelect(true);
+    lbObjects.View().modify_font(ArialPixels(12));
+    auto* pixCell = Gtk::manage(new Gtk::CellRendererPixbuf());
+    lbObjects.View().insert_column_with_data_func(
+        0, "", *pixCell, [this, pixCell](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+            const Gtk::TreeModel::Path p = lbObjects.View().get_model()->get_path(it);
+            const int node = p.empty() ? -1 : static_cast<int>(lbObjects.Tag(p[0]));
+            pixCell->property_pixbuf() = ClassImage(node >= 0 && node < tree_.Count() ? tree_[node].Image : 1);
+        });
+    lbObjects.signal_selection_changed().connect([this] {
+        if (!filling_) Guard([this] { lbObjectsClick(); });
+    });
+    lbObjects.signal_double_click().connect([this](int) { Guard([this] { lbObjectsDblClick(); }); });
+    lbObjects.View().signal_button_press_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return PopupAt(e, lbObjects.View()); }),
+        false);
+    lbObjects.set_no_show_all(true);
     pnListBack.pack_start(edSearchInTree, false, false);
     pnListBack.pack_start(tvObjectsScroll, true, true);
     pnListBack.pack_start(lbObjects, true, true);
-    lbObjects.set_no_show_all(true);
-    pnObjName.pack_start(lbObjNr, false, false, 4);
+
+    // Name panel and grids.
+    Pango::FontDescription bold;
+    bold.set_weight(Pango::WEIGHT_BOLD);
+    lbObjName.modify_font(bold);
+    lbObjName.set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
+    lbObjName.set_ellipsize(Pango::ELLIPSIZE_END);
+    lbObjNr.modify_font(bold);
+    lbObjNr.set_alignment(Gtk::ALIGN_RIGHT, Gtk::ALIGN_CENTER);
+    pnObjName.pack_start(lbObjName, true, true, 4);
+    pnObjName.pack_end(lbObjNr, false, false, 4);
+    for (TStringGrid* g : {&sgProp, &sgEvents}) {
+        g->View().modify_font(ArialPixels(12));
+        g->signal_size_allocate().connect([this](Gtk::Allocation&) { pgObjectResize(); });
+    }
+    sgProp.signal_double_click().connect([this](int) { Guard([this] { sgPropDblClick(); }); });
+    sgEvents.signal_double_click().connect([this](int) { Guard([this] { sgEventsDblClick(); }); });
     pgObject.append_page(sgProp, "Eigenschaften");
     pgObject.append_page(sgEvents, "Ereignisse");
+    pgObject.signal_switch_page().connect([this](GtkNotebookPage*, guint) { pgObjectResize(); });
     pnProps.pack_start(pnObjName, false, false);
     pnProps.pack_start(pgObject, true, true);
     Split.pack1(pnListBack, false, true);
     Split.pack2(pnProps, true, true);
     Split.set_position(166);
     host.pack_start(Split, true, true);
+
+    BuildMenu(PopObjects,
+              {{0, "AlleObjekteauswhlen1", "Alle Objekte auswählen", "", "", [this] { AlleObjekteauswhlen1Click(); }},
+               {0, "N32", "-"},
+               {0, "Kopieren1", "Kopiere Objekt(e) in Zw.-Ablage", "", "gtk-copy", [this] { Kopieren1Click(); }},
+               {0, "N23", "-"},
+               {0, "pmi_ObjToForeGround", "Objekt in Form zeigen", "", "gtk-zoom-fit",
+                [this] { pmi_ObjToForeGroundClick(); }},
+               {0, "N25", "-"},
+               {0, "pmi_OrderUp", "Erstellungsfolge nach oben", "", "gtk-go-up", [this] { pmi_OrderUpClick(); }},
+               {0, "pmi_OrderDn", "Erstellungsfolge nach unten", "", "gtk-go-down", [this] { pmi_OrderDnClick(); }},
+               {0, "N26", "-"},
+               {0, "pmi_ObjDelete", "Objekt löschen", "", "gtk-delete", [this] { pmi_ObjDeleteClick(); }}},
+              {}, Items);
+    PopObjects.show_all();
+
+    ConnectMainWindow();
+}
+
+TStructurePage::~TStructurePage() { wireSaveAll_.disconnect(); }
+
+void TStructurePage::ConnectMainWindow() {
+    TMainForm* f = MainForm();
+    if (!f) return;
+    f->LoadObjectsHook = [this](Tchild_Source& child) { loadObjects(&child); };
+    if (Gtk::MenuItem* m = f->FindMenuItem("GehezurObjektliste1"))
+        m->signal_activate().connect(Guarded([this] { GehezurObjektliste1Click(); }));
+    if (Gtk::MenuItem* m = f->FindMenuItem("GehezudenObjekteigenschaften1"))
+        m->signal_activate().connect(Guarded([this] { GehezudenObjekteigenschaften1Click(); }));
+    // The project panel is built after this page: wire its save-all button once it exists.
+    wireSaveAll_ = Glib::signal_idle().connect([this] {
+        TMainForm* form = MainForm();
+        if (form && form->Structure.get() == this && form->ProjectTree)
+            form->ProjectTree->bnSaveAll.signal_clicked().connect(Guarded([this] { bnSaveAllClick(); }));
+        return false;
+    });
 }
 
 void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(0); }
@@ -26,5 +194,433 @@ void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(0); }
 int TStructurePage::ListBackHeight() const { return const_cast<Gtk::VPaned&>(Split).get_position(); }
 
 void TStructurePage::SetListBackHeight(int h) { Split.set_position(h); }
+
+// ------------------------------------------------------------------ tree
+
+bool TStructurePage::EditorOpen() const { return Children && !Children().empty(); }
+
+Tchild_Source* TStructurePage::Child() const { return CurrentChild ? CurrentChild() : nullptr; }
+
+int TStructurePage::NodeOfPath(const Gtk::TreeModel::Path& path) const {
+    if (path.empty()) return -1;
+    Gtk::TreeModel::iterator it = Store->get_iter(path);
+    if (!it) return -1;
+    const int n = (*it)[Cols.node];
+    return n >= 0 && n < tree_.Count() ? n : -1;
+}
+
+Gtk::TreeModel::Path TStructurePage::PathOfNode(int node) const {
+    Gtk::TreeModel::Path path;
+    if (node < 0 || node >= tree_.Count()) return path;
+    std::vector<int> chain;
+    for (int n = node; n >= 0; n = tree_[n].Parent) chain.push_back(n);
+    for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+        const std::vector<int> siblings = tree_.Siblings(*k);
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i] == *k) path.push_back(static_cast<int>(i));
+    }
+    return path;
+}
+
+int TStructurePage::SelectedNode() const {
+    Gtk::TreeModel::Path cursor;
+    Gtk::TreeViewColumn* col = nullptr;
+    auto& view = const_cast<Gtk::TreeView&>(tvObjects);
+    view.get_cursor(cursor, col);
+    auto selection = view.get_selection();
+    if (!cursor.empty() && selection->is_selected(cursor)) return NodeOfPath(cursor);
+    const auto rows = selection->get_selected_rows();
+    return rows.empty() ? -1 : NodeOfPath(*rows.begin());
+}
+
+std::vector<int> TStructurePage::SelectedNodes() const {
+    std::vector<int> out;
+    for (const Gtk::TreeModel::Path& p : const_cast<Gtk::TreeView&>(tvObjects).get_selection()->get_selected_rows())
+        if (int n = NodeOfPath(p); n >= 0) out.push_back(n);
+    return out;
+}
+
+void TStructurePage::SelectNode(int n, bool add) {
+    const Gtk::TreeModel::Path path = PathOfNode(n);
+    if (path.empty()) return;
+    tvObjects.expand_to_path(path);
+    if (add) {
+        tvObjects.get_selection()->select(path);
+    } else {
+        filling_ = true;
+        tvObjects.get_selection()->unselect_all();
+        filling_ = false;
+        tvObjects.set_cursor(path);
+    }
+    tvObjects.scroll_to_row(path);
+}
+
+void TStructurePage::Clear() {
+    Store->clear();
+    tree_ = FormTree{};
+    sgProp.Clear();
+    sgEvents.Clear();
+    propLines_.clear();
+    eventLines_.clear();
+    lbObjects.Clear();
+}
+
+void TStructurePage::ShowTree(FormTree tree) {
+    filling_ = true;
+    tvObjects.unset_model();
+    Store->clear();
+    tree_ = std::move(tree);
+    std::vector<Gtk::TreeModel::iterator> rows(static_cast<size_t>(tree_.Count()));
+    for (int i = 0; i < tree_.Count(); ++i) {
+        const FormNode& n = tree_[i];
+        auto it = n.Parent < 0 ? Store->append() : Store->append(rows[static_cast<size_t>(n.Parent)]->children());
+        rows[static_cast<size_t>(i)] = it;
+        Gtk::TreeModel::Row row = *it;
+        row[Cols.image] = ClassImage(n.Image);
+        row[Cols.text] = MakeValidUtf8(n.Text);
+        row[Cols.line] = n.Line;
+        row[Cols.image_index] = n.Image;
+        row[Cols.node] = i;
+    }
+    tvObjects.set_model(Store);
+    filling_ = false;
+    if (Glib::ustring(edSearchInTree.get_text()).size() >= 2) edSearchInTreeChange();
+    if (tree_.Count() > 1) {
+        SelectNode(0);
+        tvObjects.expand_row(PathOfNode(0), false);
+        tvObjectsClick();
+    }
+}
+
+void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
+    for (const char* ext : {".dfm", ".fmx", ".lfm"}) {
+        const std::string f = ChangeFileExt(child.FFileName, ext);
+        if (child.FFileName.empty() || !FileExists(f)) continue;
+        std::string text, encoding;
+        try {
+            LoadStreamAsUtf8(text, ReadFormFileText(f), encoding);
+        } catch (const std::exception& e) {
+            ShowError(LoadErrorText(f, e.what()));
+            return;
+        }
+        child.AdvMemoDFM.SetText(text);
+        child.FFormTextEncoding = encoding;
+        child.FFormFileName = f;
+        child.lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(f) + "] "));
+        return;
+    }
+}
+
+void TStructurePage::loadObjects(Tchild_Source* child) {
+    if (!child || !Store->children().empty()) return;
+    const bool loader = Blank(child->AdvMemoDFM) && LoadFormText;
+    if (loader) LoadFormText(*child);
+    const std::string formFile = FormFileOf(child->FFileName);
+    if (formFile.empty()) return;
+    // The tree indexes the lines the grids and commands read: those of the form-text editor
+    // whenever it holds the form; the file's only when it could not be loaded there.
+    if (!Blank(child->AdvMemoDFM)) {
+        ShowTree(ParseFormLinesToTree(child->AdvMemoDFM.Lines()));
+        return;
+    }
+    FormTree tree;
+    try {
+        tree = ParseFormTextToTree(ReadFormFileText(formFile));
+    } catch (const std::exception& e) {
+        if (!loader) ShowError(LoadErrorText(formFile, e.what()));  // else the loader told already
+        return;
+    }
+    ShowTree(std::move(tree));
+}
+
+void TStructurePage::UpdateObjectsFromEditor() {
+    Tchild_Source* c = Child();
+    if (!EditorOpen() || !c || Blank(c->AdvMemoDFM)) return;
+    ShowTree(ParseFormLinesToTree(c->AdvMemoDFM.Lines()));
+}
+
+// ------------------------------------------------------------------ grids and jumps
+
+void TStructurePage::tvObjectsClick() {
+    Tchild_Source* c = Child();
+    const int n = SelectedNode();
+    if (!c || n < 0) return;
+    lbObjNr.set_text(ObjectCountText(static_cast<size_t>(tree_.Count())));
+    lbObjName.set_text(MakeValidUtf8(ReplaceAll(tree_[n].Text, "object ", "")));
+    sgProp.Clear();
+    sgEvents.Clear();
+    propLines_.clear();
+    eventLines_.clear();
+    const int count = c->AdvMemoDFM.LineCount();
+    if (count == 0) return;
+    const ObjectRows rows =
+        ReadObjectRows(count, [c](int i) { return c->AdvMemoDFM.Line(i); }, tree_[n].Line);
+    for (const GridRow& r : rows.Props) {
+        sgProp.AddRow({r.Name, r.Value});
+        propLines_.push_back(r.Line);
+    }
+    for (const GridRow& r : rows.Events) {
+        sgEvents.AddRow({r.Name, r.Value});
+        eventLines_.push_back(r.Line);
+    }
+    pgObject.set_tab_label_text(sgEvents, EventsPageCaption(rows.Events.size()));
+    pgObjectResize();
+}
+
+void TStructurePage::pgObjectResize() {
+    for (TStringGrid* g : {&sgProp, &sgEvents}) {
+        const int w = g->get_allocation().get_width() - g->ColWidth(0) - 2;
+        if (w > 0 && w != g->ColWidth(1)) g->SetColWidth(1, w);
+    }
+}
+
+void TStructurePage::tvObjectsDblClick() {
+    Tchild_Source* c = Child();
+    const int n = SelectedNode();
+    if (!EditorOpen() || !c || n < 0) return;
+    if (ExtInList(AsciiLower(ExtractFileExt(c->FFileName)), ".dproj.lpi")) {
+        const int line = FindXmlNodeLine(c->AdvMemo1.Lines(), tree_[n].Text);
+        if (line >= 0) c->AdvMemo1.SetCaret(line + 1, 1);
+    } else if (!Blank(c->AdvMemoDFM)) {
+        c->pgWork.set_current_page(kFormTextPage);
+        JumpTo(c->AdvMemoDFM, tree_[n].Line, true);
+    }
+}
+
+void TStructurePage::sgPropDblClick() {
+    Tchild_Source* c = Child();
+    const int row = sgProp.Row();
+    if (!EditorOpen() || !c || pgObject.get_current_page() != 0 || row < 0 ||
+        row >= static_cast<int>(propLines_.size()))
+        return;
+    c->pgWork.set_current_page(kFormTextPage);
+    JumpTo(c->AdvMemoDFM, propLines_[static_cast<size_t>(row)], false);
+    c->AdvMemoDFM.SetFocus();
+}
+
+void TStructurePage::sgEventsDblClick() {
+    Tchild_Source* c = Child();
+    const int row = sgEvents.Row();
+    if (!EditorOpen() || !c || row < 0) return;
+    const std::string handler = AsciiLower(sgEvents.Cell(1, row));
+    c->pgWork.set_current_page(kCodePage);
+    c->AdvMemo1.SetFocus();
+    const std::vector<std::string> code = c->AdvMemo1.Lines();
+    // Without the routine lists the "implementation" line is looked up here.
+    const int impl = c->FImplLine > 0 ? c->FImplLine : FindImplementationLine(code);
+    const int line = FindHandlerLine(code, impl, handler);
+    if (line < 0) return;
+    JumpTo(c->AdvMemo1, line, true);
+    c->AdvMemo1.SetFocus();
+}
+
+// ------------------------------------------------------------------ search
+
+void TStructurePage::edSearchInTreeChange() {
+    const Glib::ustring text = edSearchInTree.get_text();
+    if (text.empty()) {
+        edSearchInTree.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+        const int hit = lbObjects.ItemIndex();
+        const int node = hit >= 0 ? static_cast<int>(lbObjects.Tag(hit)) : -1;
+        lbObjects.hide();
+        tvObjectsScroll.show();
+        if (node >= 0 && node < tree_.Count()) SelectNode(node);
+    } else if (text.size() >= 2) {
+        edSearchInTree.set_icon_from_stock(Gtk::Stock::CLEAR, Gtk::ENTRY_ICON_SECONDARY);
+        tvObjectsScroll.hide();
+        lbObjects.show();
+        filling_ = true;
+        lbObjects.Clear();
+        const std::vector<int> hits = SearchNodes(tree_, text.raw());
+        for (int n : hits) lbObjects.Add(tree_[n].Text, n);
+        filling_ = false;
+        lbObjNr.set_text(ObjectCountText(hits.size()));
+    }
+}
+
+void TStructurePage::edSearchInTreeRightButtonClick() {
+    if (!edSearchInTree.get_text().empty()) edSearchInTree.set_text("");
+}
+
+void TStructurePage::lbObjectsClick() {
+    const int hit = lbObjects.ItemIndex();
+    if (hit < 0) return;
+    SelectNode(static_cast<int>(lbObjects.Tag(hit)));
+    tvObjectsClick();
+}
+
+void TStructurePage::lbObjectsDblClick() {
+    const int hit = lbObjects.ItemIndex();
+    if (hit < 0) return;
+    SelectNode(static_cast<int>(lbObjects.Tag(hit)));
+    tvObjectsDblClick();
+}
+
+// ------------------------------------------------------------------ popup and commands
+
+bool TStructurePage::PopupAt(GdkEventButton* e, Gtk::TreeView& view) {
+    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* col = nullptr;
+    int cx = 0, cy = 0;
+    if (view.get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), path, col, cx, cy) &&
+        !view.get_selection()->is_selected(path))
+        view.set_cursor(path);
+    PopObjectsPopup();
+    PopObjects.popup(e->button, e->time);
+    return true;
+}
+
+void TStructurePage::PopObjectsPopup() {
+    Gtk::Widget* item = Items.Find("pmi_ObjToForeGround");
+    if (!item) return;
+    const int n = SelectedNode();
+    item->set_visible(EditorOpen() && n >= 0 && IsPageNode(tree_[n].Text));
+}
+
+void TStructurePage::GehezurObjektliste1Click() {
+    if (!EditorOpen()) return;
+    if (TMainForm* f = MainForm()) f->pcManage.set_current_page(f->pcManage.page_num(f->TabDelphi));
+    tvObjects.grab_focus();
+}
+
+void TStructurePage::GehezudenObjekteigenschaften1Click() {
+    if (!EditorOpen()) return;
+    if (TMainForm* f = MainForm()) f->pcManage.set_current_page(f->pcManage.page_num(f->TabDelphi));
+    if (pgObject.get_current_page() == 0)
+        sgProp.View().grab_focus();
+    else
+        sgEvents.View().grab_focus();
+}
+
+void TStructurePage::AlleObjekteauswhlen1Click() {
+    if (!EditorOpen() || tree_.Empty()) return;
+    const std::vector<int> objects = SelectAllObjects(tree_);
+    if (objects.empty()) return;
+    SelectNode(objects.front());
+    for (size_t i = 1; i < objects.size(); ++i) SelectNode(objects[i], true);
+}
+
+void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
+    Tchild_Source* c = Child();
+    if (!EditorOpen() || !c || c->AdvMemoDFM.LineCount() == 0) return;
+    std::vector<int> nodes;
+    if (lbObjects.get_visible()) {
+        for (int hit : lbObjects.SelectedIndices()) nodes.push_back(static_cast<int>(lbObjects.Tag(hit)));
+    } else {
+        nodes = SelectedNodes();
+    }
+    bool stale = false;
+    const std::vector<std::string> text = SelectedObjectsText(c->AdvMemoDFM.Lines(), tree_, nodes, &stale);
+    if (stale) {
+        UpdateObjectsFromEditor();
+        ShowMessage(kMsgFormTextChanged);
+        return;
+    }
+    Target.insert(Target.end(), text.begin(), text.end());
+}
+
+void TStructurePage::Kopieren1Click() {
+    Tchild_Source* c = Child();
+    if (!EditorOpen() || !c || SelectedNode() < 0) return;
+    bool stale = false;
+    const std::vector<std::string> text = SelectedObjectsText(c->AdvMemoDFM.Lines(), tree_, SelectedNodes(), &stale);
+    if (stale) {
+        UpdateObjectsFromEditor();
+        ShowMessage(kMsgFormTextChanged);
+        return;
+    }
+    if (!text.empty()) Gtk::Clipboard::get()->set_text(MakeValidUtf8(JoinLines(text)));
+}
+
+void TStructurePage::pmi_ObjToForeGroundClick() {
+    Tchild_Source* c = Child();
+    const int n = SelectedNode();
+    if (!EditorOpen() || !c || n < 0) return;
+    if (c->pgWork.get_current_page() == kCodePage) c->pgWork.set_current_page(kFormPage);
+    const int parent = tree_[n].Parent;
+    for (const auto& fields : ShowObjectCommands(tree_[n].Text, parent >= 0 ? tree_[parent].Text : ""))
+        SendViewerCommand(c->FViewerID, fields);
+}
+
+void TStructurePage::pmi_OrderUpClick() { RunCommand(Command::Up); }
+void TStructurePage::pmi_OrderDnClick() { RunCommand(Command::Down); }
+void TStructurePage::pmi_ObjDeleteClick() { RunCommand(Command::Delete); }
+
+void TStructurePage::RunCommand(Command command) {
+    Tchild_Source* c = Child();
+    const int n = SelectedNode();
+    if (!EditorOpen() || !c || n < 0 || tree_[n].Level == 0) return;
+    codeview::CodeView& memo = c->AdvMemoDFM;
+    const std::vector<std::string> lines = memo.Lines();
+    const CommandResult r = command == Command::Up     ? MoveObjectUp(lines, tree_, n)
+                            : command == Command::Down ? MoveObjectDown(lines, tree_, n)
+                                                       : DeleteObject(lines, tree_, n);
+    switch (r.Status) {
+        case CommandStatus::Nothing:
+            return;
+        case CommandStatus::Refused:
+            ShowMessage(r.Message);
+            return;
+        case CommandStatus::Stale:
+            UpdateObjectsFromEditor();
+            ShowMessage(r.Message);
+            return;
+        case CommandStatus::Done:
+            break;
+    }
+    memo.BeginUpdate();
+    try {
+        for (int k = 0; k < r.Edit.DeleteCount; ++k) memo.DeleteLine(r.Edit.DeleteAt);
+        for (size_t k = 0; k < r.Edit.Insert.size(); ++k)
+            memo.InsertLine(r.Edit.InsertAt + static_cast<int>(k), r.Edit.Insert[k]);
+    } catch (...) {
+        memo.EndUpdate();
+        throw;
+    }
+    memo.EndUpdate();
+    UpdateObjectsFromEditor();
+    if (r.SelectLine >= 0) {
+        const int select = tree_.NodeAtLine(r.SelectLine);
+        if (select >= 0) {
+            SelectNode(select);
+            tvObjectsClick();
+        }
+    }
+    if (r.CaretLine >= 0) memo.SetCaret(r.CaretLine + 1, 1);
+    if (command == Command::Delete) WriteExchangeFile(*c);
+}
+
+void TStructurePage::WriteExchangeFile(Tchild_Source& c) {
+    if (c.FFormFileName.empty()) return;
+    const bool first = c.FTempFormFile.empty();
+    const std::string encoding = c.FFormTextEncoding.empty() ? kEncUtf8 : c.FFormTextEncoding;
+    if (first) c.FTempFormFile = PrivateTempDir() + ExtractFileName(c.FFormFileName);
+    try {
+        SaveTextWithEncoding(c.FTempFormFile, c.AdvMemoDFM.GetText(), encoding);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+        return;
+    }
+    c.AdvMemoDFM.SetModified(true);
+    if (first) SendViewerCommand(c.FViewerID, UseTmpFileCommand(c.FTempFormFile));
+    if (c.pgWork.get_current_page() == kFormPage && !c.FViewerID.empty()) {
+        Delay(600, true);
+        SendViewerCommand(c.FViewerID, DoUpdateFormCommand());
+    }
+}
+
+void TStructurePage::bnSaveAllClick() {
+    for (Tchild_Source* w : Children ? Children() : std::vector<Tchild_Source*>{}) {
+        if (w->AdvMemo1.Modified()) w->Save1Click();
+        if (!w->AdvMemoDFM.Modified() || !w->SaveFormText()) continue;
+        if (!w->FTempFormFile.empty()) {
+            w->FTempFormFile.clear();
+            SendViewerCommand(w->FViewerID, UseTmpFileCommand(w->FFormFileName));
+        }
+        if (!w->FViewerID.empty()) Delay(600, true);
+        SendViewerCommand(w->FViewerID, DoUpdateFormCommand());
+    }
+}
 
 }  // namespace qavi

@@ -1,29 +1,99 @@
 // The structure page of the main window's left panel: the object tree of the active form text
-// with its search field and hit list, and the property and event grids.
+// with its search field and hit list, the property and event grids, and the structure
+// commands of the popup menu PopObjects.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtkmm/box.h>
-#include <gtkmm/label.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 
+#include "forms/FormTree.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/MenuTable.h"
 #include "platform/widgets/StringGrid.h"
 
 namespace qavi {
 
+class Tchild_Source;
+
 class TStructurePage {
 public:
+    // Builds the page into host. While a main window is being built, the page wires itself to
+    // it (its structure seam, the menu items "Gehe zur Objektliste" and "Gehe zuden
+    // Objekteigenschaften", the project panel's save-all button).
     explicit TStructurePage(Gtk::Box& host);
+    ~TStructurePage();
+    TStructurePage(const TStructurePage&) = delete;
+    TStructurePage& operator=(const TStructurePage&) = delete;
 
+    // ---- what the page needs of the main window (defaults ask MainForm()) ----
+    // The active editor window, or none.
+    std::function<Tchild_Source*()> CurrentChild;
+    // Every open editor window, in page order; "an editor window is open" when not empty.
+    std::function<std::vector<Tchild_Source*>()> Children;
+    // Loads the form text of an editor window whose form text is blank.
+    std::function<void(Tchild_Source&)> LoadFormText;
+    // The default of LoadFormText: the first of ".dfm", ".fmx", ".lfm" beside the window's file,
+    // a binary form in its text form, decoded like any text file.
+    static void LoadFormTextOf(Tchild_Source& child);
+
+    // ---- tree ----
     void SelectPropertiesPage();
     int ListBackHeight() const;
     void SetListBackHeight(int h);
+    // Removes every node and empties the grids to their header.
+    void Clear();
+    // Fills an empty tree from the form of child.
+    void loadObjects(Tchild_Source* child);
+    // Rebuilds the tree from the form text of the active editor window.
+    void UpdateObjectsFromEditor();
+    const FormTree& Tree() const { return tree_; }
+    // Node shown in row path of tvObjects.
+    int NodeOfPath(const Gtk::TreeModel::Path& path) const;
+    Gtk::TreeModel::Path PathOfNode(int node) const;
+    // The node the commands act on (the cursor node when selected, else the first selected).
+    int SelectedNode() const;
+    std::vector<int> SelectedNodes() const;  // tree order
+    // Selects node n alone (add: joins the selection) and makes it the cursor node.
+    void SelectNode(int n, bool add = false);
 
-    Gtk::VPaned Split;  // pnListBack above pgObject
+    // ---- handlers ----
+    void tvObjectsClick();
+    void tvObjectsDblClick();
+    void sgPropDblClick();
+    void sgEventsDblClick();
+    void edSearchInTreeChange();
+    void edSearchInTreeRightButtonClick();
+    void lbObjectsClick();
+    void lbObjectsDblClick();
+    void PopObjectsPopup();
+    void pgObjectResize();
+    void GehezurObjektliste1Click();
+    void GehezudenObjekteigenschaften1Click();
+
+    // ---- commands ----
+    void AlleObjekteauswhlen1Click();
+    void Kopieren1Click();
+    void pmi_ObjToForeGroundClick();
+    void pmi_OrderUpClick();
+    void pmi_OrderDnClick();
+    void pmi_ObjDeleteClick();
+    void bnSaveAllClick();
+    // Appends the object blocks of the selected objects (of the hit list while it is shown).
+    void GetSelectedObjectsText(std::vector<std::string>& Target);
+
+    // ---- controls ----
+    Gtk::VPaned Split;  // pnListBack above pnProps
     Gtk::VBox pnListBack;
     Gtk::Entry edSearchInTree;
     Gtk::ScrolledWindow tvObjectsScroll;
@@ -31,10 +101,39 @@ public:
     TListBox lbObjects;
     Gtk::VBox pnProps;
     Gtk::HBox pnObjName;
-    Gtk::Label lbObjNr;
+    Gtk::Label lbObjName, lbObjNr{"-"};
     Gtk::Notebook pgObject;
     TStringGrid sgProp{{"Eigenschaft", "Wert"}};
     TStringGrid sgEvents{{"Name", "Event-Prozedur"}};
+    Gtk::Menu PopObjects;
+    NamedItems Items;  // the items of PopObjects by name
+
+    struct Columns : Gtk::TreeModel::ColumnRecord {
+        Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> image;
+        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<int> line;   // the node's data: 0-based index of its line
+        Gtk::TreeModelColumn<int> image_index;
+        Gtk::TreeModelColumn<int> node;   // index into Tree()
+        Columns() { add(image), add(text), add(line), add(image_index), add(node); }
+    };
+    const Columns Cols;
+    Glib::RefPtr<Gtk::TreeStore> Store;
+
+private:
+    enum class Command { Up, Down, Delete };
+    void RunCommand(Command c);
+    bool EditorOpen() const;
+    Tchild_Source* Child() const;
+    // Shows tree as the new tree; step 6 of loading (select node 0, expand it, fill the grids).
+    void ShowTree(FormTree tree);
+    void WriteExchangeFile(Tchild_Source& child);
+    bool PopupAt(GdkEventButton* e, Gtk::TreeView& view);
+    void ConnectMainWindow();
+
+    FormTree tree_;
+    std::vector<int> propLines_, eventLines_;  // form-text line of each grid row
+    bool filling_ = false;
+    sigc::connection wireSaveAll_;
 };
 
 }  // namespace qavi

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <gtkmm/clipboard.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "GuiTestUtil.h"
+#include "common/FileUtil.h"
+#include "common/TempDir.h"
+#include "editor/childSource.h"
+#include "forms/FormCommands.h"
+#include "forms/StructurePage.h"
+#include "forms/ViewerCommands.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/Main.h"
+
+using namespace qavi;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kForm = {
+    "object Form1: TForm1",               // 0
+    "  Caption = 'Haupt'",                // 1
+    "  object Notebook1: TNotebook",      // 2
+    "    object Page1: TPage",            // 3
+    "      Left = 0",                     // 4
+    "      Top = 0",                      // 5
+    "      Caption = 'Seite 1'",          // 6
+    "    end",                            // 7
+    "  end",                              // 8
+    "  object Button1: TButton",          // 9
+    "    Caption = 'OK'",                 // 10
+    "    OnClick = Button1Click",         // 11
+    "  end",                              // 12
+    "  object Label1: TLabel",            // 13
+    "    Caption = 'L'",                  // 14
+    "  end",                              // 15
+    "end",                                // 16
+};
+
+const std::vector<std::string> kUnit = {
+    "unit Unit1;",
+    "interface",
+    "  procedure Button1Click(Sender: TObject);",
+    "implementation",
+    "procedure TForm1.Button1Click(Sender: TObject);",
+    "begin",
+    "end;",
+    "end.",
+};
+
+std::vector<std::string> Slice(const std::vector<std::string>& v, int first, int count) {
+    return {v.begin() + first, v.begin() + first + count};
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Row {
+    std::string text;
+    int image, line;
+    bool operator==(const Row&) const = default;
+};
+
+class Structure : public ::testing::Test {
+protected:
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    fs::path dir;
+    Gtk::Window win;
+    Gtk::VBox box;
+    std::unique_ptr<TStructurePage> page;
+    std::unique_ptr<Tchild_Source> child;
+    std::vector<std::string> sent;  // viewer commands
+
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "qavi-structure-XXXXXX").string();
+        dir = ::mkdtemp(t.data());
+        win.add(box);
+        page = std::make_unique<TStructurePage>(box);
+        page->CurrentChild = [this] { return child.get(); };
+        page->Children = [this] {
+            return child ? std::vector<Tchild_Source*>{child.get()} : std::vector<Tchild_Source*>{};
+        };
+        win.show_all();
+        SetViewerCommandSink([this](const std::string& text) { sent.push_back(text); });
+    }
+    void TearDown() override {
+        SetViewerCommandSink(nullptr);
+        page.reset();
+        child.reset();
+        fs::remove_all(dir);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // Opens Unit1.pas with form file bytes beside it and loads the tree for it.
+    void Open(const std::string& formBytes, const std::string& formExt = ".dfm") {
+        test::WriteText(Path("Unit1.pas"), JoinLines(kUnit));
+        test::WriteText(Path("Unit1" + formExt), formBytes);
+        child = std::make_unique<Tchild_Source>();
+        ASSERT_TRUE(child->DoOpenFile("", Path("Unit1.pas"), false, ""));
+        page->loadObjects(child.get());
+    }
+
+    std::vector<Row> StoreRows() const {
+        std::vector<Row> out;
+        std::function<void(const Gtk::TreeModel::Children&)> walk = [&](const Gtk::TreeModel::Children& rows) {
+            for (const auto& r : rows) {
+                out.push_back({Glib::ustring(r[page->Cols.text]).raw(), r[page->Cols.image_index], r[page->Cols.line]});
+                EXPECT_TRUE(Glib::RefPtr<Gdk::Pixbuf>(r[page->Cols.image]));
+                walk(r.children());
+            }
+        };
+        walk(page->Store->children());
+        return out;
+    }
+
+    std::vector<std::vector<std::string>> Grid(const TStringGrid& g) const {
+        std::vector<std::vector<std::string>> out;
+        for (int r = 0; r < g.RowCount(); ++r) out.push_back({g.Cell(0, r), g.Cell(1, r)});
+        return out;
+    }
+
+    void SelectLine(int line) {
+        const int n = page->Tree().NodeAtLine(line);
+        ASSERT_GE(n, 0) << line;
+        page->SelectNode(n);
+    }
+    std::string SelectedText() const {
+        const int n = page->SelectedNode();
+        return n < 0 ? "" : page->Tree()[n].Text;
+    }
+    std::vector<std::string> FormLines() const { return child->AdvMemoDFM.Lines(); }
+};
+
+}  // namespace
+
+TEST_F(Structure, TreeFromTheFormFileWithImagesAndGrids) {
+    Open(JoinLines(kForm));
+    EXPECT_EQ(StoreRows(), (std::vector<Row>{{"Form1: TForm1", 0, 0},
+                                             {"Notebook1: TNotebook", 26, 2},
+                                             {"Page1: TPage (Seite 1)", 34, 3},
+                                             {"Button1: TButton", 3, 9},
+                                             {"Label1: TLabel", 7, 13}}));
+    // The form text is loaded into the form-text editor, the form node selected and expanded.
+    EXPECT_EQ(FormLines(), kForm);
+    EXPECT_EQ(child->FFormFileName, Path("Unit1.dfm"));
+    EXPECT_EQ(SelectedText(), "Form1: TForm1");
+    EXPECT_TRUE(page->tvObjects.row_expanded(page->PathOfNode(0)));
+    EXPECT_EQ(Grid(page->sgProp), (std::vector<std::vector<std::string>>{{"Caption", "'Haupt'"}}));
+    EXPECT_EQ(page->lbObjNr.get_text(), "5 obj");
+
+    SelectLine(9);
+    EXPECT_EQ(page->lbObjName.get_text(), "Button1: TButton");
+    EXPECT_EQ(Grid(page->sgProp), (std::vector<std::vector<std::string>>{{"Caption", "'OK'"}}));
+    EXPECT_EQ(Grid(page->sgEvents), (std::vector<std::vector<std::string>>{{"OnClick", "Button1Click"}}));
+    EXPECT_EQ(page->pgObject.get_tab_label_text(page->sgEvents), "Ereignisse (1)");
+    SelectLine(13);
+    EXPECT_EQ(page->pgObject.get_tab_label_text(page->sgEvents), "Ereignisse");
+    EXPECT_EQ(page->sgEvents.RowCount(), 0);
+
+    // Only siblings join a selection.
+    SelectLine(9);
+    page->SelectNode(page->Tree().NodeAtLine(3), true);
+    page->SelectNode(page->Tree().NodeAtLine(13), true);
+    std::vector<int> lines;
+    for (int n : page->SelectedNodes()) lines.push_back(page->Tree()[n].Line);
+    EXPECT_EQ(lines, (std::vector<int>{9, 13}));
+
+    // A tree is filled only when empty; Clear empties tree and grids.
+    page->loadObjects(child.get());
+    EXPECT_EQ(StoreRows().size(), 5u);
+    page->Clear();
+    EXPECT_TRUE(StoreRows().empty());
+    EXPECT_TRUE(page->Tree().Empty());
+    EXPECT_EQ(page->sgProp.RowCount(), 0);
+}
+
+TEST_F(Structure, BinaryAndAnsiFormFiles) {
+    std::string binary, expected;
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/all-values.dfm", binary));
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/all-values.expected.txt", expected));
+    Open(binary);
+    std::vector<Row> want;
+    for (const FormNode& n : ParseFormTextToTree(expected).Nodes) want.push_back({n.Text, n.Image, n.Line});
+    EXPECT_EQ(StoreRows(), want);
+    EXPECT_EQ(child->AdvMemoDFM.Line(0), "object Form1: TForm1");
+
+    // Code page 1252: node texts and form text are valid UTF-8, and the commands see the
+    // tree and the form text alike.
+    page->Clear();
+    child.reset();
+    Open("object Fenster: TForm\n  object B\xE4r: TButton\n  end\n  object K\xF6nig: TLabel\n  end\nend\n");
+    EXPECT_EQ(StoreRows(), (std::vector<Row>{{"Fenster: TForm", 0, 0}, {"Bär: TButton", 3, 1}, {"König: TLabel", 7, 3}}));
+    SelectLine(3);
+    page->pmi_OrderUpClick();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(child->AdvMemoDFM.Line(1), "  object König: TLabel");
+
+    // A damaged binary form: a German message, no tree.
+    page->Clear();
+    child.reset();
+    boxes.shown.clear();
+    std::string bad;
+    ASSERT_TRUE(ReadFileBytes(QAVI_FIXTURES_DIR "/binary-forms/bad-nohdr.dfm", bad));
+    Open(bad);
+    EXPECT_TRUE(StoreRows().empty());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().second.rfind("Fehler beim Laden der Datei " + Path("Unit1.dfm"), 0), 0u);
+}
+
+TEST_F(Structure, CopyPutsTheSelectedBlocksOnTheClipboard) {
+    Open(JoinLines(kForm));
+    SelectLine(13);
+    page->SelectNode(page->Tree().NodeAtLine(9), true);
+    page->Kopieren1Click();
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), JoinLines(Concat({Slice(kForm, 9, 4), Slice(kForm, 13, 3)})));
+
+    std::vector<std::string> target{"x"};
+    page->GetSelectedObjectsText(target);
+    EXPECT_EQ(target, Concat({{"x"}, Slice(kForm, 9, 4), Slice(kForm, 13, 3)}));
+
+    // Select all: every object directly below the form.
+    page->AlleObjekteauswhlen1Click();
+    std::vector<int> lines;
+    for (int n : page->SelectedNodes()) lines.push_back(page->Tree()[n].Line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 9, 13}));
+}
+
+TEST_F(Structure, MoveUpMoveDownDeleteAndUndo) {
+    Open(JoinLines(kForm));
+    const auto head = Slice(kForm, 0, 2), notebook = Slice(kForm, 2, 7), button = Slice(kForm, 9, 4),
+               label = Slice(kForm, 13, 3), tail = Slice(kForm, 16, 1);
+    struct Case {
+        const char* what;
+        void (TStructurePage::*command)();
+        int line;
+        std::vector<std::string> after;
+        std::string selected;
+        int caret;
+    };
+    const std::vector<Case> cases = {
+        {"up", &TStructurePage::pmi_OrderUpClick, 9, Concat({head, button, notebook, label, tail}),
+         "Button1: TButton", 3},
+        {"down", &TStructurePage::pmi_OrderDnClick, 9, Concat({head, notebook, label, button, tail}),
+         "Button1: TButton", 13},
+        {"delete", &TStructurePage::pmi_ObjDeleteClick, 13, Concat({head, notebook, button, tail}),
+         "Button1: TButton", 14},
+        {"up: the first child", &TStructurePage::pmi_OrderUpClick, 2, kForm, "Notebook1: TNotebook", -1},
+        {"delete: the form", &TStructurePage::pmi_ObjDeleteClick, 0, kForm, "Form1: TForm1", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectLine(c.line);
+        const int caretBefore = child->AdvMemoDFM.CaretY();
+        (page.get()->*c.command)();
+        EXPECT_EQ(FormLines(), c.after);
+        EXPECT_EQ(SelectedText(), c.selected);
+        EXPECT_EQ(child->AdvMemoDFM.CaretY(), c.caret < 0 ? caretBefore : c.caret);
+        EXPECT_EQ(page->Tree().Count(), static_cast<int>(ParseFormLinesToTree(c.after).Count()));
+        if (c.after != kForm) {
+            child->AdvMemoDFM.Undo();
+            EXPECT_EQ(FormLines(), kForm);
+            page->UpdateObjectsFromEditor();
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+
+    SelectLine(2);
+    page->pmi_ObjDeleteClick();
+    EXPECT_EQ(FormLines(), kForm);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, "Objekte mit Unterobjekten können nicht gelöschten werden.");
+}
+
+TEST_F(Structure, StaleNodesCutNothing) {
+    Open(JoinLines(kForm));
+    SelectLine(13);
+    child->AdvMemoDFM.InsertLine(1, "  Top = 0");  // shifts every object line below it
+    std::vector<std::string> edited = kForm;
+    edited.insert(edited.begin() + 1, "  Top = 0");
+    page->pmi_ObjDeleteClick();
+    EXPECT_EQ(FormLines(), edited);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, kMsgFormTextChanged);
+    // The tree was rebuilt from the edited text: the same command now does its work.
+    EXPECT_EQ(page->Tree().NodeAtLine(14), 4);
+    SelectLine(14);
+    page->pmi_ObjDeleteClick();
+    EXPECT_EQ(FormLines(), Concat({Slice(edited, 0, 14), Slice(edited, 17, 1)}));
+
+    // Copy from a stale tree copies nothing.
+    child->AdvMemoDFM.DeleteLine(1);
+    Gtk::Clipboard::get()->set_text("before");
+    SelectLine(10);
+    page->Kopieren1Click();
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "before");
+}
+
+TEST_F(Structure, DeleteWritesTheExchangeFileOnceAnnounced) {
+    Open(JoinLines(kForm));
+    child->FViewerID = "{VIEWER}";
+    SelectLine(13);
+    page->pmi_ObjDeleteClick();
+    const std::string temp = PrivateTempDir() + "Unit1.dfm";
+    EXPECT_EQ(child->FTempFormFile, temp);
+    EXPECT_EQ(test::ReadText(temp), child->AdvMemoDFM.GetText());
+    EXPECT_TRUE(child->AdvMemoDFM.Modified());
+    EXPECT_EQ(test::ReadText(Path("Unit1.dfm")), JoinLines(kForm));  // the form file is untouched
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("{VIEWER}-Send:Time="), std::string::npos);
+    EXPECT_NE(sent[0].find("\x05" "Action=UseTmpFile\x05" "FileName=" + temp), std::string::npos);
+
+    SelectLine(9);
+    page->pmi_ObjDeleteClick();
+    EXPECT_EQ(sent.size(), 1u);  // announced once
+    EXPECT_EQ(test::ReadText(temp), child->AdvMemoDFM.GetText());
+
+    // Save all writes the form file and tells the viewer to use it again.
+    page->bnSaveAllClick();
+    EXPECT_EQ(test::ReadText(Path("Unit1.dfm")), child->AdvMemoDFM.GetText());
+    EXPECT_FALSE(child->AdvMemoDFM.Modified());
+    EXPECT_TRUE(child->FTempFormFile.empty());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[1].find("Action=UseTmpFile\x05" "FileName=" + Path("Unit1.dfm")), std::string::npos);
+    EXPECT_NE(sent[2].find("Action=DoUpdateForm"), std::string::npos);
+
+    // Show a page in the viewer: the page node with its caption, the parent's name and class.
+    sent.clear();
+    SelectLine(3);
+    page->PopObjectsPopup();
+    EXPECT_TRUE(page->Items.Find("pmi_ObjToForeGround")->get_visible());
+    page->pmi_ObjToForeGroundClick();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Action=ShowNotebookPage\x05ObjectName=Notebook1\x05"
+                           "ClassName=TNotebook\x05PageName=Seite 1"),
+              std::string::npos);
+    EXPECT_EQ(child->pgWork.get_current_page(), 1);
+    SelectLine(2);
+    page->PopObjectsPopup();
+    EXPECT_FALSE(page->Items.Find("pmi_ObjToForeGround")->get_visible());
+}
+
+TEST_F(Structure, SearchAndJumps) {
+    Open(JoinLines(kForm));
+    page->edSearchInTree.set_text("bu");
+    EXPECT_TRUE(page->lbObjects.get_visible());
+    EXPECT_FALSE(page->tvObjectsScroll.get_visible());
+    EXPECT_EQ(page->lbObjects.Items(), (std::vector<std::string>{"Button1: TButton"}));
+    EXPECT_EQ(page->lbObjNr.get_text(), "1 obj");
+    page->edSearchInTree.set_text("B");  // one character changes nothing
+    EXPECT_TRUE(page->lbObjects.get_visible());
+    EXPECT_EQ(page->lbObjects.Count(), 1);
+    page->edSearchInTree.set_text("bu");
+    page->lbObjects.SetItemIndex(0);
+    EXPECT_EQ(SelectedText(), "Button1: TButton");
+    page->edSearchInTreeRightButtonClick();
+    EXPECT_EQ(page->edSearchInTree.get_text(), "");
+    EXPECT_TRUE(page->tvObjectsScroll.get_visible());
+    EXPECT_FALSE(page->lbObjects.get_visible());
+    EXPECT_EQ(SelectedText(), "Button1: TButton");
+
+    // Node: the form-text page, its line on top.
+    page->tvObjectsDblClick();
+    EXPECT_EQ(child->pgWork.get_current_page(), 2);
+    EXPECT_EQ(child->AdvMemoDFM.CaretY(), 10);
+    // Property row: its line.
+    page->sgProp.SetRow(0);
+    page->sgPropDblClick();
+    EXPECT_EQ(child->AdvMemoDFM.CaretY(), 11);
+    // Event row: the handler below "implementation".
+    page->sgEvents.SetRow(0);
+    page->sgEventsDblClick();
+    EXPECT_EQ(child->pgWork.get_current_page(), 0);
+    EXPECT_EQ(child->AdvMemo1.CaretY(), 5);
+}
+
+TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    const std::string d = config.Dir() + "/src";
+    ForceDirectories(d);
+    test::WriteText(d + "/Unit1.pas", JoinLines(kUnit));
+    test::WriteText(d + "/Unit1.dfm", JoinLines(kForm));
+    TMainForm form;
+    form.show();
+    test::Pump();
+    form.OpenThisFileType(d + "/Unit1.pas", false, "");
+    const TStructurePage& s = *form.Structure;
+    ASSERT_EQ(s.Tree().Count(), 5);
+    EXPECT_EQ(s.Tree()[3].Text, "Button1: TButton");
+    ASSERT_TRUE(form.FCurrentChild);
+    EXPECT_EQ(form.FCurrentChild->AdvMemoDFM.Lines(), kForm);
+
+    // Save all through the project panel's button.
+    form.Structure->SelectNode(3);
+    form.Structure->pmi_ObjDeleteClick();
+    form.ProjectTree->bnSaveAll.clicked();
+    EXPECT_EQ(test::ReadText(d + "/Unit1.dfm"), form.FCurrentChild->AdvMemoDFM.GetText());
+    EXPECT_EQ(s.Tree().Count(), 4);
+}
