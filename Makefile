@@ -26,8 +26,9 @@ build: configure
 run: build
 	$(BUILD_DIR)/qavi $(FILES)
 
+# Window tests start a private Xvfb display each (scripts/with-xvfb), whatever DISPLAY says.
 test: build
-	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQAVI_TESTS=OFF >/dev/null
