@@ -314,7 +314,20 @@ void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
 void TStructurePage::loadObjects(Tchild_Source* child) {
     if (!child || !Store->children().empty()) return;
     const bool loader = Blank(child->AdvMemoDFM) && LoadFormText;
-    if (loader) LoadFormText(*child);
+    if (loader) {
+        // The form text is loaded as if its page were shown, without taking the focus.
+        struct Restore {
+            Tchild_Source& c;
+            int page;
+            ~Restore() {
+                c.pgWork.set_current_page(page);
+                NoFormTextFocus = false;
+            }
+        } restore{*child, child->pgWork.get_current_page()};
+        NoFormTextFocus = true;
+        child->pgWork.set_current_page(kFormTextPage);
+        LoadFormText(*child);
+    }
     const std::string formFile = FormFileOf(child->FFileName);
     if (formFile.empty()) return;
     // The tree indexes the lines the grids and commands read: those of the form-text editor

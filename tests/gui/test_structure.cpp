@@ -152,6 +152,8 @@ TEST_F(Structure, TreeFromTheFormFileWithImagesAndGrids) {
     // The form text is loaded into the form-text editor, the form node selected and expanded.
     EXPECT_EQ(FormLines(), kForm);
     EXPECT_EQ(child->FFormFileName, Path("Unit1.dfm"));
+    EXPECT_EQ(child->pgWork.get_current_page(), 0);  // its page is shown again
+    EXPECT_FALSE(NoFormTextFocus);
     EXPECT_EQ(SelectedText(), "Form1: TForm1");
     EXPECT_TRUE(page->tvObjects.row_expanded(page->PathOfNode(0)));
     EXPECT_EQ(Grid(page->sgProp), (std::vector<std::vector<std::string>>{{"Caption", "'Haupt'"}}));
