@@ -103,7 +103,7 @@ TEST(FormCommands, MoveUpMoveDownDelete) {
         EXPECT_EQ(ApplyLineEdit(kForm, r.Edit), c.after);
         EXPECT_EQ(r.CaretLine, c.caret);
         EXPECT_EQ(r.SelectLine, c.select);
-        // The node to select is the moved object, or the sibling named in the Part's way.
+        // The node to select is the moved object, or the sibling next to the deleted one.
         if (c.select >= 0) {
             const FormTree rebuilt = ParseFormLinesToTree(c.after);
             ASSERT_GE(rebuilt.NodeAtLine(c.select), 0);
