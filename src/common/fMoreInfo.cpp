@@ -3,13 +3,10 @@
 #include <gtkmm/cellrenderertext.h>
 
 #include "common/FileUtil.h"
+#include "common/Programs.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
-#if __has_include("common/Programs.h")
-#include "common/Programs.h"
-#define QAVI_HAVE_PROGRAMS 1
-#endif
 
 namespace qavi {
 
@@ -80,9 +77,7 @@ Tf_MoreInfo::Tf_MoreInfo(Gtk::Window* owner) : ve({"", ""}) {
     box.pack_start(*bottom, false, false);
     bnOK.signal_clicked().connect([this] { response(Gtk::RESPONSE_OK); });
 
-#ifdef QAVI_HAVE_PROGRAMS
     OpenDocument = [](const std::string& path) { OpenDocumentSafe(path); };
-#endif
 
     SetFormFonts(*this, false, "");
     show_all_children();

@@ -146,13 +146,11 @@ void TMainForm::InitDelphiInfos() {
         AddItem(PopRun, "Alles kompilieren", "", {}, {})->hide();
         PopRun.signal_show().connect(Guarded([this] { PopRunPopup(); }));
     }
-    if (ProjectTree) {
-        static bool connected = false;
-        if (!connected) {
-            connected = true;
-            ProjectTree->bnRun.signal_clicked().connect(Guarded([this] { bnRunClick(); }));
-            ProjectTree->bnOpenInDelphi.signal_clicked().connect(Guarded([this] { bnOpenInDelphiClick(); }));
-        }
+    // The project panel's buttons, connected once per window.
+    if (ProjectTree && !ProjectTree->bnRun.get_data("qavi-ide-commands")) {
+        ProjectTree->bnRun.set_data("qavi-ide-commands", this);
+        ProjectTree->bnRun.signal_clicked().connect(Guarded([this] { bnRunClick(); }));
+        ProjectTree->bnOpenInDelphi.signal_clicked().connect(Guarded([this] { bnOpenInDelphiClick(); }));
     }
 }
 

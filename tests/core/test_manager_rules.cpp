@@ -78,7 +78,9 @@ TEST(ManagerRules, PredefinedItemsAndDefaultLinks) {
     int withData = 0;
     net.ForEach([&](TTreeNode& n) {
         if (n.Data) ++withData;
-        if (n.Parent()) EXPECT_EQ(n.ImageIndex, imgEntryPicture);
+        if (n.Parent()) {
+            EXPECT_EQ(n.ImageIndex, imgEntryPicture);
+        }
     });
     EXPECT_EQ(withData, 13);
     EXPECT_FALSE(AddDefaultLink(proj, DefaultLinks()[0]));
@@ -270,9 +272,12 @@ TEST(IdeVersions, RunPlans) {
         }
         EXPECT_EQ(captions, c.menu);
         EXPECT_EQ(!plan.RunNow.empty(), c.runNow);
-        if (c.menu.empty() && !c.runNow)
+        if (c.menu.empty() && !c.runNow) {
             EXPECT_EQ(plan.Message, "Es existiert keine Dateit mit dem Namen: \r\n\r\n" + d / "proj/App.exe");
-        if (c.menu.size() == 3) EXPECT_EQ(plan.Menu[2].Path, d / "proj/Win64/Debug/App.exe");
+        }
+        if (c.menu.size() == 3) {
+            EXPECT_EQ(plan.Menu[2].Path, d / "proj/Win64/Debug/App.exe");
+        }
     }
     TempDir d;
     std::string project = d.Write("App.dpr");
