@@ -55,7 +55,9 @@ TEST(MainForm, CreatesMenusPanelsAndHiddenItems) {
         Gtk::Menu* sub = dynamic_cast<Gtk::MenuItem*>(top)->get_submenu();
         ASSERT_NE(sub, nullptr);
         for (Gtk::Widget* item : sub->get_children()) {
-            if (dynamic_cast<Gtk::SeparatorMenuItem*>(item)) EXPECT_FALSE(item->get_visible());
+            if (dynamic_cast<Gtk::SeparatorMenuItem*>(item)) {
+                EXPECT_FALSE(item->get_visible());
+            }
         }
     }
     for (const char* name : {"bnConv1", "bnConv2", "bnConv3", "Bevel6", "mnu_ConvertImageList",
