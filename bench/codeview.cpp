@@ -76,11 +76,12 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     view.SetHighlighter(HighlighterKind::Pascal);
     view.SetText(text);
+    auto tl = Clock::now();
     win.show_all();
     PumpUntilPainted();
     auto t1 = Clock::now();
     std::printf("lines                 %d (%zu bytes)\n", view.LineCount(), view.ByteLength());
-    std::printf("load + first paint    %8.1f ms  (target <= 300)\n", Ms(t0, t1));
+    std::printf("load + first paint    %8.1f ms  (SetText %.1f ms; target <= 300)\n", Ms(t0, t1), Ms(t0, tl));
 
     // Let the idle work (layout, lexing, fold ranges) finish before the keystroke.
     for (int i = 0; i < 200; ++i) {
