@@ -190,7 +190,8 @@ public:
     // --- Parts and signals -------------------------------------------------------------------
     // The inner text view (for focus and event wiring).
     Gtk::TextView& View();
-    // The context menu, filled by the owner; shown on a right click or the menu key.
+    // The context menu, filled by the owner; shown (when it has items) on a right click or the
+    // menu key, after signal_context_menu.
     Gtk::Menu& ContextMenu();
 
     // Text changed (once per edit, once per update bracket).
