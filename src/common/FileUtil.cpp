@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +12,35 @@
 
 namespace qavi {
 
+namespace {
+
+// The reason of a failed file operation, in German for the common cases.
+std::string ErrorText(int err) {
+    switch (err) {
+        case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
+        case EACCES: return "Keine Berechtigung";
+        case EPERM: return "Vorgang nicht zulässig";
+        case ENOSPC: return "Kein Speicherplatz mehr auf dem Gerät";
+        case EDQUOT: return "Speicherplatzkontingent überschritten";
+        case EFBIG: return "Datei zu groß";
+        case EROFS: return "Das Dateisystem ist nur lesbar";
+        case ENOTDIR: return "Ein Teil des Pfades ist kein Verzeichnis";
+        case EISDIR: return "Ist ein Verzeichnis";
+        case ENAMETOOLONG: return "Dateiname zu lang";
+        case EIO: return "Ein-/Ausgabefehler";
+        case EBUSY: return "Gerät oder Ressource belegt";
+        default: return std::strerror(err);
+    }
+}
+
+}  // namespace
+
 bool ReadFileBytes(const std::string& path, std::string& out, std::string* error) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: a named pipe must not hang the program; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = ErrorText(errno);
         return false;
     }
     struct stat st {};
@@ -24,13 +49,14 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* error
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (error) *error = std::strerror(errno);
+            if (error) *error = ErrorText(errno);
             out.clear();
             ::close(fd);
             return false;
@@ -46,20 +72,28 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     auto fail = [&](const std::string& why) {
         throw FileError("Die Datei " + path + " konnte nicht geschrieben werden: " + why);
     };
-    std::string tmpl = path + ".XXXXXX";
+    // Through a symbolic link the file it points to is replaced, not the link.
+    std::string target = path;
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    std::string tmpl = target + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) fail(std::strerror(errno));
+    if (fd < 0) fail(ErrorText(errno));
     std::string tmp(name.data());
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(tmp.c_str());
-        fail(std::strerror(err));
+        fail(ErrorText(err));
     };
     struct stat st {};
     mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -80,12 +114,12 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        fail(std::strerror(err));
+        fail(ErrorText(err));
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
-        fail(std::strerror(err));
+        fail(ErrorText(err));
     }
 }
 

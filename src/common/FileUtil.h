@@ -17,8 +17,8 @@ struct FileError : std::runtime_error {
 bool ReadFileBytes(const std::string& path, std::string& out, std::string* error = nullptr);
 
 // Writes through a temporary file in the same folder and renames it over the old file,
-// keeping the old file's permissions. The old file stays as it was when anything fails.
-// Throws FileError.
+// keeping the old file's permissions; a symbolic link keeps pointing at the written file.
+// The old file stays as it was when anything fails. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::string_view data);
 
 // String-list rules: split at CR LF, LF or CR; a final line break adds no empty line.

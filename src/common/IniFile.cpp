@@ -3,11 +3,18 @@
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 
+#include <sys/stat.h>
+
 namespace qavi {
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string text;
-    if (ReadFileBytes(fileName_, text)) Parse(text);
+    if (ReadFileBytes(fileName_, text)) {
+        Parse(text);
+    } else {
+        struct stat st {};
+        unreadable_ = ::lstat(fileName_.c_str(), &st) == 0;
+    }
 }
 
 void IniFile::Parse(const std::string& text) {
@@ -151,6 +158,10 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 void IniFile::UpdateFile() {
     if (!dirty_) return;
+    // Writing would replace settings that were never read.
+    if (unreadable_)
+        throw FileError("Die Datei " + fileName_ +
+                        " konnte nicht gelesen werden und wird deshalb nicht überschrieben.");
     WriteFileAtomic(fileName_, Format());
     dirty_ = false;
 }

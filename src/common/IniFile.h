@@ -11,7 +11,8 @@ namespace qavi {
 
 class IniFile {
 public:
-    // Reads the file when it exists; an unreadable file reads as empty.
+    // Reads the file when it exists; an unreadable file reads as empty and is never
+    // overwritten (UpdateFile throws).
     explicit IniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
@@ -57,6 +58,7 @@ private:
     std::string fileName_;
     std::vector<Section> sections_;
     bool dirty_ = false;
+    bool unreadable_ = false;  // the file exists but could not be read
 };
 
 // Number of keys in a section of an opened INI object (0 for a missing section).

@@ -111,6 +111,8 @@ int PosWholeWord(std::string_view word, std::string_view s) {
         "abcdefghijklmnopqrstuvwxyzüäöABCDEFGHIJKLMNOPQRSTUVWXYZÖÄÜßéíúáóèìùàòâêôîûÂÊÔÎÛñÑçÇ";
     auto isLetter = [](unsigned char c) { return letters.find(static_cast<char>(c)) != letters.npos; };
     auto lower = [](std::string_view t) {
+        // Raw bytes (a code-page line) would confuse the UTF-8 lower-casing: ASCII only then.
+        if (!g_utf8_validate(t.data(), static_cast<gssize>(t.size()), nullptr)) return AsciiLower(t);
         gchar* l = g_utf8_strdown(t.data(), static_cast<gssize>(t.size()));
         std::string r(l ? l : "");
         g_free(l);

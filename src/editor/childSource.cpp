@@ -201,8 +201,10 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         return false;
     }
     std::string text, enc;
-    // An empty file is no binary form, whatever its name.
-    if (!bytes.empty() && Contains(AsciiLower(FileName), ".dfm") &&
+    const std::string mark = MarkName(bytes);
+    // An empty file is no binary form, whatever its name; nor is a text with a UTF-16 mark
+    // (FF FE starts like the binary form's resource header).
+    if (!bytes.empty() && mark.empty() && Contains(AsciiLower(FileName), ".dfm") &&
         TestFormStreamFormat(bytes) == fsBinary) {
         try {
             LoadStreamAsUtf8(text, BinaryFormToText(bytes), enc);
@@ -215,7 +217,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         if (!enc.empty()) text = ConvertToUtf8(bytes, enc);
     }
 
-    FEncodingName = MarkName(bytes);
+    FEncodingName = mark;
     if ((Contains(FEncodingName, "utf-16") || Contains(FEncodingName, "utf-32")) &&
         text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
@@ -263,7 +265,8 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
 std::string Tchild_Source::SaveEncoder() {
     if (!FIsUnicode) return FAnsiCodePage;
     if (FEncodingName.empty()) FEncodingName = kMarkUtf8;
-    if (Contains(FEncodingName, "utf-8")) return kEncUtf8;
+    // A file read with a UTF-8 mark keeps it; one without (or a new file) stays without.
+    if (Contains(FEncodingName, "utf-8")) return FFileEncoding == kEncUtf8Bom ? kEncUtf8Bom : kEncUtf8;
     if (Contains(FEncodingName, "utf-16-little")) return kEncUcs2Le;
     if (Contains(FEncodingName, "utf-16-big")) return kEncUcs2Be;
     if (Contains(FEncodingName, "utf-32-little")) return kEncUtf32Le;

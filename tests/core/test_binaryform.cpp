@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/FileUtil.h"
 #include "platform/streaming/BinaryForm.h"
@@ -50,6 +56,34 @@ std::string Bits(double d) {
     std::memcpy(&u, &d, 8);
     return Le(u, 8);
 }
+// LC_NUMERIC of a German locale (decimal comma) while the object lives: the installed one, else
+// one built with localedef into a temporary folder. ok is false when neither is possible.
+struct CommaLocale {
+    bool ok = false;
+    std::filesystem::path dir;
+    CommaLocale() {
+        ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        if (ok) return;
+        std::string t = (std::filesystem::temp_directory_path() / "qavi-loc-XXXXXX").string();
+        dir = ::mkdtemp(t.data());
+        std::string out = (dir / "de_DE.UTF-8").string();
+        const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return;
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        if (!dir.empty()) {
+            ::unsetenv("LOCPATH");
+            std::filesystem::remove_all(dir);
+        }
+    }
+};
 }  // namespace
 
 TEST(BinaryForm, FixturesConvertToTheirExpectedText) {
@@ -166,4 +200,15 @@ TEST(BinaryForm, BadHeadersAndLengthsFail) {
         OneProperty(std::string(100000, '\x01')),             // lists nested too deep
     };
     for (const auto& b : bad) EXPECT_THROW(BinaryFormToText(b), StreamFormatError);
+}
+
+// The program runs with the user's locale; floats in the form text keep their ".".
+TEST(BinaryForm, FloatsKeepTheirPointInAGermanLocale) {
+    CommaLocale comma;
+    if (!comma.ok) GTEST_SKIP() << "no German locale available";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(TrimmedLines(BinaryFormToText(Fixture("all-values.dfm"))),
+              TrimmedLines(Fixture("all-values.expected.txt")));
+    EXPECT_EQ(TrimmedLines(BinaryFormToText(OneProperty("\x0F" + Le(0x3FC00000, 4)))),
+              (std::vector<std::string>{"object Form1: TForm1", "  P =  1.50000000E+0000s", "end"}));
 }

@@ -65,6 +65,58 @@ TEST(Files, AtomicWriteKeepsModeAndFailsCleanly) {
     EXPECT_FALSE(ReadFileBytes(d.path.string(), back));  // a folder is not a file
 }
 
+TEST(Files, SpecialFilesAndLinks) {
+    TempDir d;
+    // A named pipe is refused at once instead of waiting for a writer.
+    std::string fifo = d / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string back, why;
+    EXPECT_FALSE(ReadFileBytes(fifo, back, &why));
+    EXPECT_EQ(why, "Keine reguläre Datei");
+
+    // Writing through a symbolic link replaces the file it points to; the link stays.
+    fs::create_directory(d / "real");
+    std::string target = d / "real/unit.pas", link = d / "unit.pas";
+    WriteFileAtomic(target, "old");
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink("real/unit.pas", link);
+    WriteFileAtomic(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    ASSERT_TRUE(ReadFileBytes(target, back));
+    EXPECT_EQ(back, "new");
+    struct stat st {};
+    ::stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(d / "real"), fs::directory_iterator()), 1);
+
+    // The reason in the message is German.
+    try {
+        WriteFileAtomic(d / "missing/x", "y");
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_STREQ(e.what(), ("Die Datei " + (d / "missing/x") +
+                                " konnte nicht geschrieben werden: Datei oder Verzeichnis nicht gefunden")
+                                   .c_str());
+    }
+}
+
+TEST(Ini, AFileThatCannotBeReadIsNotOverwritten) {
+    TempDir d;
+    std::string f = d / "q.cfg";
+    ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);  // exists, but reads as nothing
+    IniFile ini(f);
+    EXPECT_EQ(ini.ReadString("Optionen", "x", "def"), "def");
+    ini.WriteString("Optionen", "x", "1");
+    EXPECT_THROW(ini.UpdateFile(), FileError);
+    struct stat st {};
+    ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the file was replaced";
+
+    IniFile fresh(d / "new.cfg");  // a missing file is simply created
+    fresh.WriteString("A", "k", "v");
+    EXPECT_NO_THROW(fresh.UpdateFile());
+}
+
 TEST(Ini, RawValuesCaseAndOrder) {
     IniFile ini("/nonexistent/never-written.cfg");
     ini.Parse("[Optionen]\nShowToolbar=0\nPath=/a;b#c \n\n[view]\nLast=Ohne\n");

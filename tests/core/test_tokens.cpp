@@ -73,6 +73,8 @@ TEST(Strings, PosWholeWord) {
     EXPECT_EQ(PosWholeWord("END", "x_end"), 3);    // "_" ends a word
     EXPECT_EQ(PosWholeWord("end", "Legende end"), 0);  // first hit inside a word
     EXPECT_EQ(PosWholeWord("x", ""), 0);
+    EXPECT_EQ(PosWholeWord("end", "x\xE4 END y"), 4);  // a code-page byte before the word
+    EXPECT_EQ(PosWholeWord("\xC3\xA4nd", "x \xC3\x84ND"), 3);
 }
 
 TEST(Strings, XmlTagValue) {

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "common/FileUtil.h"
 #include "editor/FSaveUnicode.h"
@@ -40,6 +44,23 @@ struct FakeHost : EditorHost {
     void SetStatusText(int panel, const std::string& t) override { status[panel] = t; }
     void SetSaveButtonEnabled(bool on) override { saveEnabled = on; }
     void SetChildTabCaption(Tchild_Source*, const std::string& c) override { tab = c; }
+};
+
+// Root writes into any folder. While this object lives the calling thread does without the
+// capabilities that allow it (effective set only, so they come back afterwards).
+struct WithoutDacOverride {
+    bool ok = false;
+    __user_cap_header_struct hdr{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    WithoutDacOverride() {
+        if (::syscall(SYS_capget, &hdr, saved) != 0) return;
+        __user_cap_data_struct less[2] = {saved[0], saved[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        ok = ::syscall(SYS_capset, &hdr, less) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (ok) ::syscall(SYS_capset, &hdr, saved);
+    }
 };
 
 class ChildSource : public ::testing::Test {
@@ -111,7 +132,7 @@ TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
         std::string bytes, markName, written;
     } cases[] = {
         {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e\n", "", ""},
-        {"UTF-8 mark", kBom8 + "\xE2\x82\xAC x\n", "utf-8", "\xE2\x82\xAC x\n"},
+        {"UTF-8 mark", kBom8 + "\xE2\x82\xAC x\n", "utf-8", ""},
         {"UTF-16 LE", "\xFF\xFE" "A\x00\x3D\xD8\x00\xDE\n\x00"s, "utf-16-little endian", ""},
         {"UTF-16 BE", "\xFE\xFF\x00" "A\xD8\x3D\xDE\x00\x00\n"s, "utf-16-big endian", ""},
         {"UTF-32 LE", "\xFF\xFE\x00\x00" "A\x00\x00\x00\x00\xF6\x01\x00\n\x00\x00\x00"s,
@@ -229,6 +250,16 @@ TEST_F(ChildSource, BinaryFormOpensAsText) {
     EXPECT_EQ(b.FFileName, "");
     EXPECT_EQ(b.AdvMemo1.LineCount(), 0);
     EXPECT_EQ(Bytes(bad), dfm);
+
+    // A text form with a UTF-16 mark is text, though FF also starts the binary header.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("object F: TF\nend\n")) utf16 += std::string{c, '\0'};
+    boxes.clear();
+    auto t = Open(Put("Text16.dfm", utf16));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(t->AdvMemo1.Lines(), (std::vector<std::string>{"object F: TF", "end"}));
+    ASSERT_TRUE(t->Save1Click());
+    EXPECT_EQ(Bytes(Path("Text16.dfm")), utf16);
 }
 
 TEST_F(ChildSource, FailedSaveKeepsFileTextAndModifiedMark) {
@@ -264,6 +295,39 @@ TEST_F(ChildSource, FailedSaveKeepsFileTextAndModifiedMark) {
     EXPECT_EQ(w->FFileName, f);
     EXPECT_TRUE(w->AdvMemo1.Modified());
     EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(ChildSource, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
+    const std::string ro = Path("ro");
+    fs::create_directory(ro);
+    std::string f = Put("ro/keep.pas", "old\n");
+    auto w = Open(f);
+    w->AdvMemo1.ReplaceText("new\n");
+    ::chmod(ro.c_str(), 0555);
+    bool saved = true, savedAs = true;
+    {
+        WithoutDacOverride plain;
+        const std::string probe = ro + "/probe";
+        if (!plain.ok || ::mkdir(probe.c_str(), 0700) == 0) {
+            ::rmdir(probe.c_str());
+            ::chmod(ro.c_str(), 0755);
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        }
+        saved = w->Save1Click();
+        saveNames = {ro + "/other.pas"};
+        savedAs = w->Speichernunter1Click(SaveAsSender::Ansi);
+    }
+    ::chmod(ro.c_str(), 0755);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(savedAs);
+    EXPECT_EQ(Bytes(f), "old\n");
+    EXPECT_FALSE(fs::exists(ro + "/other.pas"));
+    EXPECT_TRUE(w->AdvMemo1.Modified());
+    EXPECT_EQ(w->FFileName, f);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].first, MsgKind::Error);
+    EXPECT_EQ(boxes[0].second, "Die Datei " + f + " konnte nicht geschrieben werden: Keine Berechtigung");
+    EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1);
 }
 
 TEST_F(ChildSource, CloseQueryAnswers) {

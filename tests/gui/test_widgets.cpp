@@ -13,6 +13,7 @@
 #include "GuiTestUtil.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
 
 using namespace qavi;
@@ -58,7 +59,9 @@ TEST(Widgets, TimerRearmsUnlessStoppedAndDelayWaits) {
         if (ticks == 3) t.Stop();
     };
     t.Start();
-    Delay(200, true);
+    // Wait for the handler to stop the timer (however slow the machine), then a little more.
+    for (int i = 0; i < 1000 && t.Enabled(); ++i) Delay(5, true);
+    Delay(50, true);
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(t.Enabled());
     // A handler that stops and restarts the timer with a new interval keeps one source.
@@ -70,7 +73,8 @@ TEST(Widgets, TimerRearmsUnlessStoppedAndDelayWaits) {
         if (ticks < 4) t.Start();
     };
     t.Start();
-    Delay(200, true);
+    for (int i = 0; i < 1000 && t.Enabled(); ++i) Delay(5, true);
+    Delay(50, true);
     EXPECT_EQ(ticks, 4);
     const uint32_t start = GetTickCount();
     Delay(0, false);
@@ -102,4 +106,24 @@ TEST(Widgets, FormFontsByControlKind) {
     EXPECT_EQ(font(edit).get_weight(), Pango::WEIGHT_BOLD);
     EXPECT_EQ(family(button), "Arial");
     EXPECT_EQ(family(check), "Arial");
+}
+
+TEST(Widgets, ListBoxKeepsTheBytesOfItsItems) {
+    // A file name in a code page: shown made valid, handed back as it was given.
+    const std::string latin1 = "/home/ann/M\xFCller.pas";
+    TListBox lb;
+    lb.Add("a");
+    lb.Insert(0, latin1, 7);
+    lb.Add("b");
+    lb.SetItem(2, "/x/\xE4.txt");
+    EXPECT_EQ(lb.Items(), (std::vector<std::string>{latin1, "a", "/x/\xE4.txt"}));
+    EXPECT_EQ(lb.Item(0), latin1);
+    EXPECT_EQ(lb.Tag(0), 7);
+    EXPECT_EQ(lb.IndexOf(latin1), 0);
+    EXPECT_EQ(lb.IndexOf("/x/\xE4.txt"), 2);
+    Gtk::TreeModel::Row row = *lb.View().get_model()->children().begin();
+    Glib::ustring shown;
+    row.get_value(0, shown);
+    EXPECT_TRUE(shown.validate());
+    EXPECT_EQ(shown.raw(), "/home/ann/M\xEF\xBF\xBDller.pas");
 }

@@ -2,6 +2,7 @@
 
 #include "common/FileUtil.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -190,9 +191,10 @@ private:
             Put(v < 0 ? "-Inf" : "+Inf");
             return;
         }
-        char buf[80];
-        std::snprintf(buf, sizeof buf, "%.*Le", decimals, v);
-        std::string s(buf);
+        // to_chars, not printf: the decimal point is "." whatever the locale says.
+        char buf[96];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+        std::string s(buf, r.ptr);
         size_t e = s.find('e');
         std::string mant = s.substr(0, e);
         int exp = std::atoi(s.c_str() + e + 1);

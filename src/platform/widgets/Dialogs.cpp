@@ -18,14 +18,12 @@ MessageHook& Hook() {
 }
 
 Gtk::Window* ActiveWindow() {
-    for (GList* l = gtk_window_list_toplevels(); l; l = l->next) {
-        GtkWindow* w = GTK_WINDOW(l->data);
-        if (gtk_window_is_active(w)) {
-            g_list_free(l);
-            return Glib::wrap(w);
-        }
-    }
-    return nullptr;
+    GList* all = gtk_window_list_toplevels();
+    GtkWindow* active = nullptr;
+    for (GList* l = all; l && !active; l = l->next)
+        if (gtk_window_is_active(GTK_WINDOW(l->data))) active = GTK_WINDOW(l->data);
+    g_list_free(all);
+    return active ? Glib::wrap(active) : nullptr;
 }
 
 MsgResult Show(MsgKind kind, const std::string& text) {

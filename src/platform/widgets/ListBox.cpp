@@ -34,7 +34,7 @@ int TListBox::Count() const { return static_cast<int>(store_->children().size())
 
 std::string TListBox::Item(int i) const {
     auto it = at(i);
-    return it ? std::string(Glib::ustring((*it)[cols_.text])) : std::string();
+    return it ? std::string((*it)[cols_.raw]) : std::string();
 }
 
 int64_t TListBox::Tag(int i) const {
@@ -44,7 +44,7 @@ int64_t TListBox::Tag(int i) const {
 
 std::vector<std::string> TListBox::Items() const {
     std::vector<std::string> out;
-    for (const auto& row : store_->children()) out.emplace_back(Glib::ustring(row[cols_.text]).raw());
+    for (const auto& row : store_->children()) out.emplace_back(std::string(row[cols_.raw]));
     return out;
 }
 
@@ -56,6 +56,7 @@ void TListBox::SetItems(const std::vector<std::string>& items) {
 int TListBox::Add(const std::string& text, int64_t tag) {
     auto row = *store_->append();
     row[cols_.text] = MakeValidUtf8(text);
+    row[cols_.raw] = text;
     row[cols_.tag] = tag;
     return Count() - 1;
 }
@@ -67,6 +68,7 @@ void TListBox::Insert(int i, const std::string& text, int64_t tag) {
     }
     auto row = *store_->insert(at(i < 0 ? 0 : i));
     row[cols_.text] = MakeValidUtf8(text);
+    row[cols_.raw] = text;
     row[cols_.tag] = tag;
 }
 
@@ -75,7 +77,10 @@ void TListBox::Delete(int i) {
 }
 
 void TListBox::SetItem(int i, const std::string& text) {
-    if (auto it = at(i)) (*it)[cols_.text] = MakeValidUtf8(text);
+    if (auto it = at(i)) {
+        (*it)[cols_.text] = MakeValidUtf8(text);
+        (*it)[cols_.raw] = text;
+    }
 }
 
 void TListBox::Clear() { store_->clear(); }
@@ -83,7 +88,7 @@ void TListBox::Clear() { store_->clear(); }
 int TListBox::IndexOf(const std::string& text) const {
     int i = 0;
     for (const auto& row : store_->children()) {
-        if (Glib::ustring(row[cols_.text]) == text) return i;
+        if (std::string(row[cols_.raw]) == text) return i;
         ++i;
     }
     return -1;

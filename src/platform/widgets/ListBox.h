@@ -1,5 +1,6 @@
 // A list box in the manner of the class library: a scrolled one-column list of texts, each
-// with an integer tag (the item's object slot).
+// with an integer tag (the item's object slot). Items keep their bytes as given; only the
+// shown text is made valid UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,10 @@ public:
 
 private:
     struct Columns : Gtk::TreeModel::ColumnRecord {
-        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<Glib::ustring> text;  // shown
         Gtk::TreeModelColumn<int64_t> tag;
-        Columns() { add(text), add(tag); }
+        Gtk::TreeModelColumn<std::string> raw;     // the item as given
+        Columns() { add(text), add(tag), add(raw); }
     };
     Gtk::TreeModel::iterator at(int i) const;
     Columns cols_;
