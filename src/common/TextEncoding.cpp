@@ -402,8 +402,9 @@ std::string GuessEncoding(std::string_view b) {
         size_t j = i;
         while (j < b.size() && b[j] != ' ' && b[j] != '\t' && b[j] != '}') ++j;
         std::string name = NormalizeEncodingName(b.substr(i, j - i));
-        // A name we cannot convert falls through to the rules below.
-        if (IsKnownEncoding(name)) return name;
+        // A name we cannot convert falls through to the rules below, and so does one of the
+        // forms that need a mark: a text that starts with this tag has none.
+        if (IsKnownEncoding(name) && EncodingMark(name).empty()) return name;
     }
     if (IsValidUtf8(b)) return kEncUtf8;
     return kEncCp1252;

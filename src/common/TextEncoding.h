@@ -29,7 +29,8 @@ bool IsKnownEncoding(std::string_view name);
 
 // Guess by the first matching rule: empty -> ""; marks EF BB BF "utf8bom", FF FE 00 00
 // "utf32le", 00 00 FE FF "utf32be", FF FE "ucs2le", FE FF "ucs2be"; a leading
-// "{%encoding NAME" gives NAME (normalised) when the converter knows it; bytes that are
+// "{%encoding NAME" gives NAME (normalised) when the converter knows it and it needs no
+// mark (a tagged text has none: "utf8bom", "ucs2le" ... fall through); bytes that are
 // well-formed UTF-8 (NUL allowed) "utf8"; anything else "cp1252".
 std::string GuessEncoding(std::string_view bytes);
 

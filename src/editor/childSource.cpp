@@ -59,6 +59,21 @@ bool IsCodePage(const std::string& enc) {
            IsKnownEncoding(enc);
 }
 
+// The text with every line break (CR LF, CR, LF) as LF: what the editor gives back.
+std::string LfText(std::string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\r') {
+            out += t[i];
+        } else {
+            out += '\n';
+            if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
 std::string LoadErrorText(const std::string& fileName, const std::string& why) {
     std::string t = "Fehler beim Laden der Datei " + fileName;
     if (!why.empty()) t += "\n" + why;
@@ -225,9 +240,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     AdvMemo1.SetText(text);
     // The editor must hold the whole text; otherwise a later save would write less than
     // the file had. The name stays unset, so saving asks for a new one.
-    std::vector<std::string> expected = SplitLines(text);
-    if (expected.size() == 1 && expected[0].empty()) expected.clear();
-    if (AdvMemo1.Lines() != expected) {
+    if (AdvMemo1.GetText() != LfText(text)) {
         AdvMemo1.SetText("");
         ShowMessage(LoadErrorText(FileName, "Der Text enthält Zeichen, die der Editor nicht darstellen kann."));
         return false;

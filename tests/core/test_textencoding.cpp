@@ -50,6 +50,9 @@ TEST(TextEncoding, GuessFollowsTheRulesInOrder) {
         {"{%encoding UTF-8}\n", "utf8"},
         {"{%encoding klingon}\xE4", "cp1252"},
         {"{%encodingcp1250}", "utf8"},
+        {"{%encoding utf8bom}\xC3\xA4", "utf8"},   // a tagged text has no mark
+        {"{%encoding ucs2le}\xE4", "cp1252"},
+        {"{%encoding UTF-32LE}ab", "utf8"},
         {"A\xE4" "B", "cp1252"},
         {"\xC0\xAF", "cp1252"},           // overlong
         {"\xED\xA0\x80", "cp1252"},       // encoded surrogate

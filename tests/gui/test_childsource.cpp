@@ -142,6 +142,9 @@ TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
         {"CR", "one\rtwo\r", "", "one\ntwo\n"},
         {"no final break", "one\ntwo", "", ""},
         {"empty", "", "", ""},
+        {"one empty line", "\n", "", ""},
+        {"empty lines", "\n\n", "", ""},
+        {"tag of a marked form", "{%encoding ucs2le}\n\xC3\xA4\n", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
