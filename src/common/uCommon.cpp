@@ -392,7 +392,9 @@ void InitFolders(std::string_view exeName) {
     ForceDirectories(f.ConfigDir);
     ForceDirectories(f.AppDataDir);
     ForceDirectories(f.DocumentsDir);
-    f.DocumentsDir = IniFile(f.IniFileName).ReadString("Optionen", "Datapath", f.DocumentsDir);
+    // An empty value names no folder: the default stays.
+    const std::string datapath = IniFile(f.IniFileName).ReadString("Optionen", "Datapath", "");
+    if (!Trim(datapath).empty()) f.DocumentsDir = datapath;
     ForceDirectories(f.DocumentsDir);
     g_folders = f;
 }

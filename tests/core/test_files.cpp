@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -176,4 +177,47 @@ TEST(Folders, FromEnvironment) {
 
     env.TMP.clear();
     EXPECT_EQ(ResolveFolders(env, "qx").HomeDir, "/tmp/");
+}
+
+// Start-up creates the configuration folder and both documents folders; an empty Datapath
+// keeps the default.
+TEST(Folders, StartUpCreatesTheFoldersAndReadsDatapath) {
+    TempDir d;
+    const Folders saved = AppFolders();
+    const char* names[] = {"XDG_CONFIG_HOME", "HOME"};
+    std::string old[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        old[i] = v ? v : "";
+    }
+    ::setenv("XDG_CONFIG_HOME", (d / "cfg").c_str(), 1);
+    ::setenv("HOME", (d / "home").c_str(), 1);
+    fs::create_directories(d / "cfg");
+    const std::string ini = d / "cfg/qx.cfg";
+    struct Case {
+        std::string datapath;  // "" = no key
+        std::string documents;
+    } cases[] = {
+        {"", d / "home/Dokumente/QAVI"},
+        {"Datapath=" + (d / "data/docs"), d / "data/docs"},
+        {"Datapath=", d / "home/Dokumente/QAVI"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(ini) << "[Optionen]\n" << c.datapath << "\n";
+        InitFolders("/usr/bin/qx");
+        EXPECT_EQ(AppFolders().ConfigDir, d / "cfg/qx/");
+        EXPECT_EQ(AppFolders().DocumentsDir, c.documents) << c.datapath;
+        EXPECT_TRUE(DirectoryExists(AppFolders().ConfigDir));
+        EXPECT_TRUE(DirectoryExists(c.documents));
+        EXPECT_TRUE(DirectoryExists(d / "home/Dokumente/QAVI")) << "the default is made all the same";
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            ::setenv(names[i], old[i].c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
+    SetAppFolders(saved);
 }
