@@ -143,10 +143,7 @@ TChild_Manager::TChild_Manager() {
                 menu.popup(0, gtk_get_current_event_time());
         }
     };
-    MultiStartOn = [] {
-        TMainForm* m = MainForm();
-        return m ? m->MultiStart : MultiStart;
-    };
+    MultiStartOn = [] { return MultiStart; };
 
     SetFormFonts(*this, false, "");
     FormCreate();
@@ -776,8 +773,7 @@ void TChild_Manager::pmi_ShowFolderClick() {
     std::string file = EntryFile(sel);
     std::string folder = IncludeSlash(ExtractFilePath(ReplaceAll(file, "\\", "/")));
     if (folder.empty()) return;
-    TMainForm* m = MainForm();
-    std::string fileManager = m ? m->FileManagerPath : FileManagerPath;
+    const std::string& fileManager = FileManagerPath;
     if (!fileManager.empty()) {
         if (OnRunProgram) OnRunProgram(fileManager, folder);
     } else {

@@ -549,10 +549,7 @@ void TProjectTreePage::lbUFindDblClick() {
 }
 
 std::string TProjectTreePage::ResourceEditor() const {
-    if (!ResEditorPath.empty()) return ResEditorPath;
-    // The main window keeps its own copy of the setting.
-    TMainForm* f = MainForm();
-    return f ? f->ResEditorPath : std::string();
+    return ResEditorPath;
 }
 
 void TProjectTreePage::PopProjPopup() {

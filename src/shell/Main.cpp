@@ -7,9 +7,11 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
+#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/MethodLists.h"
 #include "forms/ConvertLists.h"
@@ -327,6 +329,9 @@ void TMainForm::BuildPanels() {
     // Right panel, hidden until a project is open.
     ProjectTree = std::make_unique<TProjectTreePage>(pnProjBack);
     pnProjBack.set_no_show_all(true);
+    pnProjBack.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+        if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();
+    });
 
     Splitter3.pack1(pnCentre, true, false);
     Splitter3.pack2(pnProjBack, false, false);
@@ -480,20 +485,34 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::LoadListFiles() {
-    const std::string& dir = AppFolders().DataDir;
+    const std::string dir = IncludeSlash(AppFolders().DataDir);
+    failedListFiles_.clear();
+    // A missing file is skipped; one that is there but cannot be read is remembered.
+    auto load = [&](const char* name, std::vector<std::string>& out) {
+        if (LoadStringList(dir + name, out)) return true;
+        struct stat st {};
+        if (::lstat((dir + name).c_str(), &st) == 0) failedListFiles_.push_back(name);
+        return false;
+    };
     std::vector<std::string> lines;
-    if (LoadStringList(IncludeSlash(dir) + "Lastfiles.dat", lines)) lbLastfiles.SetItems(lines);
-    LoadStringList(IncludeSlash(dir) + "PositionInfo.dat", PositionInfo);
-    if (LoadStringList(IncludeSlash(dir) + "LastFind.dat", lines)) {
+    if (load("Lastfiles.dat", lines)) lbLastfiles.SetItems(lines);
+    load("PositionInfo.dat", PositionInfo);
+    if (load("LastFind.dat", lines)) {
         KeepLast(lines, 50);
         SetComboItems(edFind, lines);
     }
-    if (LoadStringList(IncludeSlash(dir) + "LastRepl.dat", lines)) {
+    if (load("LastRepl.dat", lines)) {
         lines.erase(std::remove_if(lines.begin(), lines.end(),
                                    [](const std::string& s) { return Trim(s).empty(); }),
                     lines.end());
         KeepLast(lines, 50);
         SetComboItems(edRepl, lines);
+    }
+    if (!failedListFiles_.empty()) {
+        std::string names;
+        for (const auto& n : failedListFiles_) names += (names.empty() ? "" : ", ") + dir + n;
+        ShowError("Fehler beim Laden der Datei " + names + "\n" +
+                  "Die Datei wird beim Beenden nicht überschrieben.");
     }
 }
 
@@ -507,6 +526,8 @@ void TMainForm::SaveListFiles() {
     };
     std::string failed;
     for (const auto& [name, lines] : files) {
+        if (std::find(failedListFiles_.begin(), failedListFiles_.end(), name) != failedListFiles_.end())
+            continue;
         try {
             SaveStringList(dir + name, lines);
         } catch (const FileError& e) {
@@ -575,7 +596,8 @@ void TMainForm::FormShow() {
             }
             if (!self.empty() && (SameTextNoCase(real, self) || SameTextNoCase(arg, self))) continue;
             if (!FileExists(arg)) continue;
-            OpenThisFileType(arg, true, "");
+            // A file that fails is reported; the others still open and the window finishes.
+            Guard([&] { OpenThisFileType(arg, true, ""); });
             pcManage.set_current_page(2);
         }
     }
@@ -588,12 +610,10 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
-    CanClose = true;
+    CanClose = false;
     // 1. "Abbrechen" in a save question stops the closing; nothing is lost.
-    if (!CloseAllPages()) {
-        CanClose = false;
-        return;
-    }
+    if (!CloseAllPages()) return;
+    CanClose = true;
     // 2.
     SaveWindowPosition(*this, AppFolders().IniFileName, "MainForm");
     // 3.
@@ -613,9 +633,7 @@ void TMainForm::WriteSettings() {
     ini.WriteString(Opt, "LastAddPath", LastAddPath);
     ini.WriteBool(Opt, "FindInOpenFiles", ckFindInOpenFiles.get_active());
     ini.WriteInteger(Opt, "ListbackHeight", Structure->ListBackHeight());
-    int w = 0, h = 0;
-    pnProjBack.get_size_request(w, h);
-    ini.WriteInteger(Opt, "ProjBackWidth", w > 0 ? w : 272);
+    ini.WriteInteger(Opt, "ProjBackWidth", ProjBackWidth());
     ini.WriteInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0));
     ini.WriteInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0));
     ini.WriteString("View", "Last", cbView.get_active_text());
@@ -627,6 +645,13 @@ void TMainForm::WriteSettings() {
     }
 }
 
+int TMainForm::ProjBackWidth() const {
+    if (projBackShownWidth_ > 1) return projBackShownWidth_;
+    int w = 0, h = 0;
+    const_cast<Gtk::VBox&>(pnProjBack).get_size_request(w, h);
+    return w > 0 ? w : 272;
+}
+
 bool TMainForm::on_delete_event(GdkEventAny*) {
     FileExit();
     return true;  // FileExit hides the window itself when it may close
@@ -634,7 +659,7 @@ bool TMainForm::on_delete_event(GdkEventAny*) {
 
 void TMainForm::FileExit() {
     if (closed_) return;
-    bool canClose = true;
+    bool canClose = false;  // an exception in the close query keeps the window
     Guard([&] { FormCloseQuery(canClose); });
     if (!canClose) return;
     closed_ = true;

@@ -152,9 +152,11 @@ public:
 
     // ---- state ----
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
-    std::vector<std::string> PositionInfo;
-    std::string LastAddPath, ResEditorPath, FileManagerPath, LastSaveDir;
-    bool MultiStart = false;
+    // PositionInfo, LastAddPath, ResEditorPath, FileManagerPath and MultiStart are the
+    // program-wide settings of common/data.h.
+    std::string LastSaveDir;
+    // Width of the project panel as last shown (the user may have dragged it), else as set.
+    int ProjBackWidth() const;
     int NewFileCounter = 0;
     std::vector<std::string> CommandLine;
 
@@ -250,6 +252,9 @@ private:
     void SaveListFiles();
     void ReadSettings();
     void WriteSettings();
+    // A list file that exists but could not be read is not written over at exit.
+    std::vector<std::string> failedListFiles_;
+    int projBackShownWidth_ = 0;
 
     bool shown_ = false;
     bool closed_ = false;

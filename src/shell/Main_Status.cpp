@@ -26,9 +26,7 @@ void SetEnabled(TMainForm& f, const char* name, bool on) {
 }
 
 LayoutSizes CurrentLayoutSizes(TMainForm& f) {
-    int w = 0, h = 0;
-    f.pnProjBack.get_size_request(w, h);
-    return {f.Splitter1.get_position(), w > 0 ? w : 272, f.Structure->ListBackHeight()};
+    return {f.Splitter1.get_position(), f.ProjBackWidth(), f.Structure->ListBackHeight()};
 }
 
 std::vector<std::string> ComboTexts(Gtk::ComboBoxText& c) {
@@ -139,6 +137,7 @@ void TMainForm::cbViewChange() {
     const LayoutSizes s = ReadLayoutSizes(IniFile(ini), name, CurrentLayoutSizes(*this));
     Splitter1.set_position(s.ProjektsWidth);
     pnProjBack.set_size_request(s.ProjBackWidth, -1);
+    projBackShownWidth_ = 0;  // the layout's width until the panel is shown again
     Structure->SetListBackHeight(s.ListBackHeight);
 }
 
@@ -200,7 +199,6 @@ void TMainForm::mnu_ShowToolbarClick() { pnToolbar.set_visible(!pnToolbar.get_vi
 
 void TMainForm::mnu_MultiStartClick() {
     MultiStart = !MultiStart;
-    qavi::MultiStart = MultiStart;
     IniFile ini(AppFolders().IniFileName);
     ini.WriteBool("Optionen", "Multistart", MultiStart);
     try {

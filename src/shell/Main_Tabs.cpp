@@ -101,13 +101,6 @@ codeview::HighlighterKind KindOf(PageHighlighter h) {
 
 bool ModelEmpty(const Glib::RefPtr<Gtk::TreeModel>& m) { return !m || m->children().empty(); }
 
-void ClearModel(const Glib::RefPtr<Gtk::TreeModel>& m) {
-    if (auto tree = Glib::RefPtr<Gtk::TreeStore>::cast_dynamic(m))
-        tree->clear();
-    else if (auto list = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(m))
-        list->clear();
-}
-
 bool ShiftHeldNow() {
     GdkModifierType mask = GdkModifierType(0);
     gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
@@ -439,6 +432,7 @@ bool TMainForm::ClosePage(int page) {
     if (Pages.Empty()) {
         LastActivatedChild = nullptr;
         FCurrentChild = nullptr;
+        ClearStructureTree();  // no object of a closed page stays in the tree or the grids
     }
     // The tab control chose the tab now shown; bring the window in line with it.
     AdvMDITabSet1Change(AdvMDITabSet1.get_current_page());
@@ -478,7 +472,7 @@ void TMainForm::CloseProject() {
 
 bool TMainForm::StructureTreeEmpty() const { return ModelEmpty(Structure->tvObjects.get_model()); }
 
-void TMainForm::ClearStructureTree() { ClearModel(Structure->tvObjects.get_model()); }
+void TMainForm::ClearStructureTree() { Structure->Clear(); }
 
 void TMainForm::loadObjects(Tchild_Source& child) {
     if (LoadObjectsHook) LoadObjectsHook(child);

@@ -412,7 +412,9 @@ TEST(CodeView, MouseEventsReachTheOwner) {
         ev->motion.state = state;
         gtk_widget_event(GTK_WIDGET(e.cv.View().gobj()), ev);
         gdk_event_free(ev);
-        if (state) EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "#0000FF");  // the word under the mouse as a link
+        if (state) {
+            EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "#0000FF");  // the word under the mouse as a link
+        }
     }
     EXPECT_EQ(moves, (std::vector<bool>{true, false}));
     EXPECT_EQ(StyleAt(e.cv, 0, 1).first, "");

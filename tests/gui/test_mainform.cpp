@@ -234,3 +234,54 @@ TEST(MainForm, ProgramClosesNormallyOnSigterm) {
     EXPECT_TRUE(DecodeWinPos(stored.ReadString(WinPosSection(), "MainForm", "")).has_value());
     EXPECT_TRUE(FileExists(home + "/qavi/Lastfiles.dat"));
 }
+
+TEST(MainForm, UnreadableListFileIsReportedOnceAndNotWrittenOver) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    // A folder where a list file should be: there, but not readable as a list.
+    ForceDirectories(cfg.DataFile("LastFind.dat"));
+    WriteText(cfg.DataFile("Lastfiles.dat"), "/x/a.pas\n");
+    {
+        TMainForm form;
+        form.show();
+        Pump(20);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
+        EXPECT_EQ(boxes.shown[0].second.rfind("Fehler beim Laden der Datei " + cfg.DataFile("LastFind.dat"), 0), 0u);
+        form.FileExit();
+    }
+    EXPECT_EQ(boxes.shown.size(), 1u);  // no write error at exit either
+    EXPECT_TRUE(DirectoryExists(cfg.DataFile("LastFind.dat")));
+    EXPECT_EQ(ReadText(cfg.DataFile("Lastfiles.dat")), "/x/a.pas\n");
+}
+
+TEST(MainForm, ProjectPanelWidthIsStoredAsShownAndStructureGoesWithTheLastPage) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string unit = cfg.File("Form1.pas");
+    WriteText(unit, "unit Form1;\ninterface\nimplementation\nend.\n");
+    WriteText(cfg.File("Form1.dfm"), "object Form1: TForm1\n  Left = 1\n  object B: TButton\n  end\nend\n");
+    TMainForm form;
+    form.show();
+    Pump(20);
+    form.OpenThisFileType(unit, false, "");
+    Pump(20);
+    EXPECT_GT(form.Structure->Tree().Count(), 0);
+    form.pnProjBack.show();
+    Pump(20);
+    const int total = form.Splitter3.get_allocation().get_width();
+    form.Splitter3.set_position(total - 300);
+    Pump(50);
+    const int shown = form.pnProjBack.get_allocation().get_width();
+    EXPECT_NEAR(shown, 300, 10);
+    form.CloseActivePage();
+    EXPECT_EQ(form.PageCount(), 0);
+    EXPECT_EQ(form.Structure->Tree().Count(), 0);
+    EXPECT_EQ(form.Structure->sgProp.RowCount(), 0);
+    form.pnProjBack.show();
+    form.Splitter3.set_position(total - 300);
+    Pump(50);
+    form.FileExit();
+    EXPECT_EQ(Ini("Optionen", "ProjBackWidth"), std::to_string(form.pnProjBack.get_allocation().get_width()));
+    EXPECT_NE(Ini("Optionen", "ProjBackWidth"), "272");
+}

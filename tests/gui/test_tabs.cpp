@@ -397,12 +397,12 @@ TEST_F(Tabs, ResourceFilesGoToTheResourceEditorAsOneArgument) {
     const std::string res = Put("a \"b\" c.res", "x");
     auto form = Started();
     form->OpenThis(res);  // none configured: nothing happens
-    form->ResEditorPath = exe;
+    ResEditorPath = exe;
     form->OpenThis(res);
     for (int i = 0; i < 2000 && !fs::exists(out); ++i) Pump(10);
     EXPECT_EQ(ReadText(out), res + std::string(1, '\0'));
     EXPECT_EQ(form->PageCount(), 0);
-    form->ResEditorPath = (dir / "nirgends").string();
+    ResEditorPath = (dir / "nirgends").string();
     form->OpenThis(res);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
