@@ -422,12 +422,23 @@ void Tchild_Source::Umbenennen1Click() {
 
 bool Tchild_Source::SaveFormText() {
     if (FFormFileName.empty()) return false;
+    // The form file keeps the encoding it was read in (a 1252 form stays 1252).
+    std::string encoder = IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8;
+    const std::string text = AdvMemoDFM.GetText();
+    if (IsCodePage(encoder) && !CanEncode(text, encoder)) {
+        switch (AskYesNoCancel(kAnsiQuestion)) {
+            case MsgResult::Yes: encoder = kEncUtf8; break;
+            case MsgResult::No: break;
+            default: return false;
+        }
+    }
     try {
-        SaveTextWithEncoding(FFormFileName, AdvMemoDFM.GetText(), kEncUtf8);
+        SaveTextWithEncoding(FFormFileName, text, encoder);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return false;
     }
+    FFormTextEncoding = encoder;
     AdvMemoDFM.SetModified(false);
     return true;
 }

@@ -158,6 +158,29 @@ TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ChildSource, FormTextIsSavedInTheEncodingItWasReadIn) {
+    auto w = Open(Put("Unit1.pas", "unit Unit1;\n"));
+    struct Case {
+        const char* encoding;
+        std::string written;
+    } cases[] = {
+        {"cp1252", "object F: TForm\n  Caption = 'Gr\xFC\xDF'\nend\n"},
+        {"utf8bom", kBom8 + "object F: TForm\n  Caption = 'Gr\xC3\xBC\xC3\x9F'\nend\n"},
+        {"utf8", "object F: TForm\n  Caption = 'Gr\xC3\xBC\xC3\x9F'\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        w->FFormFileName = Path("Unit1.dfm");
+        w->FFormTextEncoding = c.encoding;
+        w->AdvMemoDFM.SetText("object F: TForm\n  Caption = 'Gr\xC3\xBC\xC3\x9F'\nend\n");
+        w->AdvMemoDFM.SetModified(true);
+        ASSERT_TRUE(w->SaveFormText());
+        EXPECT_EQ(Bytes(Path("Unit1.dfm")), c.written);
+        EXPECT_FALSE(w->AdvMemoDFM.Modified());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ChildSource, SaveAsChoosesTheEncodingForLaterSaves) {
     std::string src = Put("ansi.pas", "x := '\xE4';\n");
     auto w = Open(src);
