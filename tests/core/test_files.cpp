@@ -8,20 +8,13 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/uCommon.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "qavi-test-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
+using projtest::TempDir;
 void Touch(const std::string& p) { std::ofstream(p) << "x"; }
 }  // namespace
 

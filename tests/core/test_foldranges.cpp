@@ -4,18 +4,13 @@
 #include <vector>
 
 #include "platform/codeview/Lexer.h"
+#include "test_project_util.h"
 
 using namespace qavi::codeview;
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t b = 0;
-    for (size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) lines.push_back(text.substr(b, e - b));
-    lines.push_back(text.substr(b));
-    return lines;
-}
+using projtest::Split;
 
 const char* Name(FoldKind k) {
     switch (k) {

@@ -9,6 +9,7 @@
 #include "common/uCommon.h"
 #include "forms/FormCommands.h"
 #include "forms/ViewerCommands.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 
@@ -32,15 +33,8 @@ const std::vector<std::string> kForm = {
 };
 // Nodes: 0 Form1, 1 Panel1, 2 Edit1, 3 Button1, 4 Label1.
 
-std::vector<std::string> Slice(const std::vector<std::string>& v, int first, int count) {
-    return {v.begin() + first, v.begin() + first + count};
-}
-
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using projtest::Concat;
+using projtest::Slice;
 
 }  // namespace
 

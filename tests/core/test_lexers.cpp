@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codeview/Lexer.h"
+#include "test_project_util.h"
 
 using namespace qavi::codeview;
 
@@ -33,13 +34,7 @@ const char* Abbrev(TokenKind k) {
     return "!";
 }
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t b = 0;
-    for (size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) lines.push_back(text.substr(b, e - b));
-    lines.push_back(text.substr(b));
-    return lines;
-}
+using projtest::Split;
 
 // Lexes the lines in order, carrying the state, and writes the tokens (symbols left out)
 // as "K(begin) C({x})", lines separated by " | ".

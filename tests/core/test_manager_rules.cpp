@@ -10,27 +10,14 @@
 #include "projects/ManagerRules.h"
 #include "projects/ProjectReaders.h"
 #include "shell/IdeVersions.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "qavi-mgr-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& n) const { return (path / n).string(); }
-    std::string Write(const std::string& name, const std::string& text = "x") const {
-        std::string p = *this / name;
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-};
+using projtest::TempDir;
 
 std::string Shape(const TTreeModel& t) {
     std::string out;

@@ -1,9 +1,11 @@
-// Temporary folders and small files for the project tests.
+// Shared test helpers: temporary folders, small files, fixtures, line lists.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -23,11 +25,19 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
     std::string operator/(const std::string& n) const { return (path / n).string(); }
     std::string str() const { return path.string() + "/"; }
+    // Writes `text` to `name` inside the folder (making sub-folders); returns the path.
+    std::string Write(const std::string& name, const std::string& text = "x") const;
 };
 
 inline void WriteText(const std::string& p, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(p).parent_path());
     std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string TempDir::Write(const std::string& name, const std::string& text) const {
+    std::string p = *this / name;
+    WriteText(p, text);
+    return p;
 }
 
 inline std::string ReadText(const std::string& p) {
@@ -42,6 +52,25 @@ inline std::string Fixture(const std::string& rel) {
 // A copy of a fixture folder (so a test may add files or change dates).
 inline void CopyFixture(const std::string& rel, const std::string& to) {
     std::filesystem::copy(Fixture(rel), to, std::filesystem::copy_options::recursive);
+}
+
+// Lines split at each '\n'; a final break gives a last empty line.
+inline std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t b = 0;
+    for (size_t e; (e = text.find('\n', b)) != std::string::npos; b = e + 1) lines.push_back(text.substr(b, e - b));
+    lines.push_back(text.substr(b));
+    return lines;
+}
+
+inline std::vector<std::string> Slice(const std::vector<std::string>& v, int first, int count) {
+    return {v.begin() + first, v.begin() + first + count};
+}
+
+inline std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 }  // namespace projtest

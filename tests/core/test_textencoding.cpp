@@ -7,21 +7,14 @@
 
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "qavi-enc-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
+using projtest::TempDir;
 void Write(const std::string& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }

@@ -8,6 +8,7 @@
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 #include "projects/TreeListFile.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 namespace fs = std::filesystem;
@@ -81,15 +82,7 @@ std::string PngData(const std::string& png, bool sizePrefix = true,
     return std::string(1, static_cast<char>(cls.size())) + cls + (sizePrefix ? I32(static_cast<int32_t>(png.size())) : "") + png;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "qavi-tree-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& n) const { return (path / n).string(); }
-};
+using projtest::TempDir;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "forms/ViewerCommands.h"
 #include "projects/ProjectTreePage.h"
 #include "shell/Main.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 namespace fs = std::filesystem;
@@ -52,15 +53,8 @@ const std::vector<std::string> kUnit = {
     "end.",
 };
 
-std::vector<std::string> Slice(const std::vector<std::string>& v, int first, int count) {
-    return {v.begin() + first, v.begin() + first + count};
-}
-
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using projtest::Concat;
+using projtest::Slice;
 
 struct Row {
     std::string text;
