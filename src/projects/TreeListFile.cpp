@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/FileUtil.h"
+#include "common/TextEncoding.h"
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -182,48 +183,6 @@ TTreeNode* FindNodeByPath(const TTreeModel& tree, std::string_view path) {
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Code units of even-length bytes; a lone surrogate becomes U+FFFD.
-std::string Utf16LeToUtf8(std::string_view b) {
-    std::string out;
-    out.reserve(b.size() / 2);
-    auto unit = [&](size_t i) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(b[i])) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8);
-    };
-    for (size_t i = 0; i + 1 < b.size(); i += 2) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-            uint32_t lo = unit(i + 2);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendUtf8(out, u);
-    }
-    return out;
-}
-
 void PutUnit(std::string& out, uint32_t u) {
     out += static_cast<char>(u & 0xFF);
     out += static_cast<char>((u >> 8) & 0xFF);
@@ -293,7 +252,8 @@ public:
         int32_t len = Int();
         if (len < 0 || len % 2 != 0) throw TreeListError("Die Datei enthält eine ungültige Textlänge.");
         if (static_cast<size_t>(len) > Left()) throw TreeListError("Die Datei ist unvollständig.");
-        std::string out = Utf16LeToUtf8(b_.substr(pos_, static_cast<size_t>(len)));
+        // Even length; a lone surrogate becomes U+FFFD.
+        std::string out = ConvertToUtf8(b_.substr(pos_, static_cast<size_t>(len)), kEncUcs2Le);
         pos_ += static_cast<size_t>(len);
         return out;
     }
