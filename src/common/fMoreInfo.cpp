@@ -14,12 +14,7 @@ Tf_MoreInfo::Tf_MoreInfo(Gtk::Window* owner) : ve({"", ""}) {
     set_name("f_MoreInfo");
     set_title("Eigenschaften (erweiterte Informationen)...");
     set_has_separator(false);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    } else {
-        set_position(Gtk::WIN_POS_CENTER);
-    }
+    PlaceOverOwner(*this, owner, true);
     set_default_size(789, 460);
 
     SetRowCount(10);

@@ -28,12 +28,7 @@ TzqInput::TzqInput(Gtk::Window* owner) {
     set_title("Bearbeiten...");
     set_modal(true);
     set_has_separator(false);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    } else {
-        set_position(Gtk::WIN_POS_CENTER);
-    }
+    PlaceOverOwner(*this, owner, true);
     set_default_size(FormWidth, FormHeight);
 
     Gtk::VBox& box = *get_vbox();
@@ -107,10 +102,7 @@ TzqInput::TzqInput(Gtk::Window* owner) {
     Gtk::ButtonBox& area = *get_action_area();
     area.set_layout(Gtk::BUTTONBOX_END);
     area.pack_start(bnHelp);
-    add_action_widget(bnCancel, Gtk::RESPONSE_CANCEL);
-    add_action_widget(bnOk, Gtk::RESPONSE_OK);
-    bnOk.set_can_default(true);
-    set_default_response(Gtk::RESPONSE_OK);
+    AddCancelOk(*this, bnCancel, bnOk);
 
     BuildMenu(PopupMenu1,
               {{0, "AlleListeneintrgelschen1", "Alle Listeneinträge löschen", "", "",

@@ -5,16 +5,14 @@
 
 #include "common/TextEncoding.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/FormUtil.h"
 
 namespace qavi {
 
 TF_SaveUnicode::TF_SaveUnicode(Gtk::Window* owner) {
     set_title("Als Unicode-Datei speichern...");
     set_modal(true);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    }
+    PlaceOverOwner(*this, owner);
     set_default_size(300, 200);
     Gtk::VBox& box = *get_vbox();
     box.set_spacing(4);

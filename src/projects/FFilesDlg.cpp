@@ -24,10 +24,7 @@ std::string MemoToStored(const std::string& memo) {
 TF_FilesDlg::TF_FilesDlg(Gtk::Window* owner) {
     set_name("F_FilesDlg");
     set_has_separator(false);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    }
+    PlaceOverOwner(*this, owner);
     set_default_size(640, 365);
     lbLink.set_text("Dateiname und Pfad");
     Label1.set_text("Kurzbezeichnung");
@@ -54,10 +51,7 @@ TF_FilesDlg::TF_FilesDlg(Gtk::Window* owner) {
 
     bnCancel.set_label("Abbrechen");
     bnOk.set_label("Ok");
-    add_action_widget(bnCancel, Gtk::RESPONSE_CANCEL);
-    add_action_widget(bnOk, Gtk::RESPONSE_OK);
-    bnOk.set_can_default(true);
-    set_default_response(Gtk::RESPONSE_OK);
+    AddCancelOk(*this, bnCancel, bnOk);
     SetFormFonts(*this, false, "");
     show_all_children();
 }

@@ -31,10 +31,7 @@ Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner) : store_(Gtk::ListStore::create
     set_title("Projektunit anzeigen");
     set_has_separator(false);
     set_deletable(false);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    }
+    PlaceOverOwner(*this, owner);
     set_default_size(570, 392);
     ProjectFilesSource = ProjectFiles;
     if (TMainForm* f = MainForm(); f && f->ProjectTree) TreeSource = f->ProjectTree->Tree();
@@ -72,10 +69,7 @@ Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner) : store_(Gtk::ListStore::create
     bnOk1.set_label("Abbrechen");
     bnOk.set_label("_Ok");
     bnOk.set_use_underline(true);
-    add_action_widget(bnOk1, Gtk::RESPONSE_CANCEL);
-    add_action_widget(bnOk, Gtk::RESPONSE_OK);
-    bnOk.set_can_default(true);
-    set_default_response(Gtk::RESPONSE_OK);
+    AddCancelOk(*this, bnOk1, bnOk);
     SetFormFonts(*this, false, "");
     show_all_children();
 }

@@ -104,6 +104,22 @@ void Walk(Gtk::Widget& w, const std::string& name, bool bold) {
 
 }  // namespace
 
+void PlaceOverOwner(Gtk::Window& dialog, Gtk::Window* owner, bool centerWithoutOwner) {
+    if (owner) {
+        dialog.set_transient_for(*owner);
+        dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    } else if (centerWithoutOwner) {
+        dialog.set_position(Gtk::WIN_POS_CENTER);
+    }
+}
+
+void AddCancelOk(Gtk::Dialog& dialog, Gtk::Button& cancel, Gtk::Button& ok) {
+    dialog.add_action_widget(cancel, Gtk::RESPONSE_CANCEL);
+    dialog.add_action_widget(ok, Gtk::RESPONSE_OK);
+    ok.set_can_default(true);
+    dialog.set_default_response(Gtk::RESPONSE_OK);
+}
+
 void SetFormFonts(Gtk::Container& form, bool bold, std::string fontName) {
     if (fontName.empty()) fontName = "Arial";
     size_t br = fontName.find('[');

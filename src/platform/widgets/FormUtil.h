@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include <gtkmm/button.h>
 #include <gtkmm/container.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
@@ -23,6 +25,11 @@ int HelpContext(Gtk::Widget& w);
 // Sets the fonts of a window's controls by kind; an empty name is "Arial", a name is cut
 // before its first "[".
 void SetFormFonts(Gtk::Container& form, bool bold, std::string fontName);
+
+// Shows a dialog over its owner; without one at the screen centre when centerWithoutOwner.
+void PlaceOverOwner(Gtk::Window& dialog, Gtk::Window* owner, bool centerWithoutOwner = false);
+// Adds cancel and ok (right of it, the default button) as the dialog's response buttons.
+void AddCancelOk(Gtk::Dialog& dialog, Gtk::Button& cancel, Gtk::Button& ok);
 
 // Opens the popup with its top-left corner at the control's lower-left corner (mode 0), or one
 // pixel above the control's top edge (other modes).
