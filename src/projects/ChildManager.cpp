@@ -1,6 +1,5 @@
 #include "projects/ChildManager.h"
 
-#include <gdkmm/pixbufloader.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/stock.h>
@@ -28,21 +27,6 @@ namespace {
 const char* const kNodeTarget = "qavi/manager-node";
 const char* const kRecentTarget = "qavi/recent-file";
 const ManagerList kLists[] = {ManagerList::Projects, ManagerList::Docs, ManagerList::Internet};
-
-Glib::RefPtr<Gdk::Pixbuf> PixbufOf(const std::string& bytes, int side) {
-    if (bytes.empty()) return {};
-    try {
-        auto loader = Gdk::PixbufLoader::create();
-        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
-        loader->close();
-        auto pb = loader->get_pixbuf();
-        if (pb && (pb->get_width() != side || pb->get_height() != side))
-            pb = pb->scale_simple(side, side, Gdk::INTERP_BILINEAR);
-        return pb;
-    } catch (const Glib::Error&) {
-        return {};  // errors while drawing a picture are dropped
-    }
-}
 
 // The file an entry names: a project file, a document or a link.
 std::string EntryFile(const TTreeNode* n) {
@@ -404,7 +388,7 @@ Glib::RefPtr<Gdk::Pixbuf> TChild_Manager::NodeIcon(ManagerList l, const TTreeNod
         case imgEntryPicture:
             if (l == ManagerList::Projects) {
                 auto* d = dynamic_cast<const TDataInfo*>(n.Data.get());
-                return d ? PixbufOf(d->Image, 16) : Glib::RefPtr<Gdk::Pixbuf>();
+                return d ? EntryPixbuf(d->Image, 16, false) : Glib::RefPtr<Gdk::Pixbuf>();
             }
             return stock(Gtk::Stock::NETWORK);
         default: return {};
@@ -415,7 +399,7 @@ Glib::RefPtr<Gdk::Pixbuf> TChild_Manager::ListIcon(ManagerList l, const TTreeNod
     if (l == ManagerList::Projects) {
         if (!n.Data) return render_icon(Gtk::Stock::EXECUTE, Gtk::ICON_SIZE_MENU);
         auto* d = dynamic_cast<const TDataInfo*>(n.Data.get());
-        return d ? PixbufOf(d->Image, 16) : Glib::RefPtr<Gdk::Pixbuf>();
+        return d ? EntryPixbuf(d->Image, 16, false) : Glib::RefPtr<Gdk::Pixbuf>();
     }
     return render_icon(l == ManagerList::Internet ? Gtk::Stock::NETWORK : Gtk::Stock::FILE, Gtk::ICON_SIZE_MENU);
 }
@@ -501,7 +485,7 @@ void TChild_Manager::TvProjClick() {
     std::vector<std::string> lines = ProjectDataLines(n->Text, *d);
     mPData.get_buffer()->set_text(MakeValidUtf8(JoinStrings(lines, "\n")));
     mPInfo.get_buffer()->set_text(MakeValidUtf8(StoredToMemo(d->Info)));
-    if (auto pb = PixbufOf(d->Image, 32)) {
+    if (auto pb = EntryPixbuf(d->Image, 32, false)) {
         imgProj.set(pb);
         PictureKind = "picture";
     }

@@ -18,32 +18,28 @@
 
 namespace qavi {
 
-namespace {
-Glib::RefPtr<Gdk::Pixbuf> PixbufOf(const std::string& bytes, int maxSide) {
+Glib::RefPtr<Gdk::Pixbuf> EntryPixbuf(const std::string& bytes, int side, bool shrinkOnly) {
     if (bytes.empty()) return {};
     try {
         auto loader = Gdk::PixbufLoader::create();
         loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
         loader->close();
         auto pb = loader->get_pixbuf();
-        if (pb && (pb->get_width() > maxSide || pb->get_height() > maxSide))
-            pb = pb->scale_simple(maxSide, maxSide, Gdk::INTERP_BILINEAR);
+        bool scale = shrinkOnly ? pb && (pb->get_width() > side || pb->get_height() > side)
+                                : pb && (pb->get_width() != side || pb->get_height() != side);
+        if (scale) pb = pb->scale_simple(side, side, Gdk::INTERP_BILINEAR);
         return pb;
     } catch (const Glib::Error&) {
-        return {};
+        return {};  // an unreadable picture shows nothing
     }
 }
-}  // namespace
 
 TF_ProjDlg::TF_ProjDlg(Gtk::Window* owner) : versions_(Gtk::ListStore::create(cols_)) {
     set_name("F_ProjDlg");
     set_title("Projekt");
     set_has_separator(false);
     set_resizable(false);
-    if (owner) {
-        set_transient_for(*owner);
-        set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    }
+    PlaceOverOwner(*this, owner);
     set_size_request(630, -1);
 
     Label1.set_text("Projektbezeichnung");
@@ -107,10 +103,7 @@ TF_ProjDlg::TF_ProjDlg(Gtk::Window* owner) : versions_(Gtk::ListStore::create(co
     // Ok rightmost, Abbrechen left of it.
     bnCancel.set_label("Abbrechen");
     bnOk.set_label("Ok");
-    add_action_widget(bnCancel, Gtk::RESPONSE_CANCEL);
-    add_action_widget(bnOk, Gtk::RESPONSE_OK);
-    bnOk.set_can_default(true);
-    set_default_response(Gtk::RESPONSE_OK);
+    AddCancelOk(*this, bnCancel, bnOk);
     SetFormFonts(*this, false, "");
     show_all_children();
 }
@@ -184,7 +177,7 @@ void TF_ProjDlg::SetInfo(const std::string& stored) { mInfo.get_buffer()->set_te
 
 void TF_ProjDlg::SetPicture(const std::string& bytes) {
     picture_ = bytes;
-    if (auto pb = PixbufOf(bytes, 32))
+    if (auto pb = EntryPixbuf(bytes, 32, true))
         Image1.set(pb);
     else
         Image1.clear();

@@ -17,6 +17,10 @@
 
 namespace qavi {
 
+// A picture's bytes scaled to side x side pixels (shrinkOnly: a smaller picture keeps its size);
+// empty for no or unreadable bytes.
+Glib::RefPtr<Gdk::Pixbuf> EntryPixbuf(const std::string& bytes, int side, bool shrinkOnly);
+
 class TF_ProjDlg : public Gtk::Dialog {
 public:
     explicit TF_ProjDlg(Gtk::Window* owner);
