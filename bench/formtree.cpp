@@ -5,15 +5,14 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include <stdlib.h>
 
+#include "BenchUtil.h"
 #include "editor/childSource.h"
 #include "forms/FormTree.h"
 #include "forms/StructurePage.h"
@@ -49,17 +48,6 @@ std::string BigForm(int& objects) {
     return s + "end\n";
 }
 
-double Best(int runs, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +60,7 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "Big.dfm") << text;
 
     int nodes = 0;
-    const double parse = Best(10, [&] { nodes = ParseFormTextToTree(text).Count(); });
+    const double parse = BestMs(10, [&] { nodes = ParseFormTextToTree(text).Count(); });
 
     Gtk::Window win;
     Gtk::VBox box;
@@ -84,12 +72,12 @@ int main(int argc, char** argv) {
     win.show_all();
     if (!child.DoOpenFile("", (dir / "Big.pas").string(), false, "")) return 1;
 
-    const double open = Best(5, [&] {
+    const double open = BestMs(5, [&] {
         page.Clear();
         child.AdvMemoDFM.SetText("");
         page.loadObjects(&child);
     });
-    const double rebuild = Best(10, [&] { page.UpdateObjectsFromEditor(); });
+    const double rebuild = BestMs(10, [&] { page.UpdateObjectsFromEditor(); });
 
     std::printf("form of %d objects, %d lines, %d nodes\n", objects, child.AdvMemoDFM.LineCount(), nodes);
     std::printf("  tree as data:                 %7.1f ms\n", parse);

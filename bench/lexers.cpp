@@ -1,10 +1,10 @@
 // Lexes a generated 60,000-line Pascal unit (about 1 MB) and computes its fold ranges.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BenchUtil.h"
 #include "platform/codeview/Lexer.h"
 
 using namespace qavi::codeview;
@@ -67,18 +67,6 @@ std::vector<std::string> MakeUnit(size_t lineCount) {
     while (l.size() + 1 < lineCount) l.push_back("");
     l.push_back("end.");
     return l;
-}
-
-template <class F>
-double BestMs(int runs, F f) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
 }
 
 }  // namespace
