@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "projects/EntryPicture.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 
@@ -20,17 +21,7 @@ void Put32(std::string& s, uint32_t v) {
     Put16(s, v >> 16);
 }
 
-std::string Png(int w, int h, uint32_t rgba) {
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
-    gdk_pixbuf_fill(pb, rgba);
-    gchar* buf = nullptr;
-    gsize len = 0;
-    gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
-    std::string out(buf, len);
-    g_free(buf);
-    g_object_unref(pb);
-    return out;
-}
+using projtest::Png;
 
 // A 32-bit bitmap image as icon files hold it: header with doubled height, pixels, mask.
 std::string Dib(int w, int h, uint8_t b, uint8_t g, uint8_t r) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <stdlib.h>
 
 namespace projtest {
@@ -52,6 +53,19 @@ inline std::string Fixture(const std::string& rel) {
 // A copy of a fixture folder (so a test may add files or change dates).
 inline void CopyFixture(const std::string& rel, const std::string& to) {
     std::filesystem::copy(Fixture(rel), to, std::filesystem::copy_options::recursive);
+}
+
+// A PNG file of w x h pixels filled with rgba (0xRRGGBBAA).
+inline std::string Png(int w, int h, uint32_t rgba) {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+    gdk_pixbuf_fill(pb, rgba);
+    gchar* buf = nullptr;
+    gsize len = 0;
+    gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
+    std::string out(buf, len);
+    g_free(buf);
+    g_object_unref(pb);
+    return out;
 }
 
 // Lines split at each '\n'; a final break gives a last empty line.

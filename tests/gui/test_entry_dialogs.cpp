@@ -7,13 +7,14 @@
 #include "projects/FFilesDlg.h"
 #include "projects/FProjDlg.h"
 #include "shell/IdeVersions.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return std::string(QAVI_FIXTURES_DIR) + "/projects/" + rel; }
+using projtest::Fixture;
 
 struct Chooser {
     std::vector<ChooserRequest> seen;
@@ -28,17 +29,7 @@ struct Chooser {
     ~Chooser() { SetChooserHook(nullptr); }
 };
 
-std::string Png(int side, uint32_t rgba) {
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);
-    gdk_pixbuf_fill(pb, rgba);
-    gchar* buf = nullptr;
-    gsize len = 0;
-    gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
-    std::string out(buf, len);
-    g_free(buf);
-    g_object_unref(pb);
-    return out;
-}
+std::string Png(int side, uint32_t rgba) { return projtest::Png(side, side, rgba); }
 
 // An icon file whose images are PNGs of the given sides.
 std::string Ico(const std::vector<int>& sides) {

@@ -15,13 +15,14 @@
 #include "projects/ProjectTreePage.h"
 #include "projects/fChooseunit.h"
 #include "shell/Main.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return std::string(QAVI_FIXTURES_DIR) + "/projects/" + rel; }
+using projtest::Fixture;
 
 // A program that writes the number of its arguments and each argument, one a line, to out.
 std::string Stub(const std::string& path, const std::string& out) {

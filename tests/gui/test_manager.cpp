@@ -10,6 +10,7 @@
 #include "projects/ChildManager.h"
 #include "projects/FFilesDlg.h"
 #include "projects/FProjDlg.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return std::string(QAVI_FIXTURES_DIR) + "/projects/" + rel; }
+using projtest::Fixture;
 
 // Answers the modal dialogs in turn; a dialog without a queued answer is cancelled.
 struct Dialogs {

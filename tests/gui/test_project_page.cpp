@@ -10,6 +10,7 @@
 #include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "projects/ProjectTreePage.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return std::string(QAVI_FIXTURES_DIR) + "/projects/" + rel; }
+using projtest::Fixture;
 
 // A window with the page, the version lists filled, and every outside call recorded.
 struct Page {
