@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/ModalRun.h"
+#include "common/zq_input.h"
 #include "platform/widgets/Events.h"
 
 namespace qavi::test {
@@ -44,6 +46,17 @@ MessageRecorder::MessageRecorder() {
 }
 
 MessageRecorder::~MessageRecorder() { SetMessageHook(nullptr); }
+
+void AnswerInput(InputSeen& seen, const std::string& typed, int response) {
+    SetModalHook([&seen, typed, response](Gtk::Dialog& d) {
+        auto& in = dynamic_cast<TzqInput&>(d);
+        seen.title = in.get_title();
+        seen.prompt = in.lbPrompt.get_text();
+        seen.start = in.Text();
+        in.SetText(typed);
+        return response;
+    });
+}
 
 void Pump(int ms) {
     ProcessMessages();

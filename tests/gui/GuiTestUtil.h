@@ -37,6 +37,13 @@ private:
     std::vector<MsgResult> answers_;
 };
 
+// What an input dialog showed before it was answered.
+struct InputSeen {
+    std::string title, prompt, start;
+};
+// Answers every input dialog from now on: notes what it shows in seen, types typed, ends with response.
+void AnswerInput(InputSeen& seen, const std::string& typed, int response);
+
 void Pump(int ms = 0);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);

@@ -220,15 +220,9 @@ TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
         form->Splitter1.set_position(300);
         Pump(30);
         expectedListBack = form->Structure->ListBackHeight();
-        std::string title, prompt, start;
-        SetModalHook([&](Gtk::Dialog& d) {
-            auto& in = dynamic_cast<TzqInput&>(d);
-            title = in.get_title();
-            prompt = in.lbPrompt.get_text();
-            start = in.Text();
-            in.SetText("Breit");
-            return Gtk::RESPONSE_OK;
-        });
+        InputSeen seen;
+        auto& [title, prompt, start] = seen;
+        AnswerInput(seen, "Breit", Gtk::RESPONSE_OK);
         form->bnSaveViewClick();
         EXPECT_EQ(title, "Neue Bezeichnung");
         EXPECT_EQ(prompt, "\"OK\" speichert / aktualisiert die Ansicht und den Namen dafür");

@@ -9,7 +9,6 @@
 #include "GuiTestUtil.h"
 #include "common/ModalRun.h"
 #include "common/data.h"
-#include "common/zq_input.h"
 #include "shell/Main.h"
 
 using namespace qavi;
@@ -347,15 +346,9 @@ TEST_F(Tabs, ReloadAndGotoLine) {
     } cases[] = {{"5", Gtk::RESPONSE_OK, 5}, {" 2 ", Gtk::RESPONSE_OK, 2}, {"3", Gtk::RESPONSE_CANCEL, 2},
                  {"abc", Gtk::RESPONSE_OK, 1}, {"99", Gtk::RESPONSE_OK, 6}};
     for (const Case& k : cases) {
-        std::string title, prompt, start;
-        SetModalHook([&](Gtk::Dialog& d) {
-            auto& in = dynamic_cast<TzqInput&>(d);
-            title = in.get_title();
-            prompt = in.lbPrompt.get_text();
-            start = in.Text();
-            in.SetText(k.typed);
-            return k.response;
-        });
+        InputSeen seen;
+        auto& [title, prompt, start] = seen;
+        AnswerInput(seen, k.typed, k.response);
         form->GotoLineClick();
         EXPECT_EQ(title, "Springe zur Zeile");
         EXPECT_EQ(prompt, "Geben Sie die Zeilen-Nummer an");
