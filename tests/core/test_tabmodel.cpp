@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "shell/TabModel.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 namespace fs = std::filesystem;
@@ -75,8 +75,8 @@ TEST(TabModel, FindCloseAndCurrentPage) {
 }
 
 TEST(TabModel, NewSourceFileNames) {
-    char tmpl[] = "/tmp/qavi-tabs-XXXXXX";
-    const std::string dir = ::mkdtemp(tmpl);
+    projtest::TempDir d;
+    const std::string dir = d.path.string();
     std::ofstream(dir + "/Unit1.pas") << "unit Unit1;";
     std::ofstream(dir + "/Unit4.pas") << "unit Unit4;";
     std::vector<std::string> open;
