@@ -66,7 +66,8 @@ class Structure : public ::testing::Test {
 protected:
     test::ScopedConfig config;
     test::MessageRecorder boxes;
-    fs::path dir;
+    projtest::TempDir tmp;
+    fs::path dir = tmp.path;
     Gtk::Window win;
     Gtk::VBox box;
     std::unique_ptr<TStructurePage> page;
@@ -74,8 +75,6 @@ protected:
     std::vector<std::string> sent;  // viewer commands
 
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "qavi-structure-XXXXXX").string();
-        dir = ::mkdtemp(t.data());
         win.add(box);
         page = std::make_unique<TStructurePage>(box);
         page->CurrentChild = [this] { return child.get(); };
@@ -89,7 +88,6 @@ protected:
         SetViewerCommandSink(nullptr);
         page.reset();
         child.reset();
-        fs::remove_all(dir);
     }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
