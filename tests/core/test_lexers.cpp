@@ -162,7 +162,9 @@ TEST(Lexers, TokensStayOrderedOnAnyInput) {
                 ASSERT_GT(t.length, 0u) << line;
                 ASSERT_LE(t.start + t.length, line.size()) << line;
                 ASSERT_NE(t.kind, TokenKind::Default);
-                if (i > 1) ASSERT_FALSE(t.kind == tokens[i - 1].kind && t.start == pos) << line;
+                if (i > 1) {
+                    ASSERT_FALSE(t.kind == tokens[i - 1].kind && t.start == pos) << line;
+                }
                 pos = t.start + t.length;
             }
         }
