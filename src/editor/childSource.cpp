@@ -289,8 +289,11 @@ std::string Tchild_Source::SaveEncoder() {
     return kEncUtf8;
 }
 
-bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder) {
-    std::string text = AdvMemo1.GetText();
+namespace {
+
+// Writes text in encoder; characters a code page cannot hold ask first and may turn the
+// encoder into "utf8". False when nothing was written (cancelled or failed, and said why).
+bool WriteInEncoding(const std::string& fileName, const std::string& text, std::string& encoder) {
     if (IsCodePage(encoder) && !CanEncode(text, encoder)) {
         switch (AskYesNoCancel(kAnsiQuestion)) {
             case MsgResult::Yes: encoder = kEncUtf8; break;
@@ -305,6 +308,12 @@ bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder) {
+    return WriteInEncoding(fileName, AdvMemo1.GetText(), encoder);
 }
 
 void Tchild_Source::PutFileAtTopOfRecent() {
@@ -424,20 +433,7 @@ bool Tchild_Source::SaveFormText() {
     if (FFormFileName.empty()) return false;
     // The form file keeps the encoding it was read in (a 1252 form stays 1252).
     std::string encoder = IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8;
-    const std::string text = AdvMemoDFM.GetText();
-    if (IsCodePage(encoder) && !CanEncode(text, encoder)) {
-        switch (AskYesNoCancel(kAnsiQuestion)) {
-            case MsgResult::Yes: encoder = kEncUtf8; break;
-            case MsgResult::No: break;
-            default: return false;
-        }
-    }
-    try {
-        SaveTextWithEncoding(FFormFileName, text, encoder);
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-        return false;
-    }
+    if (!WriteInEncoding(FFormFileName, AdvMemoDFM.GetText(), encoder)) return false;
     FFormTextEncoding = encoder;
     AdvMemoDFM.SetModified(false);
     return true;
