@@ -105,7 +105,7 @@ public:
     void WechselnzwischenCodeundFormAnsicht1Click();  // F12
     void UndoActivePage();
     bool StructureTreeEmpty() const;
-    void ClearStructureTree();
+    void ClearStructureTree();  // the tree, its hit list and both grids
     // Fills the structure tree from the form file of a page (structure view).
     void loadObjects(Tchild_Source& child);
     // Tests answer the open dialog here instead of showing it; true = confirmed.
@@ -228,9 +228,10 @@ public:
 
     Timer Timer1;
 
-    // Popup menus (their items come with the commands that own them)
+    // Popup menus (their items come with the commands that own them). PopProj and PopObjects
+    // belong to the project tree page and the structure page.
     Gtk::Menu PopupMenu1, popFind, PopRun, popMoreExe, PopOpenInDelphi, PopOpenInLazarus,
-        popRegister, PopP2, PopProj, PopObjects, PopupFav, popTree;
+        popRegister, PopP2, PopupFav, popTree;
 
     // Editor pages: page n of pc and tab n + 2 (declared last: the pages go first).
     std::shared_ptr<EditorHost> FEditorHost;

@@ -460,8 +460,6 @@ bool TMainForm::CloseAllPages() {
 void TMainForm::CloseProject() {
     ProjectFiles.clear();
     ClearStructureTree();
-    Structure->sgProp.Clear();
-    Structure->sgEvents.Clear();
     pcManage.set_current_page(0);
     pnProjBack.hide();
     ProjectTree->ClearProject();  // empties the filter and the tree
@@ -470,7 +468,7 @@ void TMainForm::CloseProject() {
     CurrentProject.reset();
 }
 
-bool TMainForm::StructureTreeEmpty() const { return ModelEmpty(Structure->tvObjects.get_model()); }
+bool TMainForm::StructureTreeEmpty() const { return Structure->Tree().Count() == 0; }
 
 void TMainForm::ClearStructureTree() { Structure->Clear(); }
 
