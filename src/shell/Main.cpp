@@ -11,6 +11,7 @@
 
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
+#include "common/WindowPosition.h"
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/MethodLists.h"

@@ -6,6 +6,7 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/Programs.h"
+#include "common/WindowPosition.h"
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"

@@ -14,7 +14,7 @@
 
 #include "platform/codeview/CodeView.h"
 
-#include "common/FileUtil.h"
+#include "platform/base/FileBase.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/streaming/BinaryForm.h"
 
-#include "common/FileUtil.h"
+#include "platform/base/FileBase.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <gtkmm/stock.h>
 #include <gtkmm/window.h>
 
-#include "common/FileUtil.h"
+#include "platform/base/FileBase.h"
 
 namespace qavi {
 

@@ -1,4 +1,4 @@
-// Window helpers: stored positions, fonts of a window's controls, pop-up placement.
+// Window helpers: window state, fonts of a window's controls, pop-up placement.
 #pragma once
 
 #include <string>
@@ -11,12 +11,6 @@
 
 namespace qavi {
 
-// Writes the window's bounds and state under key in "<host>:WinPos" of IniFileName; a failure
-// shows its own message naming fileName.
-void SaveWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key);
-// Applies a stored position; false (window untouched) when nothing valid is stored.
-bool LoadWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key,
-                        bool restoreState);
 bool IsMaximized(Gtk::Window& form);
 
 // A control's font offset ("HelpContext"): its font size is 10 + this value.

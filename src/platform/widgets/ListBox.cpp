@@ -2,7 +2,7 @@
 
 #include <gtkmm/treepath.h>
 
-#include "common/FileUtil.h"
+#include "platform/base/FileBase.h"
 #include "platform/widgets/Events.h"
 
 namespace qavi {

@@ -1,6 +1,6 @@
 #include "platform/widgets/StringGrid.h"
 
-#include "common/FileUtil.h"
+#include "platform/base/FileBase.h"
 #include "platform/widgets/Events.h"
 
 namespace qavi {

@@ -1,0 +1,17 @@
+// Stored window positions: a window's bounds and state in "<host>:WinPos" of the INI file.
+#pragma once
+
+#include <string>
+
+#include <gtkmm/window.h>
+
+namespace qavi {
+
+// Writes the window's bounds and state under key in "<host>:WinPos" of IniFileName; a failure
+// shows its own message naming fileName.
+void SaveWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key);
+// Applies a stored position; false (window untouched) when nothing valid is stored.
+bool LoadWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key,
+                        bool restoreState);
+
+}  // namespace qavi
