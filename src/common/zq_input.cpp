@@ -5,11 +5,11 @@
 #include <gtkmm/stock.h>
 #include <gdkmm/cursor.h>
 
+#include "common/DialogHost.h"
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
-#include "shell/Main.h"
 
 namespace qavi {
 
@@ -172,7 +172,7 @@ void TzqInput::bnDirClick() {
 namespace {
 bool RunInput(const std::string& caption, const std::string& prompt, const std::string* info,
               std::string& value, bool showDir, const std::string& helpTopic) {
-    TzqInput dlg(MainForm());
+    TzqInput dlg(CurrentDialogOwner());
     dlg.HelpTopic = helpTopic;
     dlg.SetShowDirButton(showDir);
     dlg.set_title(MakeValidUtf8(caption));

@@ -14,7 +14,6 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "projects/ProjectTreePage.h"
-#include "shell/Main.h"
 
 namespace qavi {
 
@@ -23,6 +22,11 @@ namespace {
 constexpr int kFormTextPage = 2;  // pages of an editor window: 0 "Code", 1 "Form", 2 "Form-Text"
 constexpr int kFormPage = 1;
 constexpr int kCodePage = 0;
+
+StructureHost& NoHost() {
+    static StructureHost host;
+    return host;
+}
 
 bool Blank(const codeview::CodeView& memo) { return Trim(memo.GetText()).empty(); }
 
@@ -51,18 +55,10 @@ void JumpTo(codeview::CodeView& memo, int line, bool top) {
 
 // ------------------------------------------------------------------ building
 
-TStructurePage::TStructurePage(Gtk::Box& host) : Store(Gtk::TreeStore::create(Cols)) {
-    CurrentChild = [] {
-        TMainForm* f = MainForm();
-        return f ? f->FCurrentChild : nullptr;
-    };
-    Children = [] {
-        std::vector<Tchild_Source*> out;
-        if (TMainForm* f = MainForm())
-            for (int i = 0; i < f->PageCount(); ++i)
-                if (Tchild_Source* c = f->PageChild(i)) out.push_back(c);
-        return out;
-    };
+TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
+    : Store(Gtk::TreeStore::create(Cols)), host_(mainWindow ? mainWindow : &NoHost()) {
+    CurrentChild = [this] { return host_->CurrentChild(); };
+    Children = [this] { return host_->Children(); };
     LoadFormText = &TStructurePage::LoadFormTextOf;
 
     // The tree: picture and text, several siblings selectable.
@@ -166,28 +162,9 @@ TStructurePage::TStructurePage(Gtk::Box& host) : Store(Gtk::TreeStore::create(Co
                {0, "pmi_ObjDelete", "Objekt löschen", "", "gtk-delete", [this] { pmi_ObjDeleteClick(); }}},
               {}, Items);
     PopObjects.show_all();
-
-    ConnectMainWindow();
 }
 
-TStructurePage::~TStructurePage() { wireSaveAll_.disconnect(); }
-
-void TStructurePage::ConnectMainWindow() {
-    TMainForm* f = MainForm();
-    if (!f) return;
-    f->LoadObjectsHook = [this](Tchild_Source& child) { loadObjects(&child); };
-    if (Gtk::MenuItem* m = f->FindMenuItem("GehezurObjektliste1"))
-        m->signal_activate().connect(Guarded([this] { GehezurObjektliste1Click(); }));
-    if (Gtk::MenuItem* m = f->FindMenuItem("GehezudenObjekteigenschaften1"))
-        m->signal_activate().connect(Guarded([this] { GehezudenObjekteigenschaften1Click(); }));
-    // The project panel is built after this page: wire its save-all button once it exists.
-    wireSaveAll_ = Glib::signal_idle().connect([this] {
-        TMainForm* form = MainForm();
-        if (form && form->Structure.get() == this && form->ProjectTree)
-            form->ProjectTree->bnSaveAll.signal_clicked().connect(Guarded([this] { bnSaveAllClick(); }));
-        return false;
-    });
-}
+TStructurePage::~TStructurePage() = default;
 
 void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(0); }
 
@@ -493,13 +470,13 @@ void TStructurePage::PopObjectsPopup() {
 
 void TStructurePage::GehezurObjektliste1Click() {
     if (!EditorOpen()) return;
-    if (TMainForm* f = MainForm()) f->pcManage.set_current_page(f->pcManage.page_num(f->TabDelphi));
+    host_->ShowStructurePage();
     tvObjects.grab_focus();
 }
 
 void TStructurePage::GehezudenObjekteigenschaften1Click() {
     if (!EditorOpen()) return;
-    if (TMainForm* f = MainForm()) f->pcManage.set_current_page(f->pcManage.page_num(f->TabDelphi));
+    host_->ShowStructurePage();
     if (pgObject.get_current_page() == 0)
         sgProp.View().grab_focus();
     else

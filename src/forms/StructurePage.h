@@ -18,6 +18,7 @@
 #include <gtkmm/treeview.h>
 
 #include "forms/FormTree.h"
+#include "forms/StructureHost.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
 #include "platform/widgets/StringGrid.h"
@@ -28,15 +29,14 @@ class Tchild_Source;
 
 class TStructurePage {
 public:
-    // Builds the page into host. While a main window is being built, the page wires itself to
-    // it (its structure seam, the menu items "Gehe zur Objektliste" and "Gehe zuden
-    // Objekteigenschaften", the project panel's save-all button).
-    explicit TStructurePage(Gtk::Box& host);
+    // Builds the page into host. mainWindow: what the page asks of the main window (none: every
+    // call does its default).
+    explicit TStructurePage(Gtk::Box& host, StructureHost* mainWindow = nullptr);
     ~TStructurePage();
     TStructurePage(const TStructurePage&) = delete;
     TStructurePage& operator=(const TStructurePage&) = delete;
 
-    // ---- what the page needs of the main window (defaults ask MainForm()) ----
+    // ---- what the page needs of the main window (defaults ask the host) ----
     // The active editor window, or none.
     std::function<Tchild_Source*()> CurrentChild;
     // Every open editor window, in page order; "an editor window is open" when not empty.
@@ -128,12 +128,11 @@ private:
     void ShowTree(FormTree tree);
     void WriteExchangeFile(Tchild_Source& child);
     bool PopupAt(GdkEventButton* e, Gtk::TreeView& view);
-    void ConnectMainWindow();
 
     FormTree tree_;
     std::vector<int> propLines_, eventLines_;  // form-text line of each grid row
     bool filling_ = false;
-    sigc::connection wireSaveAll_;
+    StructureHost* host_;
 };
 
 }  // namespace qavi

@@ -16,9 +16,8 @@
 #include "projects/EntryPicture.h"
 #include "projects/FFilesDlg.h"
 #include "projects/FProjDlg.h"
-#include "shell/IdeMenus.h"
-#include "shell/IdeVersions.h"
-#include "shell/Main.h"
+#include "projects/IdeIcons.h"
+#include "projects/IdeVersions.h"
 
 namespace qavi {
 
@@ -66,7 +65,7 @@ struct TChild_Manager::Panel {
 
 // ------------------------------------------------------------------ construction
 
-TChild_Manager::TChild_Manager() {
+TChild_Manager::TChild_Manager(ProjectsHost* host) : host_(host ? host : &NoProjectsHost()) {
     set_name("Child_Manager");
     for (ManagerList l : kLists) {
         auto p = std::make_unique<Panel>();
@@ -109,22 +108,18 @@ TChild_Manager::TChild_Manager() {
 
     BuildPopup();
 
-    OnOpenThisFileType = [](const std::string& f) {
-        if (TMainForm* m = MainForm()) {
-            m->OpenThisFileType(f, true, "");
-            int page = m->pcManage.page_num(m->TabDelphi);
-            if (page >= 0) m->pcManage.set_current_page(page);
-        }
+    OnOpenThisFileType = [this](const std::string& f) {
+        host_->OpenFile(f, true, "");
+        host_->ShowStructurePage();
     };
     OnOpenDocument = [](const std::string& f) { OpenDocumentSafe(f); };
     OnRunProgram = [](const std::string& exe, const std::string& param) { RunProgram(exe, param); };
-    OnPopupOpenInIde = [](const std::string& fw, Gtk::Widget& under) {
-        if (TMainForm* m = MainForm()) {
-            Gtk::Menu& menu = fw == "LCL" ? m->PopOpenInLazarus : m->PopOpenInDelphi;
+    OnPopupOpenInIde = [this](const std::string& fw, Gtk::Widget& under) {
+        if (Gtk::Menu* menu = host_->OpenInIdeMenu(fw)) {
             if (under.get_window())
-                PopupUnderControl(under, menu, 0);
+                PopupUnderControl(under, *menu, 0);
             else
-                menu.popup(0, gtk_get_current_event_time());
+                menu->popup(0, gtk_get_current_event_time());
         }
     };
     MultiStartOn = [] { return MultiStart; };
@@ -271,11 +266,9 @@ void TChild_Manager::FormCreate() {
     for (ManagerList l : kLists) Refresh(l);
 
     // The recent-files lists of the main window are drag sources for the project tree.
-    if (TMainForm* m = MainForm()) {
-        std::vector<Gtk::TargetEntry> t{Gtk::TargetEntry(kRecentTarget, Gtk::TARGET_SAME_APP)};
-        for (TListBox* lb : {&m->lbLastfiles, &m->lbLFind})
-            lb->View().drag_source_set(t, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
-    }
+    std::vector<Gtk::TargetEntry> t{Gtk::TargetEntry(kRecentTarget, Gtk::TARGET_SAME_APP)};
+    for (Gtk::Widget* view : host_->RecentFileViews())
+        view->drag_source_set(t, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
 }
 
 void TChild_Manager::FormDestroy() {
@@ -295,11 +288,8 @@ void TChild_Manager::FormDestroy() {
 }
 
 void TChild_Manager::FormActivate() {
-    TMainForm* m = MainForm();
-    if (!m) return;
-    if (CurrentProject) m->pnProjBack.hide();
-    int page = m->pcManage.page_num(m->TabLast);
-    if (page >= 0) m->pcManage.set_current_page(page);
+    if (CurrentProject) host_->HideProjectPanel();
+    host_->ShowRecentFilesPage();
 }
 
 void TChild_Manager::Command(const std::string& name) {
@@ -313,9 +303,9 @@ void TChild_Manager::Command(const std::string& name) {
         SetActiveTree(ManagerList::Projects);
         TvProjDblClick();
     } else if (name == "bnOpenInIDE") {
-        if (TMainForm* m = MainForm()) m->bnOpenInIDEClick();
+        host_->OpenProjectInIde();
     } else if (name == "bnRunProg") {
-        if (TMainForm* m = MainForm()) m->bnRunProgClick();
+        host_->RunProjectProgram();
     }
 }
 
@@ -494,7 +484,7 @@ void TChild_Manager::TvProjClick() {
         imgDev.set(LazarusIcon(i));
         DevIconKind = "laz" + std::to_string(i);
     } else {
-        std::vector<std::string> versions = MainDelphiVersions();
+        std::vector<std::string> versions = host_->DelphiVersions();
         auto it = std::find(versions.begin(), versions.end(), d->DevVersion);
         if (it != versions.end()) {
             int i = static_cast<int>(it - versions.begin());
@@ -619,7 +609,7 @@ void TChild_Manager::pmi_AddSubEntryClick() {
 }
 
 void TChild_Manager::PrepareProjectDialog(TF_ProjDlg& dlg) {
-    dlg.SetVersionItems(MainDelphiVersions());
+    dlg.SetVersionItems(host_->DelphiVersions());
     dlg.SelectLastVersion();
 }
 
@@ -653,13 +643,13 @@ void TChild_Manager::pmi_AddEntryClick(bool subProgram) {
     TTreeNode* sel = Selected(l);
     if (!sel) return;
     if (l == ManagerList::Projects) {
-        TF_ProjDlg dlg(MainForm());
+        TF_ProjDlg dlg(host_->DialogOwner(), host_);
         PrepareProjectDialog(dlg);
         if (RunModal(dlg) != Gtk::RESPONSE_OK) return;
         AddProjectEntry(sel, subProgram, dlg);
         return;
     }
-    TF_FilesDlg dlg(MainForm());
+    TF_FilesDlg dlg(host_->DialogOwner());
     if (l == ManagerList::Internet) {
         dlg.set_title("Internet-Links");
         dlg.lbLink.set_text("Internet-Link:");
@@ -690,7 +680,7 @@ void TChild_Manager::Eintragbearbeiten1Click() {
         return;
     }
     if (l == ManagerList::Projects) {
-        TF_ProjDlg dlg(MainForm());
+        TF_ProjDlg dlg(host_->DialogOwner(), host_);
         PrepareProjectDialog(dlg);
         auto* d = dynamic_cast<const TDataInfo*>(sel->Data.get());
         dlg.SetProjectName(sel->Text);
@@ -713,7 +703,7 @@ void TChild_Manager::Eintragbearbeiten1Click() {
         TvProjClick();
         return;
     }
-    TF_FilesDlg dlg(MainForm());
+    TF_FilesDlg dlg(host_->DialogOwner());
     if (l == ManagerList::Internet) {
         dlg.set_title("Internet-Links");
         dlg.lbLink.set_text("Internet-Link:");
@@ -868,7 +858,7 @@ bool TChild_Manager::DragDrop(ManagerList target, DragSource source, TTreeNode* 
     if (source != DragSource::RecentFiles || target != ManagerList::Projects) return false;
     Select(target, node);
     if (!ExtInList(AsciiLower(ExtractFileExt(recentFile)), ".dpr.lpr")) return false;
-    TF_ProjDlg dlg(MainForm());
+    TF_ProjDlg dlg(host_->DialogOwner(), host_);
     PrepareProjectDialog(dlg);
     dlg.SetProjectFile(recentFile);
     std::string name = ExtractFileName(recentFile);
@@ -899,18 +889,13 @@ void TChild_Manager::SetupDrag(Panel& p) {
     auto classify = [this, &p](const Glib::RefPtr<Gdk::DragContext>& ctx, int x, int y) {
         Drag d;
         GtkWidget* src = gtk_drag_get_source_widget(ctx->gobj());
-        TMainForm* m = MainForm();
+        std::optional<std::string> recent;
         if (src == GTK_WIDGET(p.tree.gobj())) {
             d.source = DragSource::SameTree;
             d.dragged = p.dragNode;
-        } else if (m && (src == GTK_WIDGET(m->lbLastfiles.View().gobj()) || src == GTK_WIDGET(m->lbLFind.View().gobj()))) {
+        } else if (src && (recent = host_->DraggedRecentFile(Glib::wrap(src)))) {
             d.source = DragSource::RecentFiles;
-            int i = m->lbLastfiles.ItemIndex();
-            if (src == GTK_WIDGET(m->lbLFind.View().gobj())) {
-                int f = m->lbLFind.ItemIndex();
-                i = f >= 0 ? static_cast<int>(m->lbLFind.Tag(f)) : -1;
-            }
-            if (i >= 0 && i < m->lbLastfiles.Count()) d.file = m->lbLastfiles.Item(i);
+            d.file = *recent;
         } else {
             for (ManagerList l : kLists)
                 if (src == GTK_WIDGET(P(l).tree.gobj())) d.source = DragSource::OtherTree;

@@ -24,13 +24,15 @@
 
 #include "platform/widgets/MenuTable.h"
 #include "projects/ManagerRules.h"
+#include "projects/ProjectsHost.h"
 #include "projects/TreeListFile.h"
 
 namespace qavi {
 
 class TChild_Manager : public Gtk::VBox {
 public:
-    TChild_Manager();
+    // host: what the window asks of the main window (none: every call does its default).
+    explicit TChild_Manager(ProjectsHost* host = nullptr);
     ~TChild_Manager() override;  // writes the list files
 
     // A command of the manager tool bar, by the button's name.
@@ -127,6 +129,7 @@ private:
     void ClearInfo();
     void OpenFile(const std::string& file);
 
+    ProjectsHost* host_;
     std::array<std::unique_ptr<Panel>, 3> panels_;
     bool destroyed_ = false;
 };

@@ -13,8 +13,7 @@
 #include "projects/EntryDetection.h"
 #include "projects/EntryPicture.h"
 #include "projects/FFilesDlg.h"
-#include "shell/IdeMenus.h"
-#include "shell/IdeVersions.h"
+#include "projects/IdeIcons.h"
 
 namespace qavi {
 
@@ -34,7 +33,8 @@ Glib::RefPtr<Gdk::Pixbuf> EntryPixbuf(const std::string& bytes, int side, bool s
     }
 }
 
-TF_ProjDlg::TF_ProjDlg(Gtk::Window* owner) : versions_(Gtk::ListStore::create(cols_)) {
+TF_ProjDlg::TF_ProjDlg(Gtk::Window* owner, ProjectsHost* host)
+    : host_(host ? host : &NoProjectsHost()), versions_(Gtk::ListStore::create(cols_)) {
     set_name("F_ProjDlg");
     set_title("Projekt");
     set_has_separator(false);
@@ -234,9 +234,9 @@ void TF_ProjDlg::bnAutoClick() {
 void TF_ProjDlg::cbFrameworkCloseUp() {
     const std::string fw = FrameWork();
     if (fw == "VCL")
-        SetVersionItems(MainDelphiVersions());
+        SetVersionItems(host_->DelphiVersions());
     else if (fw == "LCL")
-        SetVersionItems(MainLazarusVersions());
+        SetVersionItems(host_->LazarusVersions());
     cbDevVersion.queue_draw();
 }
 

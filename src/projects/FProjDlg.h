@@ -15,6 +15,8 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 
+#include "projects/ProjectsHost.h"
+
 namespace qavi {
 
 // A picture's bytes scaled to side x side pixels (shrinkOnly: a smaller picture keeps its size);
@@ -23,7 +25,8 @@ Glib::RefPtr<Gdk::Pixbuf> EntryPixbuf(const std::string& bytes, int side, bool s
 
 class TF_ProjDlg : public Gtk::Dialog {
 public:
-    explicit TF_ProjDlg(Gtk::Window* owner);
+    // host: where the version lists come from (none: the designed lists).
+    explicit TF_ProjDlg(Gtk::Window* owner, ProjectsHost* host = nullptr);
 
     void bnOpenPrClick();
     void bnAutoClick();
@@ -61,6 +64,7 @@ public:
     Gtk::TextView mInfo;
 
 private:
+    ProjectsHost* host_;
     struct Columns : Gtk::TreeModel::ColumnRecord {
         Gtk::TreeModelColumn<Glib::ustring> text;
         Columns() { add(text); }

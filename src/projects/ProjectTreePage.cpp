@@ -20,7 +20,6 @@
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
-#include "shell/Main.h"
 
 namespace qavi {
 
@@ -173,13 +172,14 @@ Glib::RefPtr<Gdk::Pixbuf> TProjectTreePage::Icon(int imageIndex) {
 
 // ---------------------------------------------------------------- construction
 
-TProjectTreePage::TProjectTreePage(Gtk::Box& host)
+TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
     : DateinameinZwAblkopieren1("Dateiname in Zw.-Abl. kopieren"),
       OrdnerderDateiimExploreranzeigen1("Ordner der Datei im Explorer anzeigen"),
       ffneimEditor1("Öffne im Editor"),
       pmi_openInResEditor("Öffnen im Ressourcen-Editor"),
       pmi_DelFile("Datei löschen"),
       host_(host),
+      projectsHost_(mainWindow ? mainWindow : &NoProjectsHost()),
       store_(Gtk::TreeStore::create(cols_)) {
     auto* head = Gtk::manage(new Gtk::HBox());
     head->pack_start(iProj, false, false, 2);
@@ -260,11 +260,9 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host)
     lbUFind.View().signal_button_press_event().connect(
         GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return OnListButton(e); }), false);
 
-    OnOpenThis = [](const std::string& name) {
-        if (TMainForm* f = MainForm()) f->OpenThis(name);
-    };
-    OnOpenThisFileType = [](const std::string& name, bool addToRecent, const std::string& mode) {
-        if (TMainForm* f = MainForm()) f->OpenThisFileType(name, addToRecent, mode);
+    OnOpenThis = [this](const std::string& name) { projectsHost_->OpenProjectFile(name); };
+    OnOpenThisFileType = [this](const std::string& name, bool addToRecent, const std::string& mode) {
+        projectsHost_->OpenFile(name, addToRecent, mode);
     };
     OnOpenDocument = [](const std::string& path) { OpenDocumentSafe(path); };
     OnRunProgram = RunProgram;
@@ -321,11 +319,8 @@ void TProjectTreePage::OpenScripterProj(const std::string& FileName) {
 }
 
 void TProjectTreePage::ShowProjectPanel() {
-    if (TMainForm* f = MainForm()) {
-        int page = f->pcManage.page_num(f->TabDelphi);
-        if (page >= 0) f->pcManage.set_current_page(page);
-        f->Splitter3.show();
-    }
+    projectsHost_->ShowStructurePage();
+    projectsHost_->ShowProjectPanel();
     host_.show();
 }
 

@@ -21,12 +21,15 @@
 
 #include "platform/widgets/ListBox.h"
 #include "projects/ProjectTree.h"
+#include "projects/ProjectsHost.h"
 
 namespace qavi {
 
 class TProjectTreePage {
 public:
-    explicit TProjectTreePage(Gtk::Box& host);
+    // Builds the page into host. mainWindow: what the page asks of the main window (none: every
+    // call does its default).
+    explicit TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow = nullptr);
 
     // Fills the Delphi and Lazarus version lists (the IDE commands).
     void InitVersionLists();
@@ -121,6 +124,7 @@ private:
     std::string ResourceEditor() const;
 
     Gtk::Box& host_;
+    ProjectsHost* projectsHost_;
     ProjectTree tree_;
     unsigned generation_ = 0;  // counts the trees shown
     Columns cols_;

@@ -10,14 +10,13 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
 #include "projects/ProjectTreePage.h"
-#include "shell/Main.h"
 
 namespace qavi {
 
 namespace {
-Glib::RefPtr<Gdk::Pixbuf> TreeIcon(Gtk::Widget& w, int image) {
-    if (TMainForm* f = MainForm(); f && f->ProjectTree)
-        if (auto pb = f->ProjectTree->Icon(image)) return pb;
+Glib::RefPtr<Gdk::Pixbuf> TreeIcon(Gtk::Widget& w, TProjectTreePage* page, int image) {
+    if (page)
+        if (auto pb = page->Icon(image)) return pb;
     const char* stock = image == imgUnitWithForm   ? "gtk-dnd"
                         : image == imgFilterActive ? "gtk-clear"
                         : image == imgFilterEmpty  ? "gtk-find"
@@ -26,7 +25,8 @@ Glib::RefPtr<Gdk::Pixbuf> TreeIcon(Gtk::Widget& w, int image) {
 }
 }  // namespace
 
-Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner) : store_(Gtk::ListStore::create(cols_)) {
+Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner, TProjectTreePage* projectPage)
+    : page_(projectPage), store_(Gtk::ListStore::create(cols_)) {
     set_name("f_Chooseunit");
     set_title("Projektunit anzeigen");
     set_has_separator(false);
@@ -34,9 +34,9 @@ Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner) : store_(Gtk::ListStore::create
     PlaceOverOwner(*this, owner);
     set_default_size(570, 392);
     ProjectFilesSource = ProjectFiles;
-    if (TMainForm* f = MainForm(); f && f->ProjectTree) TreeSource = f->ProjectTree->Tree();
+    if (page_) TreeSource = page_->Tree();
 
-    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, imgFilterEmpty), Gtk::ENTRY_ICON_SECONDARY);
+    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, page_, imgFilterEmpty), Gtk::ENTRY_ICON_SECONDARY);
     edFileFilter.signal_changed().connect(Guarded([this] { edFileFilterChange(); }));
     edFileFilter.signal_key_release_event().connect(GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
         edFileFilterKeyUp(e->keyval);
@@ -88,13 +88,13 @@ void Tf_Chooseunit::edFileFilterChange() {
     const std::string text = edFileFilter.get_text().raw();
     std::vector<UnitListItem> items;
     if (!ChooseUnitItems(text, ProjectFilesSource, TreeSource, items)) return;
-    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, text.empty() ? imgFilterEmpty : imgFilterActive),
+    edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, page_, text.empty() ? imgFilterEmpty : imgFilterActive),
                                       Gtk::ENTRY_ICON_SECONDARY);
     lbUFind.unset_model();  // updates held back
     store_->clear();
     for (const UnitListItem& it : items) {
         auto row = *store_->append();
-        row[cols_.icon] = TreeIcon(*this, ChooseUnitImage(it.Text, ProjectFilesSource));
+        row[cols_.icon] = TreeIcon(*this, page_, ChooseUnitImage(it.Text, ProjectFilesSource));
         row[cols_.name] = MakeValidUtf8(ExtractFileName(ReplaceAll(it.Text, "\\", "/")));
         row[cols_.text] = MakeValidUtf8(it.Text);
         row[cols_.node] = it.Node;

@@ -16,9 +16,12 @@
 
 namespace qavi {
 
+class TProjectTreePage;
+
 class Tf_Chooseunit : public Gtk::Dialog {
 public:
-    explicit Tf_Chooseunit(Gtk::Window* owner);
+    // projectPage: the open project's tree and its icons (none: an empty tree, stock icons).
+    explicit Tf_Chooseunit(Gtk::Window* owner, TProjectTreePage* projectPage = nullptr);
 
     // Fills the list, shows the dialog; true with the chosen unit on OK with an item selected.
     bool Run(std::string& unit);
@@ -43,6 +46,7 @@ public:
     Gtk::Button bnOk, bnOk1;
 
 private:
+    TProjectTreePage* page_;
     struct Columns : Gtk::TreeModel::ColumnRecord {
         Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> icon;
         Gtk::TreeModelColumn<Glib::ustring> name;   // shown: without folder

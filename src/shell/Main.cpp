@@ -22,6 +22,7 @@
 #include "projects/ChildManager.h"
 #include "projects/ProjectTreePage.h"
 #include "shell/FEditor.h"
+#include "shell/MainHosts.h"
 
 namespace qavi {
 
@@ -63,6 +64,8 @@ TMainForm* MainForm() { return g_mainForm; }
 TMainForm::TMainForm(std::vector<std::string> args)
     : CommandLine(std::move(args)), Accel(Gtk::AccelGroup::create()) {
     g_mainForm = this;
+    FHost = std::make_unique<MainWindowHost>(*this);
+    SetDialogHost(FHost.get());
     set_title("QAVI");
     set_default_size(DesignWidth, DesignHeight);
     add_accel_group(Accel);
@@ -84,6 +87,7 @@ TMainForm::~TMainForm() {
     // The manager writes its list files while it goes.
     Child_Manager.reset();
     if (g_mainForm == this) g_mainForm = nullptr;
+    if (CurrentDialogHost() == FHost.get()) SetDialogHost(nullptr);
 }
 
 Gtk::MenuItem* TMainForm::FindMenuItem(const std::string& name) const {
@@ -314,7 +318,7 @@ void TMainForm::BuildPanels() {
     spFolder.pack2(*fileScroll, true, true);
     TabFolder.pack_start(spFolder, true, true);
     TabFolder.pack_start(pnFilterInfo, false, false);
-    Structure = std::make_unique<TStructurePage>(TabDelphi);
+    Structure = std::make_unique<TStructurePage>(TabDelphi, FHost.get());
     pnProjekts.pack_start(pcManage, true, true);
     pnProjekts.set_size_request(120, -1);
 
@@ -328,7 +332,8 @@ void TMainForm::BuildPanels() {
     pnCentre.pack_start(pnClient, true, true);
 
     // Right panel, hidden until a project is open.
-    ProjectTree = std::make_unique<TProjectTreePage>(pnProjBack);
+    ProjectTree = std::make_unique<TProjectTreePage>(pnProjBack, FHost.get());
+    FHost->ConnectStructurePage();
     pnProjBack.set_no_show_all(true);
     pnProjBack.signal_size_allocate().connect([this](Gtk::Allocation& a) {
         if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();

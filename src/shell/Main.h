@@ -39,6 +39,7 @@ class TStructurePage;
 class TProjectTreePage;
 class TChild_Manager;
 class TF_Editor;
+class MainWindowHost;
 
 // The editor window activated last; cleared when the last page closes.
 extern Tchild_Source* LastActivatedChild;
@@ -152,6 +153,8 @@ public:
 
     // ---- state ----
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
+    // What the dialogs, the structure page and the project windows ask of this window.
+    std::unique_ptr<MainWindowHost> FHost;
     // PositionInfo, LastAddPath, ResEditorPath, FileManagerPath and MultiStart are the
     // program-wide settings of common/data.h.
     std::string LastSaveDir;

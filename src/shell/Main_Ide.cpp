@@ -13,29 +13,16 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
 #include "projects/ChildManager.h"
+#include "projects/IdeIcons.h"
+#include "projects/IdeVersions.h"
 #include "projects/ProjectTreePage.h"
 #include "projects/fChooseunit.h"
 #include "shell/IdeMenus.h"
-#include "shell/IdeVersions.h"
 #include "shell/Main.h"
 
 namespace qavi {
 
 namespace {
-
-std::vector<bool>& DelphiConfigured() {
-    static std::vector<bool> v;
-    return v;
-}
-
-Glib::RefPtr<Gdk::Pixbuf> Square(uint32_t rgb, uint32_t frame) {
-    auto pb = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16);
-    pb->fill((frame << 8) | 0xFF);
-    auto inner = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 12, 12);
-    inner->fill((rgb << 8) | 0xFF);
-    inner->copy_area(0, 0, 12, 12, pb, 2, 2);
-    return pb;
-}
 
 void ClearMenu(Gtk::Menu& m) {
     for (Gtk::Widget* w : m.get_children()) m.remove(*w);  // managed items go with it
@@ -89,18 +76,6 @@ void Carry(const RunPlan& plan, TMainForm& form, Gtk::Widget* under) {
 
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> LazarusIcon(int index) {
-    static auto old = Square(0x8FB8E0, 0x30506F), cur = Square(0x2060C0, 0x102040);
-    return index == 0 ? old : cur;
-}
-
-Glib::RefPtr<Gdk::Pixbuf> DelphiIcon(int index) {
-    static auto configured = Square(0xD03020, 0x601010), missing = Square(0xC0C0C0, 0x707070);
-    const auto& v = DelphiConfigured();
-    return index >= 0 && static_cast<size_t>(index) < v.size() && v[static_cast<size_t>(index)] ? configured
-                                                                                                : missing;
-}
-
 std::vector<std::string> ComboItems(Gtk::ComboBoxText& combo) {
     std::vector<std::string> out;
     if (auto model = combo.get_model())
@@ -110,20 +85,6 @@ std::vector<std::string> ComboItems(Gtk::ComboBoxText& combo) {
             out.push_back(s.raw());
         }
     return out;
-}
-
-std::vector<std::string> MainDelphiVersions() {
-    TMainForm* f = MainForm();
-    std::vector<std::string> items;
-    if (f && f->ProjectTree) items = ComboItems(f->ProjectTree->cbDVersions);
-    return items.empty() ? DelphiVersionList() : items;
-}
-
-std::vector<std::string> MainLazarusVersions() {
-    TMainForm* f = MainForm();
-    std::vector<std::string> items;
-    if (f && f->ProjectTree) items = ComboItems(f->ProjectTree->CBLVersions);
-    return items.empty() ? LazarusVersionList() : items;
 }
 
 void TMainForm::InitDelphiInfos() {
@@ -287,7 +248,7 @@ void TMainForm::MenuItem1Click() {
     if (ProjectFiles.empty()) return;
     std::string unit;
     {
-        Tf_Chooseunit dlg(this);
+        Tf_Chooseunit dlg(this, ProjectTree.get());
         if (!dlg.Run(unit)) return;
     }
     if (!unit.empty()) OpenThis(unit);

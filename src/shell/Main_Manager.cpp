@@ -4,11 +4,12 @@
 #include "platform/widgets/Events.h"
 #include "projects/ChildManager.h"
 #include "shell/Main.h"
+#include "shell/MainHosts.h"
 
 namespace qavi {
 
 void TMainForm::CreateManager() {
-    Child_Manager = std::make_unique<TChild_Manager>();
+    Child_Manager = std::make_unique<TChild_Manager>(FHost.get());
     ManagerHost.pack_start(*Child_Manager, true, true);
     ManagerHost.show_all();
     AdvMDITabSet1.append_page(*Gtk::manage(new Gtk::HBox()), "Manager");

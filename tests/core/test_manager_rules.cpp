@@ -7,9 +7,9 @@
 #include "common/uCommon.h"
 #include "projects/ChooseUnitList.h"
 #include "projects/EntryDetection.h"
+#include "projects/IdeVersions.h"
 #include "projects/ManagerRules.h"
 #include "projects/ProjectReaders.h"
-#include "shell/IdeVersions.h"
 #include "test_project_util.h"
 
 using namespace qavi;

@@ -6,7 +6,7 @@
 #include "common/ModalRun.h"
 #include "projects/FFilesDlg.h"
 #include "projects/FProjDlg.h"
-#include "shell/IdeVersions.h"
+#include "projects/IdeVersions.h"
 #include "../core/test_project_util.h"
 
 using namespace qavi;

@@ -1,4 +1,4 @@
-#include "shell/IdeVersions.h"
+#include "projects/IdeVersions.h"
 
 #include "common/FileUtil.h"
 #include "common/data.h"

@@ -1,0 +1,10 @@
+#include "projects/ProjectsHost.h"
+
+namespace qavi {
+
+ProjectsHost& NoProjectsHost() {
+    static ProjectsHost host;
+    return host;
+}
+
+}  // namespace qavi

@@ -1,0 +1,88 @@
+#include "shell/MainHosts.h"
+
+#include <gtkmm/menu.h>
+#include <gtkmm/window.h>
+
+#include "forms/StructurePage.h"
+#include "projects/ProjectTreePage.h"
+#include "shell/IdeMenus.h"
+#include "shell/Main.h"
+
+namespace qavi {
+
+void MainWindowHost::ConnectStructurePage() {
+    TStructurePage* s = f_.Structure.get();
+    if (!s) return;
+    f_.LoadObjectsHook = [s](Tchild_Source& child) { s->loadObjects(&child); };
+    if (Gtk::MenuItem* m = f_.FindMenuItem("GehezurObjektliste1"))
+        m->signal_activate().connect(Guarded([s] { s->GehezurObjektliste1Click(); }));
+    if (Gtk::MenuItem* m = f_.FindMenuItem("GehezudenObjekteigenschaften1"))
+        m->signal_activate().connect(Guarded([s] { s->GehezudenObjekteigenschaften1Click(); }));
+    if (f_.ProjectTree) f_.ProjectTree->bnSaveAll.signal_clicked().connect(Guarded([s] { s->bnSaveAllClick(); }));
+}
+
+Gtk::Window* MainWindowHost::DialogOwner() { return &f_; }
+
+void MainWindowHost::ShowLeftPage(Gtk::Widget& page) {
+    int n = f_.pcManage.page_num(page);
+    if (n >= 0) f_.pcManage.set_current_page(n);
+}
+
+void MainWindowHost::ShowStructurePage() { ShowLeftPage(f_.TabDelphi); }
+void MainWindowHost::ShowRecentFilesPage() { ShowLeftPage(f_.TabLast); }
+
+Tchild_Source* MainWindowHost::CurrentChild() { return f_.FCurrentChild; }
+
+std::vector<Tchild_Source*> MainWindowHost::Children() {
+    std::vector<Tchild_Source*> out;
+    for (int i = 0; i < f_.PageCount(); ++i)
+        if (Tchild_Source* c = f_.PageChild(i)) out.push_back(c);
+    return out;
+}
+
+void MainWindowHost::OpenFile(const std::string& fileName, bool addToRecent, const std::string& mode) {
+    f_.OpenThisFileType(fileName, addToRecent, mode);
+}
+
+void MainWindowHost::OpenProjectFile(const std::string& name) { f_.OpenThis(name); }
+
+void MainWindowHost::ShowProjectPanel() { f_.Splitter3.show(); }
+void MainWindowHost::HideProjectPanel() { f_.pnProjBack.hide(); }
+
+Gtk::Menu* MainWindowHost::OpenInIdeMenu(const std::string& frameWork) {
+    return frameWork == "LCL" ? &f_.PopOpenInLazarus : &f_.PopOpenInDelphi;
+}
+
+void MainWindowHost::OpenProjectInIde() { f_.bnOpenInIDEClick(); }
+void MainWindowHost::RunProjectProgram() { f_.bnRunProgClick(); }
+
+std::vector<std::string> MainWindowHost::DelphiVersions() {
+    std::vector<std::string> items;
+    if (f_.ProjectTree) items = ComboItems(f_.ProjectTree->cbDVersions);
+    return items.empty() ? DelphiVersionList() : items;
+}
+
+std::vector<std::string> MainWindowHost::LazarusVersions() {
+    std::vector<std::string> items;
+    if (f_.ProjectTree) items = ComboItems(f_.ProjectTree->CBLVersions);
+    return items.empty() ? LazarusVersionList() : items;
+}
+
+std::vector<Gtk::Widget*> MainWindowHost::RecentFileViews() {
+    return {&f_.lbLastfiles.View(), &f_.lbLFind.View()};
+}
+
+std::optional<std::string> MainWindowHost::DraggedRecentFile(Gtk::Widget* source) {
+    TListBox& last = f_.lbLastfiles;
+    TListBox& found = f_.lbLFind;
+    const bool fromFound = source == &found.View();
+    if (source != &last.View() && !fromFound) return std::nullopt;
+    int i = last.ItemIndex();
+    if (fromFound) {
+        int k = found.ItemIndex();
+        i = k >= 0 ? static_cast<int>(found.Tag(k)) : -1;
+    }
+    return i >= 0 && i < last.Count() ? last.Item(i) : std::string();
+}
+
+}  // namespace qavi

@@ -1,0 +1,46 @@
+// The main window's side of the hosts the lower folders declare: what the dialogs, the
+// structure page and the project windows ask of it.
+#pragma once
+
+#include "common/DialogHost.h"
+#include "forms/StructureHost.h"
+#include "projects/ProjectsHost.h"
+
+namespace qavi {
+
+class TMainForm;
+
+class MainWindowHost : public DialogHost, public StructureHost, public ProjectsHost {
+public:
+    explicit MainWindowHost(TMainForm& form) : f_(form) {}
+
+    // Wires the main window's menu items and the project panel's save-all button to the
+    // structure page, and the window's structure seam to it.
+    void ConnectStructurePage();
+
+    Gtk::Window* DialogOwner() override;
+    void ShowStructurePage() override;
+
+    Tchild_Source* CurrentChild() override;
+    std::vector<Tchild_Source*> Children() override;
+
+    void OpenFile(const std::string& fileName, bool addToRecent, const std::string& mode) override;
+    void OpenProjectFile(const std::string& name) override;
+    void ShowRecentFilesPage() override;
+    void ShowProjectPanel() override;
+    void HideProjectPanel() override;
+    Gtk::Menu* OpenInIdeMenu(const std::string& frameWork) override;
+    void OpenProjectInIde() override;
+    void RunProjectProgram() override;
+    std::vector<std::string> DelphiVersions() override;
+    std::vector<std::string> LazarusVersions() override;
+    std::vector<Gtk::Widget*> RecentFileViews() override;
+    std::optional<std::string> DraggedRecentFile(Gtk::Widget* source) override;
+
+private:
+    void ShowLeftPage(Gtk::Widget& page);
+
+    TMainForm& f_;
+};
+
+}  // namespace qavi
