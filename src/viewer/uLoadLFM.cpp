@@ -1,0 +1,248 @@
+#include "viewer/uLoadLFM.h"
+
+#include <algorithm>
+
+#include "common/FileUtil.h"
+#include "common/TextEncoding.h"
+#include "common/uCommon.h"
+
+namespace qavi {
+
+namespace {
+
+std::vector<std::string>& ClassList() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); }
+
+TextWidthFn& WidthFn() {
+    static TextWidthFn fn = [](const std::string& s) {
+        size_t chars = 0;
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80) ++chars;
+        return static_cast<int>(chars) * 7;
+    };
+    return fn;
+}
+
+bool Fail(TDFMView& view, const std::string& msg) {
+    view.FRoot.reset();
+    view.AddMissing("Fehler: " + msg);
+    return false;
+}
+
+bool HasRootCaption(const std::vector<std::string>& lines) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find(" Caption = ") != std::string::npos) return true;
+        if (!ObjectKeyword(lines[i]).empty()) return false;
+    }
+    return false;
+}
+
+bool EmptyItems(const LfmComponent& c) {
+    const LfmValue* v = c.Prop("Items.Strings");
+    return !v || v->kind != LfmValue::kList || v->Items.empty();
+}
+
+// The values the loader sets after a successful read.
+void Finish(TDFMView& view) {
+    LfmComponent& root = *view.FRoot;
+    root.SetProp("Align", LfmValue::MakeIdent("alNone"));
+    root.SetProp("BorderStyle", LfmValue::MakeIdent("bsSizeable"));
+    LfmValue icons;
+    icons.kind = LfmValue::kSet;
+    icons.Names = {"biSystemMenu"};
+    root.SetProp("BorderIcons", icons);
+    root.SetProp("Position", LfmValue::MakeIdent("poDesigned"));
+    root.ForEach([](LfmComponent& c) {
+        if (c.ClassName == "TBitBtn") c.SetProp("Kind", LfmValue::MakeIdent("bkCustom"));
+        if ((c.ClassName == "TCheckListBox" || c.ClassName == "TListBox" || c.ClassName == "TComboBox") &&
+            EmptyItems(c)) {
+            LfmValue list;
+            list.kind = LfmValue::kList;
+            list.Items.push_back(LfmValue::MakeString(" "));
+            c.SetProp("Items.Strings", list);
+        }
+    });
+    if (view.FFrame) {
+        root.SetProp("AutoSize", LfmValue::MakeIdent("True"));
+        return;
+    }
+    int64_t h = root.IntProp("Height", 0), w = root.IntProp("Width", 0);
+    if (h == 0) {
+        h = 600;
+        w = 800;
+    }
+    root.SetProp("Height", LfmValue::MakeInt(h + 10));
+    root.SetProp("Width", LfmValue::MakeInt(w + 10));
+}
+
+}  // namespace
+
+bool KnownClassesRegistered = false;
+
+const std::vector<std::string>& KnownClassRegistrations() {
+    static const std::vector<std::string> regs = {
+        "TForm", "TFrame", "TPanel", "TMemo", "TTimer", "TListBox", "TSplitter", "TPairSplitter",
+        "TEdit", "TCheckBox", "TCheckGroup", "TButton", "TLabel", "TRadioGroup", "TSpeedButton",
+        "TImage", "TImageList", "TStringGrid", "TDrawGrid", "TBitBtn", "TShape", "TNotebook",
+        "TSpinEdit", "TFloatSpinEdit", "TArrow", "TCheckListBox", "TComboBox", "TFilterComboBox",
+        "TPageControl", "TTabControl", "TTabSheet", "TRadioButton", "TValueListEditor", "TPaintBox",
+        "TScrollBox", "TScrollBar", "TBevel", "TGroupBox", "TTreeView", "TProgressBar", "TTrackBar",
+        "TMenuItem", "TMainMenu", "TListView", "TPopupMenu", "TStatusBar", "TColorButton",
+        "TColorDialog", "TColorBox", "TCoolBar", "TControlBar", "THeaderControl", "TToolBar",
+        "TToolButton", "TPage", "TUpDown", "TFindDialog", "TReplaceDialog", "TStaticText",
+        "TFileListBox", "TLabeledEdit", "TCoolBar", "TAction", "TPopupNotifier", "TPrintDialog",
+        "TPrinterSetupDialog", "TSaveDialog", "TOpenDialog", "TOpenPictureDialog",
+        "TSavePictureDialog", "TSelectDirectoryDialog", "TFontDialog", "TCalculatorDialog",
+        "TCalendarDialog", "TActionList", "TFileOpen", "TFileSaveAs", "TFileExit", "TEditCopy",
+        "TEditCut", "TEditDelete", "TEditPaste", "TEditSelectAll", "TEditUndo", "TSearchFind",
+        "TSearchFindFirst", "TSearchFindNext", "TSearchReplace", "TToggleBox", "TTrayIcon",
+        "TMaskEdit", "TDateEdit", "TCalcEdit", "TDirectoryEdit", "TFileNameEdit",
+        "TFilterComboBox", "TApplicationProperties",
+    };
+    return regs;
+}
+
+const std::vector<std::string>& slClasses() { return ClassList(); }
+
+void RegisterKnownClasses() {
+    auto& list = ClassList();
+    for (const std::string& name : KnownClassRegistrations()) {
+        const auto it = std::lower_bound(list.begin(), list.end(), name, LessNoCase);
+        if (it != list.end() && SameTextNoCase(*it, name)) continue;
+        list.insert(it, name);
+    }
+}
+
+bool IsKnownClass(std::string_view className) {
+    const auto& list = ClassList();
+    const std::string key(className);
+    const auto it = std::lower_bound(list.begin(), list.end(), key, LessNoCase);
+    return it != list.end() && SameTextNoCase(*it, key);
+}
+
+std::vector<TDFMPlugin>& FormPlugins() {
+    static std::vector<TDFMPlugin> plugins;
+    return plugins;
+}
+
+const TDFMPlugin* FindFormPlugin(std::string_view className) {
+    for (const auto& p : FormPlugins())
+        for (const auto& c : p.Classes)
+            if (c == className) return &p;
+    return nullptr;
+}
+
+void TDFMView::AddMissing(const std::string& entry) {
+    const auto it = std::lower_bound(FMissing.begin(), FMissing.end(), entry, LessNoCase);
+    if (it != FMissing.end() && SameTextNoCase(*it, entry)) return;
+    FMissing.insert(it, entry);
+}
+
+void SetMarkerTextWidth(TextWidthFn fn) {
+    if (fn) WidthFn() = std::move(fn);
+}
+const TextWidthFn& MarkerTextWidth() { return WidthFn(); }
+
+std::string FormBytesToUtf8(std::string_view bytes) {
+    const std::string enc = GuessEncoding(bytes);
+    if (enc.empty() || enc == kEncUtf8) return std::string(bytes);
+    if (enc == kEncUtf8Bom) return std::string(bytes.substr(3));
+    std::string text;
+    try {
+        text = ConvertToUtf8(bytes, enc);
+    } catch (const EncodingError&) {
+        text = ConvertToUtf8(bytes, kEncCp1252);
+    }
+    if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
+}
+
+std::vector<std::string> SplitFormLines(std::string_view text) { return SplitLines(text); }
+
+bool IsFrameText(const std::vector<std::string>& lines) {
+    if (lines.size() < 4) return false;
+    if (lines[3].find(" Width =") == std::string::npos && lines[0].find("inherited ") == std::string::npos)
+        return false;
+    return !HasRootCaption(lines);
+}
+
+void SetRootLine(std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    const size_t p1 = lines[0].find(' ');
+    const size_t p2 = lines[0].find(": ");
+    if (p1 != std::string::npos && p2 != std::string::npos && p2 > p1)
+        lines[0] = std::string("object ") + kRootName + ": " + kRootClass;
+}
+
+bool LoadForm(TDFMView& view, const std::string& fileName, bool runTime) {
+    if (!KnownClassesRegistered) {
+        KnownClassesRegistered = true;
+        RegisterKnownClasses();
+    }
+    return LoadFormText(view, fileName, runTime);
+}
+
+bool LoadFormText(TDFMView& view, const std::string& fileName, bool runTime) {
+    std::string bytes, error;
+    if (!ReadFileBytes(fileName, bytes, &error)) {
+        view.FMissing.clear();
+        view.FEvents.clear();
+        view.FPluginClasses.clear();
+        view.FUnknownClasses.clear();
+        view.FLines.clear();
+        return Fail(view, "Die Datei " + fileName + " kann nicht gelesen werden" +
+                              (error.empty() ? std::string() : ": " + error));
+    }
+    return LoadFormBytes(view, bytes, runTime);
+}
+
+bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime) {
+    if (ClassList().empty()) RegisterKnownClasses();
+    view.FMissing.clear();
+    view.FEvents.clear();
+    view.FPluginClasses.clear();
+    view.FRoot.reset();
+    view.FFrame = false;
+
+    std::vector<std::string> texts = SplitFormLines(FormBytesToUtf8(bytes));
+    view.FLines.clear();
+    view.FUnknownClasses.clear();
+    view.FRewritten.clear();
+    while (!texts.empty() && Trim(texts.back()).empty()) texts.pop_back();
+    if (texts.empty()) return Fail(view, "Die Formulardatei ist leer");
+
+    const bool frame = IsFrameText(texts);
+    if (!frame) SetRootLine(texts);
+    view.FLines = texts;
+    LfmLines lines = MakeLfmLines(texts);
+    view.FEvents = CollectEvents(lines);
+
+    ObjectPassOut pass;
+    RewriteFormLines(lines, runTime, IsKnownClass, pass, MarkerTextWidth());
+    for (const auto& m : pass.Missing) view.AddMissing(m);
+    view.FUnknownClasses = std::move(pass.Unknown);
+    view.FRewritten = LfmTexts(lines);
+
+    std::string joined;
+    for (const auto& l : lines) {
+        joined += l.Text;
+        joined += '\n';
+    }
+    std::unique_ptr<LfmComponent> root;
+    try {
+        root = ParseLfm(joined);
+        CheckLfm(*root, IsKnownClass);
+    } catch (const LfmError& e) {
+        return Fail(view, e.what());
+    }
+    view.FFrame = frame;
+    view.FRoot = std::move(root);
+    Finish(view);
+    return true;
+}
+
+}  // namespace qavi
