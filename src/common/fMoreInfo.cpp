@@ -7,6 +7,7 @@
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/widgets/Popup.h"
 
 namespace qavi {
 
@@ -38,21 +39,7 @@ Tf_MoreInfo::Tf_MoreInfo(Gtk::Window* owner) : ve({"", ""}) {
     }
     ve.View().modify_font(Pango::FontDescription("Arial 11"));  // 15 pixels
     ve.View().signal_size_allocate().connect([this](Gtk::Allocation&) { Guard([this] { FormResize(); }); });
-    ve.View().signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
-            if (e->type == GDK_BUTTON_PRESS && e->button == 3) {
-                Gtk::TreeModel::Path p;
-                Gtk::TreeViewColumn* col = nullptr;
-                int cx = 0, cy = 0;
-                if (ve.View().get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), p, col, cx, cy) &&
-                    !p.empty())
-                    ve.SetRow(p[0]);
-                AdvPopupMenu1.popup(e->button, e->time);
-                return true;
-            }
-            return false;
-        }),
-        false);
+    AttachRowPopup(ve.View(), AdvPopupMenu1, PopupRow::Select);
 
     BuildMenu(AdvPopupMenu1,
               {{0, "Verzeichnisanzeigen1", "Verzeichnis anzeigen", "", "", [this] { Verzeichnisanzeigen1Click(); }}},

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -203,9 +204,7 @@ void Tchild_Source::SetFileName(const std::string& fileName) {
 bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& FileName,
                                bool AddToRecent, const std::string& Mode) {
     const std::string ext = AsciiLower(ExtractFileExt(FileName));
-    if (ext == ".pas" && !FileExists(ChangeFileExt(FileName, ".dfm")) &&
-        !FileExists(ChangeFileExt(FileName, ".fmx")) && !FileExists(ChangeFileExt(FileName, ".lfm")))
-        SetFormPagesVisible(false);
+    if (ext == ".pas" && FindCompanion(FileName, {".dfm", ".fmx", ".lfm"}).empty()) SetFormPagesVisible(false);
     if (ext == ".dpr" || ext == ".lpr") SetFormPagesVisible(false);
 
     FFileSizeText = FormatFileSize(GetFileSize(FileName));

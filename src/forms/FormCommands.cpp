@@ -19,13 +19,22 @@ CommandResult Result(CommandStatus status, std::string message = "") {
 
 // Objects written inside the block below its first line.
 bool BlockHoldsObjects(const std::vector<std::string>& lines, const LineRange& block) {
-    for (int i = block.First + 1; i <= block.Last(); ++i) {
-        int depth = 0;
-        const std::string rest = SkipIndent(lines[static_cast<size_t>(i)], depth);
-        if (StartsWith(rest, "object ") || StartsWith(rest, "inherited ") || StartsWith(rest, "inline "))
-            return true;
-    }
+    for (int i = block.First + 1; i <= block.Last(); ++i)
+        if (IsObjectLine(lines[static_cast<size_t>(i)])) return true;
     return false;
+}
+
+std::string_view Indentation(std::string_view line) {
+    size_t n = 0;
+    while (n < line.size() && (line[n] == ' ' || line[n] == '\t')) ++n;
+    return line.substr(0, n);
+}
+
+// The object a node's line belongs to: its nearest ancestor standing on an object line.
+std::string OwnerText(const std::vector<std::string>& lines, const FormTree& tree, int n) {
+    for (int p = tree[n].Parent; p >= 0; p = tree[p].Parent)
+        if (IsObjectLine(lines[static_cast<size_t>(tree[p].Line)])) return tree[p].Text;
+    return tree[0].Text;
 }
 
 // The checks every cutting command makes on the node it moves or removes (and on the sibling
@@ -34,6 +43,9 @@ CommandResult CheckNodes(const std::vector<std::string>& lines, const FormTree& 
                          std::initializer_list<int> nodes) {
     for (int n : nodes)
         if (!NodeIsCurrent(lines, tree, n)) return Result(CommandStatus::Stale, kMsgFormTextChanged);
+    for (int n : nodes)
+        if (!IsObjectLine(lines[static_cast<size_t>(tree[n].Line)]))
+            return Result(CommandStatus::Refused, NotAnObjectMessage(tree[n].Text, OwnerText(lines, tree, n)));
     for (int n : nodes)
         if (!BlockEndsWithEnd(lines, ObjectBlock(lines, tree[n].Line)))
             return Result(CommandStatus::Refused, kMsgBlockWithoutEnd);
@@ -65,7 +77,20 @@ void AppendObjectBlock(const std::vector<std::string>& lines, int line,
 }
 
 bool BlockEndsWithEnd(const std::vector<std::string>& lines, const LineRange& block) {
-    return block.Count >= 2 && Trim(lines[static_cast<size_t>(block.Last())]) == "end";
+    if (block.Count < 2 || block.First < 0 || block.Last() >= Size(lines)) return false;
+    const std::string& first = lines[static_cast<size_t>(block.First)];
+    const std::string& last = lines[static_cast<size_t>(block.Last())];
+    return Trim(last) == "end" && Indentation(last) == Indentation(first);
+}
+
+bool IsObjectLine(std::string_view line) {
+    const std::string_view rest = line.substr(Indentation(line).size());
+    return StartsWith(rest, "object ") || StartsWith(rest, "inherited ") || StartsWith(rest, "inline ");
+}
+
+std::string NotAnObjectMessage(const std::string& nodeText, const std::string& ownerText) {
+    return "„" + nodeText + "“ ist kein Objekt, sondern eine Zeile von „" + ownerText +
+           "“. Bitte dieses Objekt auswählen.";
 }
 
 bool NodeIsCurrent(const std::vector<std::string>& lines, const FormTree& tree, int n) {
@@ -82,9 +107,10 @@ std::vector<std::string> ApplyLineEdit(std::vector<std::string> lines, const Lin
 
 CommandResult MoveObjectUp(const std::vector<std::string>& lines, const FormTree& tree, int n) {
     if (n < 0 || n >= tree.Count() || tree[n].Level == 0 || lines.empty()) return Result(CommandStatus::Nothing);
+    if (CommandResult own = CheckNodes(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
     const int p = tree.PrevSibling(n);
     if (p < 0) return Result(CommandStatus::Nothing);
-    CommandResult check = CheckNodes(lines, tree, {n, p});
+    CommandResult check = CheckNodes(lines, tree, {p});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
     const int target = tree[p].Line;
@@ -98,9 +124,10 @@ CommandResult MoveObjectUp(const std::vector<std::string>& lines, const FormTree
 
 CommandResult MoveObjectDown(const std::vector<std::string>& lines, const FormTree& tree, int n) {
     if (n < 0 || n >= tree.Count() || tree[n].Level == 0 || lines.empty()) return Result(CommandStatus::Nothing);
+    if (CommandResult own = CheckNodes(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
     const int next = tree.NextSibling(n);
     if (next < 0) return Result(CommandStatus::Nothing);
-    CommandResult check = CheckNodes(lines, tree, {n, next});
+    CommandResult check = CheckNodes(lines, tree, {next});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
     const LineRange after = ObjectBlock(lines, tree[next].Line);
@@ -117,8 +144,8 @@ CommandResult DeleteObject(const std::vector<std::string>& lines, const FormTree
     CommandResult check = CheckNodes(lines, tree, {n});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
-    if (!tree[n].Children.empty() || BlockHoldsObjects(lines, block))
-        return Result(CommandStatus::Refused, kMsgObjectHasChildren);
+    // Nodes below that stand on no object line (property lines holding "object ") are no objects.
+    if (BlockHoldsObjects(lines, block)) return Result(CommandStatus::Refused, kMsgObjectHasChildren);
     CommandResult r = Result(CommandStatus::Done);
     r.Edit = {block.First, block.Count, block.First, {}};
     r.CaretLine = block.First;

@@ -18,6 +18,8 @@ inline constexpr const char* kMsgFormTextChanged =
 inline constexpr const char* kMsgBlockWithoutEnd =
     "Der Text des Objekts endet nicht mit seiner end-Zeile. Es wird nichts verschoben oder "
     "gelöscht.";
+// For a node whose line is no object line: the line and the object it belongs to.
+std::string NotAnObjectMessage(const std::string& nodeText, const std::string& ownerText);
 
 // The object block of line `line`: from it to the first following line with the same number
 // of leading blanks, both included; to the end of the text when none follows.
@@ -30,8 +32,10 @@ LineRange ObjectBlock(const std::vector<std::string>& lines, int line);
 // Appends the lines of the object block of `line` to target (nothing for a line out of range).
 void AppendObjectBlock(const std::vector<std::string>& lines, int line,
                        std::vector<std::string>& target);
-// Whether the block's last line, trimmed, is "end".
+// Whether the block is whole: its last line is "end" with the same indentation as its first.
 bool BlockEndsWithEnd(const std::vector<std::string>& lines, const LineRange& block);
+// Whether the line begins an object: "object ", "inherited " or "inline " after the indentation.
+bool IsObjectLine(std::string_view line);
 
 // Whether node n of tree still stands on its line in lines.
 bool NodeIsCurrent(const std::vector<std::string>& lines, const FormTree& tree, int n);

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -235,14 +236,7 @@ std::string EventsPageCaption(size_t eventCount) {
 
 std::string ObjectCountText(size_t count) { return std::to_string(count) + " obj"; }
 
-std::string FormFileOf(const std::string& fileName) {
-    if (fileName.empty()) return "";
-    for (const char* ext : {".dfm", ".fmx", ".lfm"}) {
-        std::string f = ChangeFileExt(fileName, ext);
-        if (FileExists(f)) return f;
-    }
-    return "";
-}
+std::string FormFileOf(const std::string& fileName) { return FindCompanion(fileName, {".dfm", ".fmx", ".lfm"}); }
 
 std::string ReadFormFileText(const std::string& formFile) {
     std::string bytes, error;

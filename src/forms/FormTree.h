@@ -81,7 +81,8 @@ std::string ObjectCountText(size_t count);
 
 // ---- form files ----
 
-// The form file beside fileName: the first of ".dfm", ".fmx", ".lfm" that exists; "" when none.
+// The form file beside fileName: the first of ".dfm", ".fmx", ".lfm" that exists, its extension
+// in any letter case; "" when none.
 std::string FormFileOf(const std::string& fileName);
 // The bytes of a form file as text: a binary form is converted to its text form. Throws
 // FileError (its text the reason) when it cannot be read, StreamFormatError for a damaged

@@ -1,5 +1,7 @@
 #include "forms/StructurePage.h"
 
+#include <algorithm>
+
 #include <gtkmm/clipboard.h>
 #include <gtkmm/stock.h>
 
@@ -13,6 +15,7 @@
 #include "forms/ViewerCommands.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/Popup.h"
 #include "projects/ProjectTreePage.h"
 
 namespace qavi {
@@ -86,9 +89,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     }));
     tvObjects.signal_row_activated().connect(
         Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { tvObjectsDblClick(); }));
-    tvObjects.signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return PopupAt(e, tvObjects); }),
-        false);
+    AttachRowPopup(tvObjects, PopObjects, PopupRow::CursorUnlessSelected, [this] { PopObjectsPopup(); });
     Store->signal_row_deleted().connect([this](const Gtk::TreeModel::Path&) {
         if (Store->children().empty()) tree_ = FormTree{};
     });
@@ -114,9 +115,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
         if (!filling_) Guard([this] { lbObjectsClick(); });
     });
     lbObjects.signal_double_click().connect([this](int) { Guard([this] { lbObjectsDblClick(); }); });
-    lbObjects.View().signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return PopupAt(e, lbObjects.View()); }),
-        false);
+    AttachRowPopup(lbObjects.View(), PopObjects, PopupRow::CursorUnlessSelected, [this] { PopObjectsPopup(); });
     lbObjects.set_no_show_all(true);
     pnListBack.pack_start(edSearchInTree, false, false);
     pnListBack.pack_start(tvObjectsScroll, true, true);
@@ -134,7 +133,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     pnObjName.pack_end(lbObjNr, false, false, 4);
     for (TStringGrid* g : {&sgProp, &sgEvents}) {
         g->View().modify_font(ArialPixels(12));
-        g->signal_size_allocate().connect([this](Gtk::Allocation&) { pgObjectResize(); });
+        g->View().signal_size_allocate().connect([this](Gtk::Allocation&) { pgObjectResize(); });
     }
     sgProp.signal_double_click().connect([this](int) { Guard([this] { sgPropDblClick(); }); });
     sgEvents.signal_double_click().connect([this](int) { Guard([this] { sgEventsDblClick(); }); });
@@ -232,14 +231,34 @@ void TStructurePage::SelectNode(int n, bool add) {
     tvObjects.scroll_to_row(path);
 }
 
-void TStructurePage::Clear() {
+void TStructurePage::ClearStore() {
+    // Without its model the view drops its rows at once instead of row by row.
+    filling_ = true;
+    tvObjects.unset_model();
     Store->clear();
+    tvObjects.set_model(Store);
+    filling_ = false;
+}
+
+void TStructurePage::Clear() {
+    ClearStore();
     tree_ = FormTree{};
+    RefreshHits();
     sgProp.Clear();
     sgEvents.Clear();
     propLines_.clear();
     eventLines_.clear();
+    lbObjName.set_text("");
+    lbObjNr.set_text("-");
+    pgObject.set_tab_label_text(sgEvents, EventsPageCaption(0));
+}
+
+void TStructurePage::RefreshHits() {
+    filling_ = true;
     lbObjects.Clear();
+    if (!hitNeedle_.empty())
+        for (int n : SearchNodes(tree_, hitNeedle_)) lbObjects.Add(tree_[n].Text, n);
+    filling_ = false;
 }
 
 void TStructurePage::ShowTree(FormTree tree) {
@@ -261,7 +280,8 @@ void TStructurePage::ShowTree(FormTree tree) {
     }
     tvObjects.set_model(Store);
     filling_ = false;
-    if (Glib::ustring(edSearchInTree.get_text()).size() >= 2) edSearchInTreeChange();
+    // The hits hold node numbers of the tree they were found in.
+    RefreshHits();
     if (tree_.Count() > 1) {
         SelectNode(0);
         tvObjects.expand_row(PathOfNode(0), false);
@@ -270,22 +290,19 @@ void TStructurePage::ShowTree(FormTree tree) {
 }
 
 void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
-    for (const char* ext : {".dfm", ".fmx", ".lfm"}) {
-        const std::string f = ChangeFileExt(child.FFileName, ext);
-        if (child.FFileName.empty() || !FileExists(f)) continue;
-        std::string text, encoding;
-        try {
-            LoadStreamAsUtf8(text, ReadFormFileText(f), encoding);
-        } catch (const std::exception& e) {
-            ShowError(LoadErrorText(f, e.what()));
-            return;
-        }
-        child.AdvMemoDFM.SetText(text);
-        child.FFormTextEncoding = encoding;
-        child.FFormFileName = f;
-        child.lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(f) + "] "));
+    const std::string f = FormFileOf(child.FFileName);
+    if (f.empty()) return;
+    std::string text, encoding;
+    try {
+        LoadStreamAsUtf8(text, ReadFormFileText(f), encoding);
+    } catch (const std::exception& e) {
+        ShowError(LoadErrorText(f, e.what()));
         return;
     }
+    child.AdvMemoDFM.SetText(text);
+    child.FFormTextEncoding = encoding;
+    child.FFormFileName = f;
+    child.lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(f) + "] "));
 }
 
 void TStructurePage::loadObjects(Tchild_Source* child) {
@@ -359,8 +376,9 @@ void TStructurePage::tvObjectsClick() {
 
 void TStructurePage::pgObjectResize() {
     for (TStringGrid* g : {&sgProp, &sgEvents}) {
-        const int w = g->get_allocation().get_width() - g->ColWidth(0) - 2;
-        if (w > 0 && w != g->ColWidth(1)) g->SetColWidth(1, w);
+        // A grid narrower than its first column keeps a value column that can be scrolled to.
+        const int w = std::max(g->ClientWidth() - g->ColWidth(0) - 2, 20);
+        if (g->ClientWidth() > 1 && w != g->ColWidth(1)) g->SetColWidth(1, w);
     }
 }
 
@@ -410,21 +428,19 @@ void TStructurePage::edSearchInTreeChange() {
     const Glib::ustring text = edSearchInTree.get_text();
     if (text.empty()) {
         edSearchInTree.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
-        const int hit = lbObjects.ItemIndex();
-        const int node = hit >= 0 ? static_cast<int>(lbObjects.Tag(hit)) : -1;
+        const int node = HitNode(lbObjects.ItemIndex());
         lbObjects.hide();
         tvObjectsScroll.show();
+        hitNeedle_.clear();
+        RefreshHits();
         if (node >= 0 && node < tree_.Count()) SelectNode(node);
     } else if (text.size() >= 2) {
         edSearchInTree.set_icon_from_stock(Gtk::Stock::CLEAR, Gtk::ENTRY_ICON_SECONDARY);
         tvObjectsScroll.hide();
         lbObjects.show();
-        filling_ = true;
-        lbObjects.Clear();
-        const std::vector<int> hits = SearchNodes(tree_, text.raw());
-        for (int n : hits) lbObjects.Add(tree_[n].Text, n);
-        filling_ = false;
-        lbObjNr.set_text(ObjectCountText(hits.size()));
+        hitNeedle_ = text.raw();
+        RefreshHits();
+        lbObjNr.set_text(ObjectCountText(static_cast<size_t>(lbObjects.Count())));
     }
 }
 
@@ -432,34 +448,27 @@ void TStructurePage::edSearchInTreeRightButtonClick() {
     if (!edSearchInTree.get_text().empty()) edSearchInTree.set_text("");
 }
 
+int TStructurePage::HitNode(int hit) const {
+    if (hit < 0 || hit >= lbObjects.Count()) return -1;
+    const int n = static_cast<int>(lbObjects.Tag(hit));
+    return n >= 0 && n < tree_.Count() && lbObjects.Item(hit) == tree_[n].Text ? n : -1;
+}
+
 void TStructurePage::lbObjectsClick() {
-    const int hit = lbObjects.ItemIndex();
-    if (hit < 0) return;
-    SelectNode(static_cast<int>(lbObjects.Tag(hit)));
+    const int n = HitNode(lbObjects.ItemIndex());
+    if (n < 0) return;
+    SelectNode(n);
     tvObjectsClick();
 }
 
 void TStructurePage::lbObjectsDblClick() {
-    const int hit = lbObjects.ItemIndex();
-    if (hit < 0) return;
-    SelectNode(static_cast<int>(lbObjects.Tag(hit)));
+    const int n = HitNode(lbObjects.ItemIndex());
+    if (n < 0) return;
+    SelectNode(n);
     tvObjectsDblClick();
 }
 
 // ------------------------------------------------------------------ popup and commands
-
-bool TStructurePage::PopupAt(GdkEventButton* e, Gtk::TreeView& view) {
-    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
-    Gtk::TreeModel::Path path;
-    Gtk::TreeViewColumn* col = nullptr;
-    int cx = 0, cy = 0;
-    if (view.get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), path, col, cx, cy) &&
-        !view.get_selection()->is_selected(path))
-        view.set_cursor(path);
-    PopObjectsPopup();
-    PopObjects.popup(e->button, e->time);
-    return true;
-}
 
 void TStructurePage::PopObjectsPopup() {
     Gtk::Widget* item = Items.Find("pmi_ObjToForeGround");
@@ -496,7 +505,8 @@ void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
     if (!EditorOpen() || !c || c->AdvMemoDFM.LineCount() == 0) return;
     std::vector<int> nodes;
     if (lbObjects.get_visible()) {
-        for (int hit : lbObjects.SelectedIndices()) nodes.push_back(static_cast<int>(lbObjects.Tag(hit)));
+        for (int hit : lbObjects.SelectedIndices())
+            if (const int n = HitNode(hit); n >= 0) nodes.push_back(n);
     } else {
         nodes = SelectedNodes();
     }

@@ -126,10 +126,16 @@ private:
     Tchild_Source* Child() const;
     // Shows tree as the new tree; step 6 of loading (select node 0, expand it, fill the grids).
     void ShowTree(FormTree tree);
+    // Empties the tree's store while the view is detached from it.
+    void ClearStore();
+    // Fills the hit list anew from the current tree with the needle of the last search.
+    void RefreshHits();
+    // The node of hit list entry hit, -1 when none (or when it no longer matches the tree).
+    int HitNode(int hit) const;
     void WriteExchangeFile(Tchild_Source& child);
-    bool PopupAt(GdkEventButton* e, Gtk::TreeView& view);
 
     FormTree tree_;
+    std::string hitNeedle_;  // what the hit list was filled with; empty while the tree is shown
     std::vector<int> propLines_, eventLines_;  // form-text line of each grid row
     bool filling_ = false;
     StructureHost* host_;

@@ -12,6 +12,7 @@
 #include "common/zq_input.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/Popup.h"
 #include "platform/widgets/FormUtil.h"
 #include "projects/EntryPicture.h"
 #include "projects/FFilesDlg.h"
@@ -192,8 +193,10 @@ void TChild_Manager::BuildPanel(Panel& p, const char* caption) {
         if (p.syncing) return;
         if (TTreeNode* n = static_cast<TTreeNode*>(static_cast<void*>((*it)[p.cols.node]))) n->Expanded = false;
     }));
-    p.tree.signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this, &p](GdkEventButton* e) { return OnTreeButton(p, e); }), false);
+    AttachPopup(p.tree, PopTree, [this, &p](GdkEventButton* e) {
+        PrepareTreePopup(p, e);
+        return true;
+    });
     p.treeScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     p.treeScroll.set_shadow_type(Gtk::SHADOW_IN);
     p.treeScroll.add(p.tree);
@@ -564,11 +567,10 @@ void TChild_Manager::PopTreePopup() {
     Items.Find("pmi_NewInstanz")->set_sensitive(s.NewInstanceEnabled);
 }
 
-bool TChild_Manager::OnTreeButton(Panel& p, GdkEventButton* e) {
-    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+void TChild_Manager::PrepareTreePopup(Panel& p, GdkEventButton* e) {
     SetActiveTree(p.list);
     p.tree.grab_focus();
-    if (p.list == ManagerList::Docs) {
+    if (e && p.list == ManagerList::Docs) {
         Gtk::TreeModel::Path path;
         Gtk::TreeViewColumn* col = nullptr;
         int cx = 0, cy = 0;
@@ -576,8 +578,6 @@ bool TChild_Manager::OnTreeButton(Panel& p, GdkEventButton* e) {
             p.tree.get_selection()->select(path);
     }
     PopTreePopup();
-    PopTree.popup(e->button, e->time);
-    return true;
 }
 
 void TChild_Manager::pmi_AddMainEntryClick() {

@@ -122,7 +122,8 @@ private:
     Glib::RefPtr<Gdk::Pixbuf> ListIcon(ManagerList l, const TTreeNode& n);
     void FillFilterList(Panel& p);
     void SetupDrag(Panel& p);
-    bool OnTreeButton(Panel& p, GdkEventButton* e);
+    // Before PopTree opens on p's tree (e: the click, nullptr from the keyboard).
+    void PrepareTreePopup(Panel& p, GdkEventButton* e);
     TTreeNode* AddProjectEntry(TTreeNode* selected, bool subProgram, class TF_ProjDlg& dlg);
     void FillProjectEntry(TTreeNode* node, class TF_ProjDlg& dlg, bool trimNotes);
     void PrepareProjectDialog(class TF_ProjDlg& dlg);

@@ -1,5 +1,6 @@
 #include "projects/EntryDetection.h"
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/data.h"
 #include "common/uCommon.h"
@@ -41,7 +42,7 @@ EntryDetection ExtractLazarusProjectInfos(const std::string& fileName, const std
     EntryDetection d;
     d.FrameWork = "LCL";
     d.IDEVersion = r.IdeVersion.empty() ? IDEVersion : r.IdeVersion;
-    TakePicture(d, ChangeFileExt(fileName, ".exe"));
+    TakePicture(d, CompanionPath(fileName, ".exe"));
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "projects/IdeVersions.h"
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/data.h"
 #include "common/uCommon.h"
@@ -44,7 +45,7 @@ std::vector<IdeMenuItem> LazarusIdeItems(const IniFile& ini) {
     return out;
 }
 
-std::string ExeOfProject(const std::string& projectFile) { return ChangeFileExt(projectFile, ".exe"); }
+std::string ExeOfProject(const std::string& projectFile) { return CompanionPath(projectFile, ".exe"); }
 
 std::vector<ExeItem> ExeCandidates(const std::string& projectFile) {
     const std::string e = ExeOfProject(projectFile);
@@ -79,7 +80,7 @@ RunPlan PlanRun(const std::string& projectFile, const std::string& outputFolder)
 
 std::string DprojExeOutput(const std::string& projectFile) {
     std::vector<std::string> lines;
-    if (!LoadStringList(ChangeFileExt(projectFile, ".dproj"), lines)) return {};
+    if (!LoadStringList(CompanionPath(projectFile, ".dproj"), lines)) return {};
     return GetXmlTagValue(lines, "<DCC_ExeOutput>");
 }
 

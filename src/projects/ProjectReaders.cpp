@@ -1,5 +1,6 @@
 #include "projects/ProjectReaders.h"
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/uCommon.h"
@@ -147,7 +148,7 @@ std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<s
     std::string version;
     bool exists = false;
     found = false;
-    const std::string dof = ChangeFileExt(projectFile, ".dof");
+    const std::string dof = CompanionPath(projectFile, ".dof");
     std::vector<std::string> dofLines = LoadOptionalLines(dof, exists);
     if (exists) {
         found = true;
@@ -158,7 +159,7 @@ std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<s
         if (v == "6.0") version = "Delphi 6";
         if (v == "7.0") version = "Delphi 7";
     }
-    const std::vector<std::string> bdsproj = LoadOptionalLines(ChangeFileExt(projectFile, ".bdsproj"), exists);
+    const std::vector<std::string> bdsproj = LoadOptionalLines(CompanionPath(projectFile, ".bdsproj"), exists);
     found = found || exists;
     for (const auto& line : bdsproj) {
         if (Contains(line, "<Option Name=\"Version\" Type=\"String\">1.0</Option>") ||
@@ -188,7 +189,7 @@ ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
     r.FormExt = ".dfm";
 
     bool hasDproj = false;
-    const std::string dprojName = ChangeFileExt(p.ProjectFileName, ".dproj");
+    const std::string dprojName = CompanionPath(p.ProjectFileName, ".dproj");
     std::vector<std::string> options = LoadOptionalLines(p.ProjectDir + dprojName, hasDproj);
     if (hasDproj) p.OptionsFile = dprojName;
     std::string frameWork = GetXmlTagValue(options, "<FrameworkType>");
@@ -196,7 +197,7 @@ ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
     if (frameWork == "FMX") r.FormExt = ".fmx";
     p.ExeFile = GetXmlTagValue(options, "<DCC_ExeOutput>");
 
-    const std::string exeName = ChangeFileExt(p.ProjectFileName, ".exe");
+    const std::string exeName = CompanionPath(p.ProjectFileName, ".exe");
     if (!package) {
         std::vector<std::string> candidates;
         if (!p.ExeFile.empty())
@@ -230,9 +231,9 @@ ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
         if (Contains(line, "}")) {
             form = ProjectChangeExt(unit, r.FormExt);
             ++p.FormCount;
-            if (p.FrameWork == "None" && !FileExists(ResolveProjectPath(p.ProjectDir, form))) {
+            if (p.FrameWork == "None" && FindCompanion(ResolveProjectPath(p.ProjectDir, form), r.FormExt).empty()) {
                 std::string fmx = ProjectChangeExt(unit, ".fmx");
-                if (FileExists(ResolveProjectPath(p.ProjectDir, fmx))) {
+                if (!FindCompanion(ResolveProjectPath(p.ProjectDir, fmx), ".fmx").empty()) {
                     form = fmx;
                     r.FormExt = ".fmx";
                     p.FrameWork = "FMX";
@@ -288,8 +289,9 @@ std::string LpiFileName(const std::string& line) {
 // "Lazarus " + the LCLVersion of the first form file of the list that has one.
 std::string LazarusVersion(const std::string& projectDir, const std::vector<std::string>& files) {
     for (const auto& f : files) {
-        if (!Contains(f, ".lfm")) continue;
+        if (!Contains(AsciiLower(f), ".lfm")) continue;
         std::string path = ResolveProjectPath(projectDir, f);
+        if (!FileExists(path)) path = CompanionPath(path, ".lfm");
         if (!FileExists(path)) continue;
         for (const auto& line : LoadLines(path)) {
             if (!Contains(line, "LCLVersion")) continue;
@@ -318,7 +320,7 @@ ProjectReadResult ReadLazarusProject(const std::string& fileName) {
     TProject& p = r.Project;
     r.NameCaption = BaseName(fileName) + " (" + p.FrameWork + ")";
 
-    std::string exe = ChangeFileExt(fileName, ".exe");
+    std::string exe = CompanionPath(fileName, ".exe");
     if (!FileExists(exe)) {
         std::string dir = p.ProjectDir.substr(0, p.ProjectDir.size() - 1);
         exe = ExtractFilePath(dir) + ExtractFileName(exe);
@@ -326,7 +328,7 @@ ProjectReadResult ReadLazarusProject(const std::string& fileName) {
     if (FileExists(exe)) SetExeLabels(r, exe);
 
     bool hasLpi = false;
-    const std::string lpiName = ChangeFileExt(p.ProjectFileName, ".lpi");
+    const std::string lpiName = CompanionPath(p.ProjectFileName, ".lpi");
     const std::string lpiPath = p.ProjectDir + lpiName;
     std::vector<std::string> lines = LoadOptionalLines(lpiPath, hasLpi);
     if (hasLpi) p.OptionsFile = lpiName;
@@ -393,7 +395,7 @@ ProjectReadResult ReadScriptProject(const std::string& fileName) {
             files.push_back(value);
             ++p.UnitCount;
             std::string form = ProjectChangeExt(value, ".sfm");
-            if (!SameTextNoCase(form, value) && FileExists(ResolveProjectPath(p.ProjectDir, form))) {
+            if (!SameTextNoCase(form, value) && !FindCompanion(ResolveProjectPath(p.ProjectDir, form), ".sfm").empty()) {
                 files.push_back(form);
                 ++p.FormCount;
             }
@@ -409,7 +411,7 @@ ProjectReadResult ReadScriptProject(const std::string& fileName) {
 void ExtractDelphiProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork) {
     ProjectReadResult r = ReadDelphi(FileName, false);
     bool exists = false;
-    std::vector<std::string> dproj = LoadOptionalLines(ChangeFileExt(FileName, ".dproj"), exists);
+    std::vector<std::string> dproj = LoadOptionalLines(CompanionPath(FileName, ".dproj"), exists);
     bool found = false;
     std::string version = DelphiIdeVersion(FileName, dproj, true, found);
     if (found) IDEVersion = version;

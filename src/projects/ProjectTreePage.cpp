@@ -20,6 +20,7 @@
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/Popup.h"
 
 namespace qavi {
 
@@ -250,15 +251,13 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
     TVUnits.get_selection()->signal_changed().connect(Guarded([this] { TVUnitsClick(); }));
     TVUnits.signal_row_activated().connect(
         Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { TVUnitsDblClick(); }));
-    TVUnits.signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return OnTreeButton(e); }), false);
+    AttachRowPopup(TVUnits, PopProj, PopupRow::Select, [this] { PopProjPopup(); });
     edFileFilter.signal_changed().connect(Guarded([this] { edFileFilterChange(); }));
     edFileFilter.signal_icon_press().connect(
         Guarded([this](Gtk::EntryIconPosition, const GdkEventButton*) { edFileFilterRightButtonClick(); }));
     lbUFind.signal_selection_changed().connect(Guarded([this] { lbUFindClick(); }));
     lbUFind.signal_double_click().connect(Guarded([this](int) { lbUFindDblClick(); }));
-    lbUFind.View().signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return OnListButton(e); }), false);
+    AttachRowPopup(lbUFind.View(), PopProj, PopupRow::Select, [this] { PopProjPopup(); });
 
     OnOpenThis = [this](const std::string& name) { projectsHost_->OpenProjectFile(name); };
     OnOpenThisFileType = [this](const std::string& name, bool addToRecent, const std::string& mode) {
@@ -553,25 +552,6 @@ void TProjectTreePage::PopProjPopup() {
     pmi_openInResEditor.set_visible(!ResourceEditor().empty());
 }
 
-bool TProjectTreePage::OnTreeButton(GdkEventButton* e) {
-    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
-    Gtk::TreeModel::Path path;
-    if (TVUnits.get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), path))
-        TVUnits.get_selection()->select(path);
-    PopProjPopup();
-    PopProj.popup(e->button, e->time);
-    return true;
-}
-
-bool TProjectTreePage::OnListButton(GdkEventButton* e) {
-    if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
-    Gtk::TreeModel::Path path;
-    if (lbUFind.View().get_path_at_pos(static_cast<int>(e->x), static_cast<int>(e->y), path) && !path.empty())
-        lbUFind.SetItemIndex(path[0]);
-    PopProjPopup();
-    PopProj.popup(e->button, e->time);
-    return true;
-}
 
 void TProjectTreePage::GehezurProjektliste1Click() {
     if (host_.get_visible()) TVUnits.grab_focus();

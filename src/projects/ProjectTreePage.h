@@ -118,8 +118,6 @@ private:
     // The selected node when it is a file node (level 1 or more), else -1.
     int SelectedFileNode() const;
     std::string SelectedFullName() const;
-    bool OnTreeButton(GdkEventButton* e);
-    bool OnListButton(GdkEventButton* e);
     void SetFilterGlyph(int imageIndex);
     std::string ResourceEditor() const;
 

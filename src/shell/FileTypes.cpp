@@ -1,5 +1,6 @@
 #include "shell/FileTypes.h"
 
+#include "common/Companions.h"
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -62,7 +63,7 @@ OpenPlan PlanOpen(const std::string& FileName, const std::string& Mode) {
 bool IsFormFileExt(const std::string& ext) { return ExtInList(AsciiLower(ext), FormFiles); }
 
 std::string UnitOfFormFile(const std::string& FileName) {
-    return IsFormFileExt(ExtractFileExt(FileName)) ? ChangeFileExt(FileName, ".pas") : FileName;
+    return IsFormFileExt(ExtractFileExt(FileName)) ? CompanionPath(FileName, ".pas") : FileName;
 }
 
 OpenThisAction PlanOpenThis(const std::string& FileName) {

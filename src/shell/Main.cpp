@@ -19,6 +19,7 @@
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/widgets/Popup.h"
 #include "projects/ChildManager.h"
 #include "projects/ProjectTreePage.h"
 #include "shell/FEditor.h"
@@ -289,15 +290,7 @@ void TMainForm::BuildPanels() {
     AdvMDITabSet1.set_show_border(false);
     AdvMDITabSet1.signal_switch_page().connect(
         Guarded([this](GtkNotebookPage*, guint n) { AdvMDITabSet1Change(static_cast<int>(n)); }));
-    AdvMDITabSet1.signal_button_press_event().connect(
-        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
-            if (e->button == 3 && !popRegister.get_children().empty()) {
-                popRegister.popup(e->button, e->time);
-                return true;
-            }
-            return false;
-        }),
-        false);
+    AttachPopup(AdvMDITabSet1, popRegister, [this](GdkEventButton*) { return !popRegister.get_children().empty(); });
     Root.pack_start(AdvMDITabSet1, false, false);
 
     // Left panel: recent files, folders, structure.

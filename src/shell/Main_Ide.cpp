@@ -4,6 +4,7 @@
 
 #include <glibmm/spawn.h>
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/Programs.h"
@@ -210,7 +211,7 @@ void TMainForm::PMI_CompileClick() {
     const std::string e = ExeOfProject(p);
     const std::string c = CompilerOf(IniFile(AppFolders().IniFileName).ReadString("Delphi", version, ""));
     // A resource file the compiler expects.
-    const std::string res = ChangeFileExt(p, ".res");
+    const std::string res = CompanionPath(p, ".res");
     bool anyRes = false;
     if (GDir* dir = g_dir_open(CurrentProject->ProjectDir.c_str(), 0, nullptr)) {
         while (const gchar* n = g_dir_read_name(dir))

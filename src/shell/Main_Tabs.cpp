@@ -220,7 +220,7 @@ void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, 
 
 void TMainForm::OpenThis(const std::string& FileName) {
     const std::string ext = OpenExt(FileName);
-    const std::string name = ExpandProjectFileName(UnitOfFormFile(FileName));
+    const std::string name = UnitOfFormFile(ExpandProjectFileName(FileName));
     switch (PlanOpenThis(FileName)) {
         case OpenThisAction::ResourceEditor:
             if (!ResEditorPath.empty()) {

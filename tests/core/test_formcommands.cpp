@@ -185,6 +185,75 @@ TEST(FormCommands, StaleNodesAndBlocksWithoutEndCutNothing) {
     EXPECT_EQ(DeleteObject(framed, framedTree, 1).Message, kMsgObjectHasChildren);
 }
 
+// Broken and odd form texts: a command either does its one job or changes nothing.
+TEST(FormCommands, BrokenAndOddFormTexts) {
+    using Command = CommandResult (*)(const std::vector<std::string>&, const FormTree&, int);
+    struct Case {
+        const char* what;
+        std::vector<std::string> text;
+        Command command;
+        int line;             // the node standing on this line
+        CommandStatus status;
+        std::string message;  // Refused: the message
+        std::vector<std::string> after;  // Done: the text afterwards
+    };
+    const std::vector<std::string> lostEnd = {"object F: TF",  "  object A: TA", "  end",
+                                              "  object B: TB", "    Tag = 1",   "end"};
+    const std::vector<std::string> objectCaption = {"object F: TF", "  object A: TA", "    Caption = 'object list'",
+                                                    "  end", "end"};
+    const std::vector<std::string> sameLevelProp = {"object F: TF", "  object A: TA", "  end",
+                                                    "  Tag = 'object x'", "  object B: TB", "  end", "end"};
+    const std::vector<std::string> wrongEnd = {"object F: TF", "  object A: TA", "  end", "  object B: TB",
+                                               "   end", "end"};
+    const std::vector<std::string> tabEnd = {"object F: TF", "  object A: TA", "\t end", "  end", "end"};
+    // Beside an object, frames and inherited objects are nodes too.
+    const std::vector<std::string> inheritedKids = {"inherited F: TF", "  object A: TA", "  end",
+                                                    "  inline B: TFrame1", "    Left = 1", "  end",
+                                                    "  inherited C: TC", "  end", "end"};
+    const std::string ownerA = NotAnObjectMessage("Caption = 'list'", "A: TA");
+    const std::string ownerF = NotAnObjectMessage("Tag = 'x'", "F: TF");
+    const std::vector<Case> cases = {
+        {"delete: the last object lost its end", lostEnd, DeleteObject, 3, CommandStatus::Refused, kMsgBlockWithoutEnd},
+        {"up: the last object lost its end", lostEnd, MoveObjectUp, 3, CommandStatus::Refused, kMsgBlockWithoutEnd},
+        {"down: onto the last object without end", lostEnd, MoveObjectDown, 1, CommandStatus::Refused,
+         kMsgBlockWithoutEnd},
+        {"delete: the object before it stays deletable", lostEnd, DeleteObject, 1, CommandStatus::Done, "",
+         {"object F: TF", "  object B: TB", "    Tag = 1", "end"}},
+        {"delete: a property line holding \"object \"", objectCaption, DeleteObject, 2, CommandStatus::Refused, ownerA},
+        {"up: a property line holding \"object \"", objectCaption, MoveObjectUp, 2, CommandStatus::Refused, ownerA},
+        {"delete: its object, whose only node below is no object", objectCaption, DeleteObject, 1,
+         CommandStatus::Done, "", {"object F: TF", "end"}},
+        {"delete: a property line beside the objects", sameLevelProp, DeleteObject, 3, CommandStatus::Refused, ownerF},
+        {"up: an object past a property line", sameLevelProp, MoveObjectUp, 4, CommandStatus::Refused, ownerF},
+        {"down: an object past a property line", sameLevelProp, MoveObjectDown, 1, CommandStatus::Refused, ownerF},
+        {"delete: an end indented deeper than its object", wrongEnd, DeleteObject, 3, CommandStatus::Refused,
+         kMsgBlockWithoutEnd},
+        {"delete: a stray end with a tab inside the object", tabEnd, DeleteObject, 1, CommandStatus::Done, "",
+         {"object F: TF", "end"}},
+        {"delete: an inline frame", inheritedKids, DeleteObject, 3, CommandStatus::Done, "",
+         {"inherited F: TF", "  object A: TA", "  end", "  inherited C: TC", "  end", "end"}},
+        {"up: an inherited object before a frame", inheritedKids, MoveObjectUp, 6, CommandStatus::Done, "",
+         {"inherited F: TF", "  object A: TA", "  end", "  inherited C: TC", "  end", "  inline B: TFrame1",
+          "    Left = 1", "  end", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FormTree tree = ParseFormLinesToTree(c.text);
+        const int node = tree.NodeAtLine(c.line);
+        ASSERT_GE(node, 0);
+        const CommandResult r = c.command(c.text, tree, node);
+        EXPECT_EQ(r.Status, c.status);
+        if (c.status == CommandStatus::Done) {
+            EXPECT_EQ(ApplyLineEdit(c.text, r.Edit), c.after);
+        } else {
+            EXPECT_EQ(r.Message, c.message);
+            EXPECT_EQ(r.Edit.DeleteCount, 0);
+            EXPECT_TRUE(r.Edit.Insert.empty());
+        }
+    }
+    EXPECT_NE(ownerA.find("Caption = 'list'"), std::string::npos);
+}
+
 TEST(FormCommands, CopyOfSelectedObjectsInTreeOrder) {
     const FormTree tree = ParseFormLinesToTree(kForm);
     EXPECT_EQ(SelectedObjectsText(kForm, tree, {4, 3}), Concat({Slice(kForm, 7, 3), Slice(kForm, 10, 3)}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <gtkmm/clipboard.h>
+#include <gtkmm/scrollbar.h>
 #include <gtkmm/window.h>
 
 #include <filesystem>
@@ -374,6 +375,113 @@ TEST_F(Structure, SearchAndJumps) {
     page->sgEventsDblClick();
     EXPECT_EQ(child->pgWork.get_current_page(), 0);
     EXPECT_EQ(child->AdvMemo1.CaretY(), 5);
+}
+
+TEST_F(Structure, HitListFollowsEveryRebuildAndClear) {
+    Open(JoinLines(kForm));
+    page->edSearchInTree.set_text("bu");
+    page->edSearchInTree.set_text("b");  // one letter: the hits of "bu" stay shown
+    ASSERT_EQ(page->lbObjects.Count(), 1);
+    page->lbObjects.SetItemIndex(0);
+    page->pmi_OrderUpClick();  // Button1 before Notebook1: the node numbers change
+    ASSERT_EQ(child->AdvMemoDFM.Line(2), "  object Button1: TButton");
+    // The hit shown is the node it selects, and the command acts on that object.
+    ASSERT_EQ(page->lbObjects.Items(), (std::vector<std::string>{"Button1: TButton"}));
+    page->lbObjects.SetItemIndex(-1);
+    page->lbObjects.SetItemIndex(0);
+    EXPECT_EQ(SelectedText(), "Button1: TButton");
+    page->pmi_ObjDeleteClick();
+    EXPECT_EQ(FormLines(), Concat({Slice(kForm, 0, 9), Slice(kForm, 13, 4)}));
+    EXPECT_TRUE(page->lbObjects.Items().empty());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // Clear: no hit, name, count or event count of the old form is left.
+    page->edSearchInTree.set_text("ab");
+    ASSERT_EQ(page->lbObjects.Count(), 1);
+    page->lbObjects.SetItemIndex(0);
+    page->edSearchInTree.set_text("");
+    ASSERT_EQ(SelectedText(), "Label1: TLabel");
+    SelectLine(0);
+    page->edSearchInTree.set_text("la");
+    page->Clear();
+    EXPECT_EQ(page->lbObjects.Count(), 0);
+    EXPECT_EQ(page->lbObjName.get_text(), "");
+    EXPECT_EQ(page->lbObjNr.get_text(), "-");
+    EXPECT_EQ(page->pgObject.get_tab_label_text(page->sgEvents), "Ereignisse");
+}
+
+TEST_F(Structure, LastObjectWithoutEndIsNotCut) {
+    const std::vector<std::string> broken = {"object Form1: TForm1", "  object Button1: TButton", "  end",
+                                             "  object Label1: TLabel", "    Caption = 'object list'", "end"};
+    Open(JoinLines(broken));
+    for (int line : {3, 4}) {
+        SCOPED_TRACE(line);
+        boxes.shown.clear();
+        SelectLine(line);
+        page->pmi_ObjDeleteClick();
+        page->pmi_OrderUpClick();
+        EXPECT_EQ(FormLines(), broken);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].second,
+                  line == 3 ? std::string(kMsgBlockWithoutEnd) : NotAnObjectMessage("Caption = 'list'", "Label1: TLabel"));
+    }
+    EXPECT_FALSE(child->AdvMemoDFM.Modified());
+}
+
+TEST_F(Structure, FormFileWithUpperCaseExtension) {
+    test::WriteText(Path("UNIT1.PAS"), JoinLines(kUnit));
+    test::WriteText(Path("UNIT1.DFM"), JoinLines(kForm));
+    child = std::make_unique<Tchild_Source>();
+    ASSERT_TRUE(child->DoOpenFile("", Path("UNIT1.PAS"), false, ""));
+    EXPECT_TRUE(child->TabDFMText.get_visible());
+    page->loadObjects(child.get());
+    EXPECT_EQ(page->Tree().Count(), 5);
+    EXPECT_EQ(child->FFormFileName, Path("UNIT1.DFM"));
+    EXPECT_EQ(FormLines(), kForm);
+}
+
+TEST_F(Structure, ValueColumnFitsTheGrid) {
+    win.resize(260, 600);
+    Open(JoinLines(kForm));
+    SelectLine(9);
+    test::Pump(100);
+    for (TStringGrid* g : {&page->sgProp, &page->sgEvents}) {
+        page->pgObject.set_current_page(g == &page->sgProp ? 0 : 1);
+        test::Pump(100);
+        SCOPED_TRACE(g->Header(0));
+        const int client = g->View().get_allocation().get_width();
+        EXPECT_GT(client, 100);
+        EXPECT_LT(client, g->get_allocation().get_width());  // inside the frame
+        EXPECT_EQ(g->ColWidth(1), client - g->ColWidth(0) - 2);
+        EXPECT_FALSE(g->get_hscrollbar()->get_visible());
+    }
+    win.resize(400, 600);
+    test::Pump(100);
+    EXPECT_EQ(page->sgEvents.ColWidth(1), page->sgEvents.View().get_allocation().get_width() - 100 - 2);
+}
+
+TEST_F(Structure, KeyboardOpensThePopup) {
+    Open(JoinLines(kForm));
+    SelectLine(3);
+    page->tvObjects.grab_focus();
+    for (auto [key, mods] : {std::pair<guint, GdkModifierType>{GDK_F10, GDK_SHIFT_MASK}, {GDK_Menu, GdkModifierType(0)}}) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(page->PopObjects.get_visible());
+        page->Items.Find("pmi_ObjToForeGround")->hide();
+        EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(page->tvObjects.gobj()), key, mods));
+        test::Pump(20);
+        EXPECT_TRUE(page->PopObjects.get_visible());
+        EXPECT_TRUE(page->Items.Find("pmi_ObjToForeGround")->get_visible());  // set up for the page node
+        page->PopObjects.popdown();
+        test::Pump(20);
+    }
+    // The hit list too.
+    page->edSearchInTree.set_text("bu");
+    page->lbObjects.View().grab_focus();
+    EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(page->lbObjects.View().gobj()), GDK_Menu, GdkModifierType(0)));
+    test::Pump(20);
+    EXPECT_TRUE(page->PopObjects.get_visible());
+    page->PopObjects.popdown();
 }
 
 TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {

@@ -56,6 +56,11 @@ int TStringGrid::AddRow(const std::vector<std::string>& cells) {
 
 void TStringGrid::Clear() { store_->clear(); }
 
+int TStringGrid::ClientWidth() const {
+    // The view scrolls itself, so its allocation is the visible area.
+    return const_cast<Gtk::TreeView&>(view_).get_allocation().get_width();
+}
+
 int TStringGrid::ColWidth(int col) const {
     const Gtk::TreeViewColumn* c = const_cast<Gtk::TreeView&>(view_).get_column(col);
     return c ? c->get_fixed_width() : 0;

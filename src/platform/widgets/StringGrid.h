@@ -22,6 +22,8 @@ public:
     int AddRow(const std::vector<std::string>& cells);
     void Clear();
 
+    // Width of the cells' area: the grid without its frame and vertical scroll bar.
+    int ClientWidth() const;
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
 
