@@ -1,17 +1,25 @@
 // Closing with a form of 20,000 objects shown in the structure page: the page is emptied (as when
-// its editor window closes) and then destroyed with the main window. Also the page destroyed
-// while it still shows the whole tree expanded.
+// its editor window closes) and then destroyed with the main window; the page destroyed while it
+// still shows the whole tree expanded; and the main window closed with the unit open.
 // Goal: each tear-down of the tree and its model in <= 500 ms.
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include <stdlib.h>
+
+#include "common/uCommon.h"
 #include "editor/childSource.h"
 #include "forms/StructurePage.h"
+#include "shell/Main.h"
+
+namespace fs = std::filesystem;
 
 using namespace qavi;
 
@@ -89,9 +97,43 @@ int main(int argc, char** argv) {
         s.page.reset();
         destroyExpandedMs = Ms(t0);
     }
+    // The main window with the unit open: closing its pages, then the window itself.
+    std::string tmpl = (fs::temp_directory_path() / "qavi-bench-XXXXXX").string();
+    const fs::path dir = ::mkdtemp(tmpl.data());
+    Environment env = Environment::FromProcess();
+    env.XDG_CONFIG_HOME = env.HOME = dir.string();
+    const Folders folders = ResolveFolders(env, "qavi");
+    ForceDirectories(folders.ConfigDir);
+    ForceDirectories(folders.DocumentsDir);
+    SetAppFolders(folders);
+    std::ofstream(dir / "Big.pas") << "unit Big;\ninterface\nimplementation\nend.\n";
+    std::ofstream(dir / "Big.dfm") << text;
+    double closePagesMs = 0, closeWindowMs = 0;
+    int mainNodes = 0;
+    {
+        auto form = std::make_unique<TMainForm>();
+        form->show();
+        Drain();
+        form->OpenThisFileType((dir / "Big.pas").string(), false, "");
+        Drain();
+        mainNodes = form->Structure->Tree().Count();
+        auto t0 = std::chrono::steady_clock::now();
+        form->CloseAllPages();
+        Drain();
+        closePagesMs = Ms(t0);
+        t0 = std::chrono::steady_clock::now();
+        form.reset();
+        Drain();
+        closeWindowMs = Ms(t0);
+    }
+    fs::remove_all(dir);
+
     std::printf("structure page with a form of %d objects (%d nodes)\n", objects, nodes);
     std::printf("  emptied (editor window closed): %7.1f ms (goal <= 500)\n", clearMs);
     std::printf("  destroyed while shown:          %7.1f ms (goal <= 500)\n", destroyMs);
     std::printf("  destroyed, whole tree expanded: %7.1f ms (goal <= 500)\n", destroyExpandedMs);
+    std::printf("main window with that unit open (%d nodes)\n", mainNodes);
+    std::printf("  its pages closed:               %7.1f ms (goal <= 500)\n", closePagesMs);
+    std::printf("  the window destroyed:           %7.1f ms\n", closeWindowMs);
     return 0;
 }
