@@ -266,17 +266,18 @@ void TStructurePage::ShowTree(FormTree tree) {
     tvObjects.unset_model();
     Store->clear();
     tree_ = std::move(tree);
-    std::vector<Gtk::TreeModel::iterator> rows(static_cast<size_t>(tree_.Count()));
+    // One insertion with all values per row: a row set column by column would tell the store's
+    // listeners (and compute the row's path) once per column.
+    std::vector<GtkTreeIter> rows(static_cast<size_t>(tree_.Count()));
     for (int i = 0; i < tree_.Count(); ++i) {
         const FormNode& n = tree_[i];
-        auto it = n.Parent < 0 ? Store->append() : Store->append(rows[static_cast<size_t>(n.Parent)]->children());
-        rows[static_cast<size_t>(i)] = it;
-        Gtk::TreeModel::Row row = *it;
-        row[Cols.image] = ClassImage(n.Image);
-        row[Cols.text] = MakeValidUtf8(n.Text);
-        row[Cols.line] = n.Line;
-        row[Cols.image_index] = n.Image;
-        row[Cols.node] = i;
+        const Glib::RefPtr<Gdk::Pixbuf> image = ClassImage(n.Image);
+        const std::string text = MakeValidUtf8(n.Text);
+        gtk_tree_store_insert_with_values(Store->gobj(), &rows[static_cast<size_t>(i)],
+                                          n.Parent < 0 ? nullptr : &rows[static_cast<size_t>(n.Parent)], -1,
+                                          Cols.image.index(), image ? image->gobj() : nullptr,
+                                          Cols.text.index(), text.c_str(), Cols.line.index(), n.Line,
+                                          Cols.image_index.index(), n.Image, Cols.node.index(), i, -1);
     }
     tvObjects.set_model(Store);
     filling_ = false;
