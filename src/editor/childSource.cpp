@@ -255,8 +255,9 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
         SetCodePas();
         FillProcList();
-    } else if (ExtInList(ext, ".dproj.xml.lpi")) {
+    } else if (ExtInList(ext, ".dproj.xml.lpi.lps.groupproj.bdsproj")) {
         SetComboItem(ciXml);
+        AdvMemo1.SetHighlighter(codeview::HighlighterKind::Xml);
         RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
     } else if (ExtInList(ext, ".ini.inf.dsk.dof")) {
         cf.set_active(true);

@@ -23,8 +23,12 @@ TEST(FileTypes, PlanByExtension) {
         {"/p/Form1.dfm", "", {R::None, K::Pascal, "", true, H::Keep}},
         {"/p/Form1.fmx", "", {R::None, K::Pascal, "", true, H::Keep}},
         {"/p/defs.inc", "", {R::None, K::Pascal, "", true, H::Keep}},
-        {"/p/App.dproj", "", {R::None, K::Pascal, "", true, H::Keep}},
-        {"/p/App.lpi", "", {R::None, K::Pascal, "", true, H::Keep}},
+        // Project files in XML get the XML highlighter.
+        {"/p/App.dproj", "", {R::None, K::Pascal, "", true, H::Xml}},
+        {"/p/App.lpi", "", {R::None, K::Pascal, "", true, H::Xml}},
+        {"/p/App.LPS", "", {R::None, K::Text, "", true, H::Xml}},
+        {"/p/All.groupproj", "", {R::None, K::Text, "", true, H::Xml}},
+        {"/p/Old.bdsproj", "", {R::None, K::Text, "", true, H::Xml}},
         {"/p/App.dsk", "", {R::None, K::Pascal, "", true, H::Keep}},
         // Project files go to their readers and open on a page as well.
         {"/p/App.dpr", "", {R::Delphi, K::Pascal, "", true, H::Keep}},

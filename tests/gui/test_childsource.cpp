@@ -469,6 +469,29 @@ TEST_F(ChildSource, FileKinds) {
     EXPECT_EQ(host.recent.size(), std::size(cases)) << "a listed file is not added again";
 }
 
+TEST_F(ChildSource, XmlProjectFilesGetTheXmlHighlighter) {
+    for (const char* name : {"a.lpi", "a.lps", "a.dproj", "a.groupproj", "a.BDSPROJ"}) {
+        SCOPED_TRACE(name);
+        auto w = Open(Put(name, "<Project>\n  <Version Value=\"12\"/>\n</Project>\n"));
+        EXPECT_EQ(w->AdvMemo1.Highlighter(), codeview::HighlighterKind::Xml);
+        EXPECT_EQ(w->AdvMemo1.FoldRanges().size(), 1u) << "the element folds";
+    }
+    EXPECT_EQ(Open(Put("b.pas", "unit b;\n"))->AdvMemo1.Highlighter(), codeview::HighlighterKind::Pascal);
+}
+
+TEST_F(ChildSource, SeparatorCharactersSurviveAnEditAndASave) {
+    const std::string text = "unit u;\n// a\xE2\x80\xA9" "b \xE2\x80\xA8 c \xC2\x85\nend.\n";
+    auto w = Open(Put("u.pas", text));
+    EXPECT_EQ(w->AdvMemo1.LineCount(), 3);
+    w->AdvMemo1.SetCaret(3, 5);
+    w->AdvMemo1.InsertText(" ");
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(Bytes(Path("u.pas")), "unit u;\n// a\xE2\x80\xA9" "b \xE2\x80\xA8 c \xC2\x85\nend. \n");
+    w->AdvMemo1.Undo();
+    ASSERT_TRUE(w->Save1Click());
+    EXPECT_EQ(Bytes(Path("u.pas")), text);
+}
+
 TEST_F(ChildSource, FoldFileFollowsTheFoldButton) {
     std::string src = Put("u.pas", "unit u;\n");
     Put("u.cofold", "\n");

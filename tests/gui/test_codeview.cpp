@@ -59,6 +59,25 @@ struct Editor {
         for (size_t i = 0; i < s.size(); ++i) cv.View().get_buffer()->insert_interactive_at_cursor(s.substr(i, 1), true);
         Pump();
     }
+    // Sends a key press and release straight to the view.
+    void Key(guint key, guint mods = 0) {
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
+        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+            GdkEvent* ev = gdk_event_new(type);
+            ev->key.window = GDK_WINDOW(g_object_ref(cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj()));
+            ev->key.keyval = key;
+            ev->key.state = mods;
+            ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+            ev->key.group = static_cast<guint8>(keys[0].group);
+            ev->key.time = GDK_CURRENT_TIME;
+            gtk_widget_event(GTK_WIDGET(cv.View().gobj()), ev);
+            gdk_event_free(ev);
+        }
+        g_free(keys);
+        Pump();
+    }
     // Sends a mouse button event to the text window at the first character of a line.
     void Click(GdkEventType type, guint button, guint state, int line) {
         Gdk::Rectangle r;
@@ -466,4 +485,153 @@ TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
     EXPECT_EQ(e.cv.Line(8), "  x := 1;");
     EXPECT_FALSE(e.cv.Modified());
     EXPECT_NE(std::find(released.begin(), released.end(), GDK_z), released.end());
+}
+
+TEST(CodeView, TabAndShiftTabIndentTheSelectedLinesAsOneStep) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += (i % 3 == 0 ? " x" : "  y") + std::to_string(i) + "\n";
+    Editor e(text, HighlighterKind::None);
+    e.cv.SetFocus();
+    e.cv.SetSelectionLC(2, 2, 12, 1);  // lines 2..11; the last one is not touched
+    e.Key(GDK_Tab);
+    std::vector<std::string> lines = e.cv.Lines();
+    for (int i = 0; i < 12; ++i) {
+        std::string want = (i % 3 == 0 ? " x" : "  y") + std::to_string(i);
+        if (i >= 1 && i <= 10) want = "  " + want;
+        EXPECT_EQ(lines[static_cast<size_t>(i)], want) << i;
+    }
+    EXPECT_TRUE(e.cv.SelAvail());
+    std::string selected;  // from the same character on, up to the start of line 12
+    for (int i = 1; i <= 10; ++i) selected += lines[static_cast<size_t>(i)] + "\n";
+    EXPECT_EQ(e.cv.SelText(), selected.substr(3));
+    e.Key(GDK_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(e.cv.GetText(), text);
+    EXPECT_FALSE(e.cv.Modified());
+
+    e.cv.SetSelectionLC(1, 1, 4, 3);
+    e.Key(GDK_ISO_Left_Tab, GDK_SHIFT_MASK);  // only lines starting with two blanks lose them
+    EXPECT_EQ(e.cv.Lines()[0], " x0");
+    EXPECT_EQ(e.cv.Lines()[1], "y1");
+    EXPECT_EQ(e.cv.Lines()[3], " x3");
+    EXPECT_EQ(e.cv.Lines()[4], "  y4");
+    e.Key(GDK_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(e.cv.GetText(), text);
+
+    e.cv.SetCaret(2, 1);  // without a selection Tab is a tab character
+    e.Key(GDK_Tab);
+    EXPECT_EQ(e.cv.Lines()[1], "\t  y1");
+}
+
+TEST(CodeView, EnterKeepsTheLeadingBlanks) {
+    Editor e("begin\n    x := 1;\n", HighlighterKind::Pascal);
+    e.cv.SetFocus();
+    e.cv.SetCaret(2, 12);
+    e.Key(GDK_Return);
+    EXPECT_EQ(e.cv.Line(2), "    ");
+    EXPECT_EQ(e.cv.CaretY(), 3);
+    EXPECT_EQ(e.cv.CaretX(), 5);
+    e.Type("y");
+    EXPECT_EQ(e.cv.Line(2), "    y");
+    e.cv.SetCaret(2, 3);  // inside the blanks: only those before the caret
+    e.Key(GDK_KP_Enter);
+    EXPECT_EQ(e.cv.Line(1), "  ");
+    EXPECT_EQ(e.cv.Line(2), "    x := 1;");
+    e.Key(GDK_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(e.cv.GetText(), "begin\n    x := 1;\n    y\n");
+}
+
+TEST(CodeView, CharactersTheBufferTakesDifferentlyComeBack) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string ch;
+    } cases[] = {
+        {"NUL", "\0"s}, {"U+0085", "\xC2\x85"}, {"U+2028", "\xE2\x80\xA8"}, {"U+2029", "\xE2\x80\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "a" + c.ch + "b\nzwei " + c.ch + c.ch + "\n";
+        Editor e(text, HighlighterKind::Pascal);
+        EXPECT_EQ(e.cv.LineCount(), 2);
+        EXPECT_EQ(e.cv.GetText(), text);
+        EXPECT_EQ(e.cv.Line(0), "a" + c.ch + "b");
+        EXPECT_EQ(e.cv.ByteLength(), text.size());
+        e.cv.SetCaret(1, 3);  // after the character
+        e.Type("xy");
+        EXPECT_EQ(e.cv.Line(0), "a" + c.ch + "xyb");
+        e.cv.SetSelection(0, 3);
+        EXPECT_EQ(e.cv.SelText(), "a" + c.ch + "x");
+        e.cv.SetSelText("");
+        EXPECT_EQ(e.cv.Line(0), "yb");
+        e.cv.Undo();
+        e.cv.Undo();
+        EXPECT_EQ(e.cv.GetText(), text);
+        e.cv.Redo();
+        e.cv.SetCaret(2, 1);
+        e.cv.InsertText(c.ch + "\n");  // inserted through the editor's own calls
+        EXPECT_EQ(e.cv.Lines(), (std::vector<std::string>{"a" + c.ch + "xyb", c.ch, "zwei " + c.ch + c.ch}));
+        Pump(400);
+        EXPECT_EQ(e.cv.LineCount(), 3);
+    }
+}
+
+TEST(CodeView, TypedStandInGlyphsStayWhatTheyAre) {
+    using namespace std::string_literals;
+    Editor e("a\0b\n"s, HighlighterKind::None);
+    e.cv.SetCaret(1, 4);
+    auto buffer = e.cv.View().get_buffer();
+    for (const char* glyph : {"\xE2\x90\x80", "\xC2\xB6", "\xE2\x86\xB5", "\xE2\x90\xA4"})
+        buffer->insert_interactive_at_cursor(glyph, true);
+    EXPECT_EQ(e.cv.GetText(), "a\0b\xE2\x90\x80\xC2\xB6\xE2\x86\xB5\xE2\x90\xA4\n"s);
+    // Typed or pasted breaks and separators: the separators are kept as they are.
+    buffer->insert_interactive_at_cursor("\r\n", true);
+    buffer->insert_interactive_at_cursor("p\xE2\x80\xA9q", true);
+    EXPECT_EQ(e.cv.Lines().back(), "p\xE2\x80\xA9q");
+    EXPECT_EQ(e.cv.LineCount(), 2);
+}
+
+TEST(CodeView, ChangeBarsAfterUndoBackToTheSavedText) {
+    Editor e("a\nb\nc\n", HighlighterKind::None);
+    e.cv.SetCaret(1, 2);
+    e.Type("1");
+    EXPECT_EQ(e.cv.LineChange(0), 1);
+    e.cv.Undo();  // back to the text as loaded: nothing was ever saved
+    EXPECT_FALSE(e.cv.Modified());
+    EXPECT_EQ(e.cv.LineChange(0), 0);
+
+    e.cv.SetCaret(2, 2);
+    e.Type("2");
+    e.cv.SetModified(false);  // saved
+    EXPECT_EQ(e.cv.LineChange(1), 2);
+    e.cv.SetCaret(3, 2);
+    e.Type("3");
+    e.cv.SetCaret(1, 2);
+    e.Type("4");
+    EXPECT_EQ(e.cv.LineChange(2), 1);
+    e.cv.Undo();
+    e.cv.Undo();
+    EXPECT_FALSE(e.cv.Modified());
+    EXPECT_EQ(e.cv.LineChange(0), 0);
+    EXPECT_EQ(e.cv.LineChange(1), 2);
+    EXPECT_EQ(e.cv.LineChange(2), 0);
+    e.cv.Undo();  // before the save: a change again
+    EXPECT_EQ(e.cv.LineChange(1), 1);
+}
+
+TEST(CodeView, BracketsInStringsAndCommentsDoNotCount) {
+    Editor e("x := (a + ')' { ( } + [b]);\n// )\ny := (c\n  (* ] *) + d);\n", HighlighterKind::Pascal);
+    auto bold = [&](int line, int col) { return StyleAt(e.cv, line, col).second; };
+    e.cv.SetCaret(1, 6);  // before the first "("
+    Pump();
+    EXPECT_TRUE(bold(0, 5));
+    EXPECT_TRUE(bold(0, 25));
+    EXPECT_FALSE(bold(0, 11));
+    e.cv.SetCaret(3, 6);
+    Pump();
+    EXPECT_TRUE(bold(2, 5));
+    EXPECT_TRUE(bold(3, 13));
+    e.cv.SetCaret(1, 12);  // the ")" in the string matches nothing
+    Pump();
+    EXPECT_FALSE(bold(0, 11));
+    EXPECT_FALSE(bold(0, 5));
 }

@@ -71,31 +71,113 @@ void NoAntialias(PangoContext* ctx) {
     cairo_font_options_destroy(o);
 }
 
-// Text inserted into the buffer must break lines only at LF.
-bool NeedsNormalising(const char* text, int len) {
-    for (int i = 0; i < len; ++i) {
-        if (text[i] == '\r') return true;
-        if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < len &&
-            static_cast<unsigned char>(text[i + 1]) == 0x80 && static_cast<unsigned char>(text[i + 2]) == 0xA9)
-            return true;
+// Characters the buffer would take differently from the editor's lines: NUL it cannot hold,
+// U+2029 breaks a buffer line, U+2028 and U+0085 break the line on screen. Each is shown as a
+// stand-in glyph that carries a tag of its own, so that no typed character can pass for one.
+struct SpecialChar {
+    std::string_view real, shown;
+};
+constexpr std::array<SpecialChar, 4> kSpecials{{
+    {std::string_view("\0", 1), "\xE2\x90\x80"},  // U+2400
+    {"\xC2\x85", "\xE2\x90\xA4"},                 // U+0085 as U+2424
+    {"\xE2\x80\xA8", "\xE2\x86\xB5"},             // U+2028 as U+21B5
+    {"\xE2\x80\xA9", "\xC2\xB6"},                 // U+2029 as U+00B6
+}};
+
+// Index into kSpecials of the character at s[i], else -1.
+int SpecialAt(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    switch (b(0)) {
+    case 0x00: return 0;
+    case 0xC2: return b(1) == 0x85 ? 1 : -1;
+    case 0xE2: return b(1) != 0x80 ? -1 : b(2) == 0xA8 ? 2 : b(2) == 0xA9 ? 3 : -1;
+    default: return -1;
     }
-    return false;
 }
 
-std::string Normalise(std::string_view s) {
+// Byte length of the UTF-8 sequence starting at s[i] (1 for a stray byte).
+size_t SeqLen(std::string_view s, size_t i) {
+    size_t k = i + 1;
+    while (k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) ++k;
+    return k - i;
+}
+
+// Valid UTF-8 apart from NULs, which are kept.
+std::string ValidText(std::string_view s) {
+    if (s.find('\0') == std::string_view::npos)
+        return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr) ? std::string(s) : MakeValidUtf8(s);
+    std::string out;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == '\0') {
+            out += ValidText(s.substr(start, i - start));
+            if (i < s.size()) out += '\0';
+            start = i + 1;
+        }
+    return out;
+}
+
+// Text as the buffer holds it: LF breaks only, stand-ins for the special characters.
+struct BufferText {
+    std::string text;                         // for the buffer
+    std::string real;                         // the same with the special characters themselves
+    std::vector<std::pair<int, int>> specials;  // character offset in text, index into kSpecials
+};
+
+BufferText ToBufferText(std::string_view in) {
+    BufferText out;
+    out.real = ValidText(in);
+    const std::string_view s = out.real;
+    bool plain = true;
+    for (size_t i = 0; i < s.size() && plain; ++i) plain = s[i] != '\r' && SpecialAt(s, i) < 0;
+    if (plain) {
+        out.text = out.real;
+        return out;
+    }
+    std::string real;
+    real.reserve(s.size());
+    out.text.reserve(s.size());
+    int chars = 0;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\r') {
+            out.text += '\n';
+            real += '\n';
+            i += i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+            ++chars;
+            continue;
+        }
+        const int k = SpecialAt(s, i);
+        if (k >= 0) {
+            out.specials.emplace_back(chars, k);
+            out.text += kSpecials[static_cast<size_t>(k)].shown;
+            real += kSpecials[static_cast<size_t>(k)].real;
+            i += kSpecials[static_cast<size_t>(k)].real.size();
+            ++chars;
+            continue;
+        }
+        if ((c & 0xC0) != 0x80) ++chars;
+        out.text += static_cast<char>(c);
+        real += static_cast<char>(c);
+        ++i;
+    }
+    out.real = std::move(real);
+    return out;
+}
+
+// Buffer text back to real text: the characters at the tagged offsets are stand-ins.
+std::string Realise(std::string_view s, const std::vector<std::pair<int, int>>& tagged) {
+    if (tagged.empty()) return std::string(s);
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
-        } else if (static_cast<unsigned char>(c) == 0xE2 && s.substr(i, 3) == "\xE2\x80\xA9") {
-            out += '\n';
-            i += 2;
-        } else {
-            out += c;
-        }
+    size_t t = 0;
+    int ch = 0;
+    for (size_t i = 0; i < s.size(); ++ch) {
+        const size_t len = SeqLen(s, i);
+        while (t < tagged.size() && tagged[t].first < ch) ++t;
+        if (t < tagged.size() && tagged[t].first == ch) out += kSpecials[static_cast<size_t>(tagged[t].second)].real;
+        else out.append(s.substr(i, len));
+        i += len;
     }
     return out;
 }
@@ -130,7 +212,12 @@ struct CodeView::Impl {
     std::array<Glib::RefPtr<Gtk::TextMark>, 10> bookmarks;
     Glib::RefPtr<Gtk::TextMark> scrollMark;
 
-    std::string nulStandIn;  // shown for U+0000, which the buffer cannot hold; empty when unused
+    std::array<Glib::RefPtr<Gtk::TextTag>, kSpecials.size()> specialTags;
+    bool specialsUsed = false;     // some stand-in was tagged since the text was loaded
+    bool applyingSpecial = false;  // only the editor itself tags stand-ins
+    // The insert under way through InsertReal: its real text and stand-ins to tag.
+    const BufferText* pending = nullptr;
+    std::vector<uint8_t> savedChanges;  // change bars as they were at the save point
     bool loading = false;
     bool replaying = false;  // undo/redo: edits are not recorded
     int updateDepth = 0;
@@ -180,17 +267,62 @@ struct CodeView::Impl {
     static void OnInsertText(GtkTextBuffer* b, GtkTextIter* pos, gchar* text, gint len, gpointer data) {
         auto* d = static_cast<Impl*>(data);
         if (d->loading) return;
-        if (NeedsNormalising(text, len)) {
-            std::string norm = Normalise(std::string_view(text, static_cast<size_t>(len)));
-            g_signal_stop_emission_by_name(b, "insert-text");
-            gtk_text_buffer_insert(b, pos, norm.c_str(), static_cast<gint>(norm.size()));
-            return;
-        }
         std::string_view t(text, static_cast<size_t>(len));
+        std::string_view real = t;
+        if (d->pending) {
+            real = d->pending->real;
+        } else {
+            bool plain = true;
+            for (size_t i = 0; i < t.size() && plain; ++i) plain = t[i] != '\r' && SpecialAt(t, i) < 0;
+            if (!plain) {
+                // Typed or pasted text with breaks or special characters: inserted as the
+                // editor keeps them.
+                std::string copy(t);
+                g_signal_stop_emission_by_name(b, "insert-text");
+                d->InsertReal(pos, copy);
+                return;
+            }
+        }
         int offset = d->replaying ? 0 : gtk_text_iter_get_offset(pos);
         EditDelta delta = d->store.Insert(d->PosOf(pos), t);
-        if (!d->replaying) d->undo.Add({offset, {}, std::string(t)});
+        if (!d->replaying) d->undo.Add({offset, {}, std::string(real)});
         d->AfterEdit(delta);
+    }
+
+    // After the insert: stand-in tags belong only to what the editor put in itself.
+    static void OnInsertTextAfter(GtkTextBuffer* b, GtkTextIter* end, gchar* text, gint len, gpointer data) {
+        auto* d = static_cast<Impl*>(data);
+        if (d->loading || (!d->specialsUsed && (!d->pending || d->pending->specials.empty()))) return;
+        const int endOffset = gtk_text_iter_get_offset(end);
+        const int startOffset = endOffset - static_cast<int>(g_utf8_strlen(text, len));
+        GtkTextIter s, e;
+        gtk_text_buffer_get_iter_at_offset(b, &s, startOffset);
+        gtk_text_buffer_get_iter_at_offset(b, &e, endOffset);
+        for (auto& tag : d->specialTags) {
+            GtkTextIter k = s;
+            if (gtk_text_iter_has_tag(&k, tag->gobj()) ||
+                (gtk_text_iter_forward_to_tag_toggle(&k, tag->gobj()) && gtk_text_iter_compare(&k, &e) < 0))
+                gtk_text_buffer_remove_tag(b, tag->gobj(), &s, &e);
+        }
+        if (d->pending) {
+            d->applyingSpecial = true;
+            for (auto [off, kind] : d->pending->specials) {
+                gtk_text_buffer_get_iter_at_offset(b, &s, startOffset + off);
+                e = s;
+                gtk_text_iter_forward_char(&e);
+                gtk_text_buffer_apply_tag(b, d->specialTags[static_cast<size_t>(kind)]->gobj(), &s, &e);
+                d->specialsUsed = true;
+            }
+            d->applyingSpecial = false;
+        }
+        gtk_text_buffer_get_iter_at_offset(b, end, endOffset);
+    }
+
+    static void OnApplyTag(GtkTextBuffer* b, GtkTextTag* tag, GtkTextIter*, GtkTextIter*, gpointer data) {
+        auto* d = static_cast<Impl*>(data);
+        if (d->applyingSpecial) return;
+        for (auto& t : d->specialTags)
+            if (t->gobj() == tag) g_signal_stop_emission_by_name(b, "apply-tag");
     }
 
     static void OnDeleteRange(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer data) {
@@ -200,10 +332,64 @@ struct CodeView::Impl {
         if (e < a) std::swap(a, e);
         if (!d->replaying) {
             int offset = std::min(gtk_text_iter_get_offset(start), gtk_text_iter_get_offset(end));
-            d->undo.Add({offset, d->store.Slice(a, e), {}});
+            d->undo.Add({offset, d->RealSlice(a, e), {}});
         }
         EditDelta delta = d->store.Erase(a, e);
         d->AfterEdit(delta);
+    }
+
+    // Inserts real text at `at` (moved to the end of the insert): breaks become LF, the special
+    // characters tagged stand-ins.
+    void InsertReal(GtkTextIter* at, std::string_view real) {
+        BufferText bt = ToBufferText(real);
+        if (bt.text.empty()) return;
+        const BufferText* outer = pending;
+        pending = &bt;
+        gtk_text_buffer_insert(cbuf, at, bt.text.data(), static_cast<gint>(bt.text.size()));
+        pending = outer;
+    }
+    Gtk::TextIter InsertReal(Gtk::TextIter at, std::string_view real) {
+        InsertReal(at.gobj(), real);
+        return at;
+    }
+
+    // Offsets (from `from`) and kinds of the tagged stand-ins in [from, to).
+    std::vector<std::pair<int, int>> TaggedIn(const Gtk::TextIter& from, const Gtk::TextIter& to) const {
+        std::vector<std::pair<int, int>> out;
+        if (!specialsUsed) return out;
+        const int base = from.get_offset(), limit = to.get_offset();
+        for (size_t k = 0; k < specialTags.size(); ++k) {
+            const auto& tag = specialTags[k];
+            Gtk::TextIter it = from;
+            if (!it.has_tag(tag) && !it.forward_to_tag_toggle(tag)) continue;
+            while (it.get_offset() < limit) {
+                Gtk::TextIter e = it;
+                e.forward_to_tag_toggle(tag);
+                for (int o = it.get_offset(), b = std::min(e.get_offset(), limit); o < b; ++o)
+                    out.emplace_back(o - base, static_cast<int>(k));
+                it = e;
+                if (!it.forward_to_tag_toggle(tag)) break;
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Real text of [a, b) of the mirror.
+    std::string RealSlice(TextPos a, TextPos b) const {
+        std::string s = store.Slice(a, b);
+        if (!specialsUsed) return s;
+        if (b < a) std::swap(a, b);
+        return Realise(s, TaggedIn(IterAt(a), IterAt(b)));
+    }
+    std::string RealLine(int i) const {
+        if (!specialsUsed) return store[i];
+        return RealSlice({i, 0}, {i, static_cast<int>(store[i].size())});
+    }
+    std::string RealText() const {
+        std::string s = store.Text();
+        if (!specialsUsed) return s;
+        return Realise(s, TaggedIn(buffer->begin(), buffer->end()));
     }
 
     static void OnBeginUserAction(GtkTextBuffer*, gpointer data) {
@@ -253,59 +439,19 @@ struct CodeView::Impl {
 
     void SyncModified() {
         bool want = !undo.AtSavePoint();
-        if (buffer->get_modified() != want) buffer->set_modified(want);
-    }
-
-    // --- text in and out of the buffer ------------------------------------------------------------
-    // The buffer takes valid UTF-8 without NUL: a NUL becomes a stand-in character that does not
-    // occur in the text otherwise, and turns back into NUL on the way out.
-    std::string ToBuffer(std::string_view s, std::string_view whole = {}) {
-        std::string out = g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr) || s.find('\0') != s.npos
-                              ? std::string(s)
-                              : MakeValidUtf8(s);
-        if (out.find('\0') == std::string::npos) return out;
-        if (!g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr)) {
-            // Invalid apart from the NULs: repair the pieces between them.
-            std::string fixed;
-            size_t start = 0;
-            for (size_t i = 0; i <= out.size(); ++i)
-                if (i == out.size() || out[i] == '\0') {
-                    fixed += MakeValidUtf8(std::string_view(out).substr(start, i - start));
-                    if (i < out.size()) fixed += '\0';
-                    start = i + 1;
-                }
-            out.swap(fixed);
+        if (buffer->get_modified() == want) return;
+        // Back at the saved text (undo or redo): the change bars are those of that moment.
+        if (!want && savedChanges.size() == changes.size()) {
+            changes = savedChanges;
+            gutterDirty = true;
         }
-        if (nulStandIn.empty()) {
-            std::string hay = whole.empty() ? store.Text() : std::string(whole);
-            for (const char* c : {"\u2400", "\uF8F0", "\uF8F1", "\uF8F2", "\uF8F3"})
-                if (hay.find(c) == std::string::npos) {
-                    nulStandIn = c;
-                    break;
-                }
-            if (nulStandIn.empty()) nulStandIn = "\uF8F4";
-        }
-        std::string mapped;
-        mapped.reserve(out.size() + 16);
-        for (char c : out) {
-            if (c == '\0') mapped += nulStandIn;
-            else mapped += c;
-        }
-        return mapped;
-    }
-
-    std::string FromBuffer(std::string s) const {
-        if (nulStandIn.empty()) return s;
-        size_t pos = 0;
-        while ((pos = s.find(nulStandIn, pos)) != std::string::npos) s.replace(pos, nulStandIn.size(), 1, '\0');
-        return s;
+        buffer->set_modified(want);
     }
 
     // --- loading -------------------------------------------------------------------------------
     void Load(const std::string& raw) {
-        nulStandIn.clear();
-        std::string text = ToBuffer(raw, raw);
-        store.SetText(text);
+        BufferText bt = ToBufferText(raw);
+        store.SetText(bt.text);
         std::string joined;
         joined.reserve(store.ByteLength());
         for (int i = 0; i < store.Count(); ++i) {
@@ -315,8 +461,17 @@ struct CodeView::Impl {
         loading = true;
         buffer->set_text(joined);
         loading = false;
+        specialsUsed = !bt.specials.empty();
+        applyingSpecial = true;
+        for (auto [off, k] : bt.specials) {
+            Gtk::TextIter a = buffer->get_iter_at_offset(off), e = a;
+            e.forward_char();
+            buffer->apply_tag(specialTags[static_cast<size_t>(k)], a, e);
+        }
+        applyingSpecial = false;
         undo.Clear();
         changes.assign(static_cast<size_t>(store.Count()), kUnchanged);
+        savedChanges = changes;
         states.Reset(lexer.get(), store.Count());
         folds.Clear();
         hidden.clear();
@@ -646,7 +801,7 @@ struct CodeView::Impl {
         if (a.get_offset() == primaryA && b.get_offset() == primaryB) return;
         primaryA = a.get_offset();
         primaryB = b.get_offset();
-        if (view.get_realized()) Gtk::Clipboard::get(GDK_SELECTION_PRIMARY)->set_text(store.Slice(PosOf(a.gobj()), PosOf(b.gobj())));
+        if (view.get_realized()) Gtk::Clipboard::get(GDK_SELECTION_PRIMARY)->set_text(RealSlice(PosOf(a.gobj()), PosOf(b.gobj())));
     }
 
     std::string WordAtCaret() const {
@@ -666,6 +821,30 @@ struct CodeView::Impl {
         bracketA = bracketB = -1;
     }
 
+    // Byte ranges of line i inside strings, comments and directives, where brackets do not count.
+    std::vector<std::pair<int, int>> QuotedParts(int i) {
+        std::vector<std::pair<int, int>> out;
+        if (!lexer) return out;
+        states.LexUpTo(store.Lines(), i);
+        static thread_local std::vector<Token> tokens;
+        tokens.clear();
+        lexer->lexLine(store[i], states.StateAt(i), tokens);
+        for (const Token& t : tokens)
+            switch (t.kind) {
+            case TokenKind::Comment: case TokenKind::String: case TokenKind::Directive:
+            case TokenKind::IdeDirective: case TokenKind::AttrValue:
+                out.emplace_back(static_cast<int>(t.start), static_cast<int>(t.start + t.length));
+                break;
+            default: break;
+            }
+        return out;
+    }
+    static bool Inside(const std::vector<std::pair<int, int>>& parts, int col) {
+        for (auto [a, b] : parts)
+            if (col >= a && col < b) return true;
+        return false;
+    }
+
     void UpdateBracket() {
         ClearBracket();
         TextPos p = CaretPos();
@@ -676,6 +855,8 @@ struct CodeView::Impl {
         if (p.col < static_cast<int>(line.size()) && isBracket(line[p.col])) col = p.col;
         else if (p.col > 0 && p.col <= static_cast<int>(line.size()) && isBracket(line[p.col - 1])) col = p.col - 1;
         if (col < 0) return;
+        std::vector<std::pair<int, int>> quoted = QuotedParts(p.line);
+        if (Inside(quoted, col)) return;
         char open = line[col], want = 0;
         int dir = 0;
         switch (open) {
@@ -688,7 +869,9 @@ struct CodeView::Impl {
         const int limit = 2000;
         for (int steps = 0; l >= 0 && l < store.Count() && std::abs(l - p.line) < limit; ++steps) {
             const std::string& s = store[l];
+            if (l != p.line) quoted = QuotedParts(l);
             for (; c >= 0 && c < static_cast<int>(s.size()); c += dir) {
+                if ((s[c] != open && s[c] != want) || Inside(quoted, c)) continue;
                 if (s[c] == open) ++depth;
                 else if (s[c] == want && --depth == 0) {
                     Gtk::TextIter a = buffer->get_iter_at_line_index(p.line, col);
@@ -1095,8 +1278,60 @@ struct CodeView::Impl {
             if (view.get_editable() && store.Count() > 0) self.DeleteLine(Caret().get_line());
             return true;
         }
+        const bool plainKey = (mods & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0 && view.get_editable();
+        if (plainKey && (ev->keyval == GDK_ISO_Left_Tab || (ev->keyval == GDK_Tab && (mods & GDK_SHIFT_MASK))))
+            return IndentLines(false), true;
+        if (plainKey && ev->keyval == GDK_Tab && buffer->get_has_selection()) return IndentLines(true), true;
+        if (plainKey && (ev->keyval == GDK_Return || ev->keyval == GDK_KP_Enter)) {
+            NewLineIndented();
+            return true;
+        }
         if (ev->keyval == GDK_Control_L || ev->keyval == GDK_Control_R) SetHandCursor(true);
         return false;
+    }
+
+    // Indents (two blanks in front) or unindents (two leading blanks off) the lines of the
+    // selection, or the caret line, as one undo step; the selection follows its text.
+    void IndentLines(bool indent) {
+        Gtk::TextIter a, b;
+        const bool sel = buffer->get_selection_bounds(a, b);
+        int first = a.get_line(), last = b.get_line();
+        if (sel && last > first && b.get_line_index() == 0) --last;
+        TextPos ins = PosOf(buffer->get_insert()->get_iter().gobj());
+        TextPos bound = PosOf(buffer->get_selection_bound()->get_iter().gobj());
+        std::vector<int> shift(static_cast<size_t>(last - first + 1), 0);
+        self.BeginUpdate();
+        for (int l = first; l <= last; ++l) {
+            Gtk::TextIter s = buffer->get_iter_at_line(l);
+            if (indent) {
+                buffer->insert(s, "  ");
+                shift[static_cast<size_t>(l - first)] = 2;
+            } else if (store[l].compare(0, 2, "  ") == 0) {
+                buffer->erase(s, buffer->get_iter_at_line_index(l, 2));
+                shift[static_cast<size_t>(l - first)] = -2;
+            }
+        }
+        self.EndUpdate();
+        auto moved = [&](TextPos p) {
+            if (p.line >= first && p.line <= last && !(indent && p.col == 0))
+                p.col = std::max(0, p.col + shift[static_cast<size_t>(p.line - first)]);
+            return IterAt(p);
+        };
+        buffer->select_range(moved(ins), moved(bound));
+        view.scroll_mark_onscreen(buffer->get_insert());
+    }
+
+    // Enter: a line break and the leading blanks of the caret line (up to the caret).
+    void NewLineIndented() {
+        self.BeginUpdate();
+        buffer->erase_selection(true, true);
+        TextPos p = CaretPos();
+        const std::string& line = store[p.line];
+        int n = 0;
+        while (n < p.col && n < static_cast<int>(line.size()) && (line[n] == ' ' || line[n] == '\t')) ++n;
+        InsertReal(Caret(), "\n" + line.substr(0, static_cast<size_t>(n)));
+        self.EndUpdate();
+        view.scroll_mark_onscreen(buffer->get_insert());
     }
 
     bool OnKeyRelease(GdkEventKey* ev) {
@@ -1129,7 +1364,7 @@ struct CodeView::Impl {
                 buffer->erase(buffer->get_iter_at_offset(offset),
                               buffer->get_iter_at_offset(offset + Utf8Length(out)));
             }
-            if (!in.empty()) buffer->insert(buffer->get_iter_at_offset(offset), in);
+            if (!in.empty()) InsertReal(buffer->get_iter_at_offset(offset), in);
             caret = offset + Utf8Length(in);
         };
         if (backwards) {
@@ -1185,11 +1420,18 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
     d.linkTag = d.buffer->create_tag();
     d.linkTag->property_foreground() = "#0000FF";
     d.linkTag->property_underline() = Pango::UNDERLINE_SINGLE;
+    for (auto& t : d.specialTags) {
+        t = d.buffer->create_tag();
+        t->property_foreground() = "#808080";
+        t->property_background() = "#E0E0E0";
+    }
     d.foldTag = d.buffer->create_tag();
     d.foldTag->property_invisible() = true;
     d.scrollMark = d.buffer->create_mark(d.buffer->begin(), true);
 
     g_signal_connect(d.cbuf, "insert-text", G_CALLBACK(&Impl::OnInsertText), &d);
+    g_signal_connect_after(d.cbuf, "insert-text", G_CALLBACK(&Impl::OnInsertTextAfter), &d);
+    g_signal_connect(d.cbuf, "apply-tag", G_CALLBACK(&Impl::OnApplyTag), &d);
     g_signal_connect(d.cbuf, "delete-range", G_CALLBACK(&Impl::OnDeleteRange), &d);
     g_signal_connect(d.cbuf, "begin-user-action", G_CALLBACK(&Impl::OnBeginUserAction), &d);
     g_signal_connect(d.cbuf, "end-user-action", G_CALLBACK(&Impl::OnEndUserAction), &d);
@@ -1203,10 +1445,6 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
         }
     });
     d.buffer->signal_modified_changed().connect([&d] {
-        if (!d.buffer->get_modified()) {
-            for (auto& c : d.changes)
-                if (c == kChangedNow) c = kChangedSaved;
-        }
         d.modifiedChanged.emit();
         auto w = d.view.get_window(Gtk::TEXT_WINDOW_LEFT);
         if (w) w->invalidate(false);
@@ -1269,7 +1507,7 @@ CodeView::~CodeView() {
 
 // --- Text and lines ------------------------------------------------------------------------------
 
-std::string CodeView::GetText() const { return d_->FromBuffer(d_->store.Text()); }
+std::string CodeView::GetText() const { return d_->RealText(); }
 void CodeView::SetText(const std::string& text) { d_->Load(text); }
 
 void CodeView::SetLines(const std::vector<std::string>& lines) {
@@ -1282,16 +1520,13 @@ void CodeView::SetLines(const std::vector<std::string>& lines) {
 }
 
 void CodeView::ReplaceText(const std::string& text) {
-    LineStore parsed;
-    parsed.SetText(d_->ToBuffer(text));
-    std::string joined;
-    for (int i = 0; i < parsed.Count(); ++i) {
-        if (i) joined += '\n';
-        joined += parsed[i];
-    }
+    std::string body = ToBufferText(text).real;
+    const bool trailing = !body.empty() && body.back() == '\n';
+    if (trailing) body.pop_back();
     BeginUpdate();
-    d_->buffer->set_text(joined);
-    d_->store.SetTrailingBreak(parsed.TrailingBreak());
+    d_->buffer->erase(d_->buffer->begin(), d_->buffer->end());
+    d_->InsertReal(d_->buffer->begin(), body);
+    d_->store.SetTrailingBreak(trailing);
     EndUpdate();
 }
 
@@ -1299,41 +1534,39 @@ int CodeView::LineCount() const { return d_->store.Empty() ? 0 : d_->store.Count
 
 std::string CodeView::Line(int index) const {
     if (index < 0 || index >= LineCount()) return {};
-    return d_->FromBuffer(d_->store[index]);
+    return d_->RealLine(index);
 }
 
 std::vector<std::string> CodeView::Lines() const {
     if (d_->store.Empty()) return {};
-    if (d_->nulStandIn.empty()) return d_->store.Lines();
+    if (!d_->specialsUsed) return d_->store.Lines();
     std::vector<std::string> v;
     v.reserve(static_cast<size_t>(d_->store.Count()));
-    for (const auto& l : d_->store.Lines()) v.push_back(d_->FromBuffer(l));
+    for (int i = 0; i < d_->store.Count(); ++i) v.push_back(d_->RealLine(i));
     return v;
 }
 
 void CodeView::SetLine(int index, const std::string& text) {
     if (index < 0 || index >= LineCount()) return;
-    std::string t = Normalise(d_->ToBuffer(text));
     BeginUpdate();
     Gtk::TextIter a = d_->buffer->get_iter_at_line(index), b = a;
     if (!b.ends_line()) b.forward_to_line_end();
     a = d_->buffer->erase(a, b);
-    d_->buffer->insert(a, t);
+    d_->InsertReal(a, text);
     EndUpdate();
 }
 
 void CodeView::InsertLine(int index, const std::string& text) {
     int n = LineCount();
     if (index < 0 || index > n) return;
-    std::string t = Normalise(d_->ToBuffer(text));
     BeginUpdate();
     if (index < n) {
-        d_->buffer->insert(d_->buffer->get_iter_at_line(index), t + "\n");
+        d_->InsertReal(d_->buffer->get_iter_at_line(index), text + "\n");
     } else if (n == 0) {
-        d_->buffer->insert(d_->buffer->end(), t);
-        if (t.empty()) d_->store.SetTrailingBreak(true);
+        d_->InsertReal(d_->buffer->end(), text);
+        if (text.empty()) d_->store.SetTrailingBreak(true);
     } else {
-        d_->buffer->insert(d_->buffer->end(), "\n" + t);
+        d_->InsertReal(d_->buffer->end(), "\n" + text);
     }
     EndUpdate();
 }
@@ -1359,7 +1592,7 @@ void CodeView::DeleteLine(int index) {
 
 size_t CodeView::ByteLength() const {
     // With NUL stand-ins in the text the mirror's length is off; such files are rare.
-    return d_->nulStandIn.empty() ? d_->store.ByteLength() : GetText().size();
+    return d_->specialsUsed ? GetText().size() : d_->store.ByteLength();
 }
 bool CodeView::TrailingLineBreak() const { return d_->store.TrailingBreak(); }
 void CodeView::SetTrailingLineBreak(bool on) { d_->store.SetTrailingBreak(on); }
@@ -1446,13 +1679,13 @@ bool CodeView::SelAvail() const { return d_->buffer->get_has_selection(); }
 std::string CodeView::SelText() const {
     Gtk::TextIter a, b;
     if (!d_->buffer->get_selection_bounds(a, b)) return {};
-    return d_->FromBuffer(d_->store.Slice(d_->PosOf(a.gobj()), d_->PosOf(b.gobj())));
+    return d_->RealSlice(d_->PosOf(a.gobj()), d_->PosOf(b.gobj()));
 }
 
 void CodeView::SetSelText(const std::string& text) {
     BeginUpdate();
     d_->buffer->erase_selection();
-    d_->buffer->insert_at_cursor(Normalise(d_->ToBuffer(text)));
+    d_->InsertReal(d_->Caret(), text);
     EndUpdate();
     d_->view.scroll_mark_onscreen(d_->buffer->get_insert());
 }
@@ -1526,7 +1759,13 @@ bool CodeView::ReadOnly() const { return !d_->view.get_editable(); }
 bool CodeView::Modified() const { return d_->buffer->get_modified(); }
 
 void CodeView::SetModified(bool on) {
-    if (!on) d_->undo.MarkSaved();
+    if (!on) {
+        d_->undo.MarkSaved();
+        for (auto& c : d_->changes)
+            if (c == kChangedNow) c = kChangedSaved;
+        d_->savedChanges = d_->changes;
+        if (auto w = d_->view.get_window(Gtk::TEXT_WINDOW_LEFT)) w->invalidate(false);
+    }
     d_->buffer->set_modified(on);
 }
 
@@ -1545,6 +1784,11 @@ bool CodeView::CanRedo() const { return d_->undo.CanRedo(); }
 
 void CodeView::ClearUndo() {
     d_->undo.Clear(Modified());
+}
+
+int CodeView::LineChange(int index) const {
+    if (index < 0 || index >= static_cast<int>(d_->changes.size())) return kUnchanged;
+    return d_->changes[static_cast<size_t>(index)];
 }
 
 // --- Highlighting and markup ---------------------------------------------------------------------
@@ -1697,8 +1941,7 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
         return std::pair(d.buffer->get_iter_at_line_index(h.line, h.col),
                          d.buffer->get_iter_at_line_index(h.line, h.col + h.length));
     };
-    std::string repl = Normalise(d.ToBuffer(replace));
-    std::string pattern = d.nulStandIn.empty() ? search : d.ToBuffer(search);
+    std::string pattern = ToBufferText(search).text;
     if (options & ssoReplaceAll) {
         if (ReadOnly()) return 0;
         std::vector<SearchHit> hits = qavi::codeview::FindAll(lines, from, pattern, options);
@@ -1708,7 +1951,7 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
         for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
             auto [a, b] = hitIters(*it);
             a = d.buffer->erase(a, b);
-            a = d.buffer->insert(a, repl);
+            a = d.InsertReal(a, replace);
             if (!after) after = d.buffer->create_mark(a, false);
         }
         EndUpdate();
@@ -1724,7 +1967,7 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
         BeginUpdate();
         auto [a, b] = hitIters(*hit);
         a = d.buffer->erase(a, b);
-        a = d.buffer->insert(a, repl);
+        a = d.InsertReal(a, replace);
         EndUpdate();
         d.MoveCaret(a);
         return 1;
@@ -1738,7 +1981,7 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
 
 std::vector<SearchHit> CodeView::FindAll(const std::string& search, SearchOptions options, bool fromCaret) const {
     TextPos from = fromCaret ? d_->CaretPos() : TextPos{};
-    std::string pattern = d_->nulStandIn.empty() ? search : d_->ToBuffer(search);
+    std::string pattern = ToBufferText(search).text;
     return qavi::codeview::FindAll(d_->store.Lines(), from, pattern, options);
 }
 

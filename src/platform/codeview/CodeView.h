@@ -124,6 +124,9 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
     void ClearUndo();
+    // Change bar of line index (0-based): 0 unchanged since loading, 1 changed since the last
+    // save, 2 changed before the last save.
+    int LineChange(int index) const;
 
     // --- Highlighting and markup -------------------------------------------------------------
     // Switches the highlighter at run time (None removes it).
