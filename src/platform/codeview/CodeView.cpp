@@ -223,7 +223,8 @@ struct CodeView::Impl {
     int updateDepth = 0;
     bool changedInUpdate = false;
     bool foldRangesStale = true;
-    bool foldsDirty = false;
+    // Lines [dirtyA, dirtyB] whose hiding tag an edit may have spoilt; dirtyA < 0 when none.
+    int dirtyA = -1, dirtyB = -1;
     std::vector<std::pair<int, int>> hidden;  // hidden intervals as applied to the buffer
     bool activeLine = true, specialChars = false, highlightWord = true;
     std::string markedWord;
@@ -408,8 +409,19 @@ struct CodeView::Impl {
         // Hidden intervals move with their text unless the edit touches one of them.
         int blockEnd = d.line + d.oldCount;
         int delta = d.newCount - d.oldCount;
+        const int lastNew = d.line + d.newCount - 1;
+        auto map = [&](int x) { return x >= blockEnd ? x + delta : x >= d.line ? std::min(x, lastNew) : x; };
+        if (dirtyA >= 0) {
+            dirtyA = map(dirtyA);
+            dirtyB = std::max(map(dirtyB), dirtyA);
+        }
         for (auto& h : hidden) {
-            if (blockEnd >= h.first - 1 && d.line <= h.second + 1) foldsDirty = true;
+            if (blockEnd >= h.first - 1 && d.line <= h.second + 1) {
+                const int a = std::max(0, std::min(h.first, d.line) - 1);
+                const int b = std::max(map(h.second), lastNew) + 1;
+                dirtyA = dirtyA < 0 ? a : std::min(dirtyA, a);
+                dirtyB = std::max(dirtyB, b);
+            }
             if (h.first >= blockEnd) {
                 h.first += delta;
                 h.second += delta;
@@ -476,7 +488,7 @@ struct CodeView::Impl {
         folds.Clear();
         hidden.clear();
         foldRangesStale = true;
-        foldsDirty = false;
+        dirtyA = dirtyB = -1;
         for (auto& m : bookmarks) {
             if (m) buffer->delete_mark(m);
             m.reset();
@@ -639,13 +651,9 @@ struct CodeView::Impl {
         foldTimer.disconnect();
         foldRangesStale = false;
         if (kind == HighlighterKind::None) {
-            if (!folds.Ranges().empty()) {
-                folds.Clear();
-                foldsDirty = true;
-            }
+            folds.Clear();
         } else {
             folds.SetRanges(ComputeFoldRanges(kind, store.Lines()));
-            foldsDirty = true;
         }
         ApplyFolds();
     }
@@ -665,51 +673,42 @@ struct CodeView::Impl {
         return {s, buffer->end()};
     }
 
-    // Brings the invisible tag in line with the fold model, touching only what changed.
+    // Brings the invisible tag in line with the fold model, touching only what changed: every
+    // tag change makes GTK lay the lines out again.
     void ApplyFolds() {
         auto want = folds.HiddenIntervals();
-        if (!foldsDirty && want == hidden) return;
+        if (dirtyA < 0 && want == hidden) return;
         int n = store.Count();
         std::vector<std::pair<int, int>> drop, add;
         std::set_difference(hidden.begin(), hidden.end(), want.begin(), want.end(), std::back_inserter(drop));
         std::set_difference(want.begin(), want.end(), hidden.begin(), hidden.end(), std::back_inserter(add));
-        bool dirty = foldsDirty;
-        if (dirty) {
-            // An edit touched hidden text: clear the tag everywhere and apply all again.
-            buffer->remove_tag(foldTag, buffer->begin(), buffer->end());
-            drop.clear();
-            add = want;
-        }
-        foldsDirty = false;
-        for (auto [a, b] : drop) {
-            int a0 = std::clamp(a - 1, 0, n - 1), b0 = std::clamp(b + 1, 0, n - 1);
-            Gtk::TextIter s = buffer->get_iter_at_line(a0), e = buffer->get_iter_at_line(b0);
+        // Lines an edit may have spoilt: clear the tag there and apply the intervals near them again.
+        std::vector<std::pair<int, int>> spoilt;
+        if (dirtyA >= 0 && dirtyA < n) spoilt.emplace_back(dirtyA, std::min(dirtyB, n - 1));
+        dirtyA = dirtyB = -1;
+        for (auto [a, b] : drop) spoilt.emplace_back(std::clamp(a - 1, 0, n - 1), std::clamp(b + 1, 0, n - 1));
+        for (auto [a, b] : spoilt) {
+            Gtk::TextIter s = buffer->get_iter_at_line(a), e = buffer->get_iter_at_line(b);
+            if (a > 0) s.backward_char();  // the break before, where a range at the end starts
             if (!e.ends_line()) e.forward_to_line_end();
+            e.forward_char();
             buffer->remove_tag(foldTag, s, e);
         }
-        for (auto [a, b] : add) {
+        for (auto [a, b] : want) {
+            const bool near = std::any_of(spoilt.begin(), spoilt.end(), [&](const std::pair<int, int>& d) {
+                return d.first - 1 <= b + 1 && a - 1 <= d.second + 1;
+            });
+            if (!near && !std::binary_search(add.begin(), add.end(), std::pair(a, b))) continue;
             if (a >= n || a < 1) continue;
             auto [s, e] = HiddenRange(a, b);
             buffer->apply_tag(foldTag, s, e);
-        }
-        // Intervals kept may have lost their tag next to a dropped one.
-        if (!drop.empty() && !dirty) {
-            for (auto [a, b] : want) {
-                bool near = std::any_of(drop.begin(), drop.end(), [&](const std::pair<int, int>& d) {
-                    return d.first - 1 <= b + 1 && a - 1 <= d.second + 1;
-                });
-                if (near && a >= 1 && a < n) {
-                    auto [s, e] = HiddenRange(a, b);
-                    buffer->apply_tag(foldTag, s, e);
-                }
-            }
         }
         hidden = std::move(want);
         view.queue_draw();
     }
 
     void Reveal(int line) {
-        if (hidden.empty() && !foldsDirty && !foldRangesStale) return;
+        if (hidden.empty() && dirtyA < 0 && !foldRangesStale) return;
         EnsureFoldRanges();
         if (folds.Reveal(line)) ApplyFolds();
     }
@@ -1894,7 +1893,6 @@ std::string CodeView::GetFoldState() const {
 void CodeView::SetFoldState(const std::string& state) {
     d_->EnsureFoldRanges();
     d_->folds.SetState(state);
-    d_->foldsDirty = true;
     d_->ApplyFolds();
     d_->KeepCaretVisible();
 }
