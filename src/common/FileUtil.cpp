@@ -1,13 +1,96 @@
 #include "common/FileUtil.h"
 
+#include <glib.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qavi {
+
+namespace {
+
+constexpr size_t kMaxNameBytes = 255;
+// "<pid>-XXXXXX" after the prefix: at most ten digits, a hyphen and six characters.
+constexpr size_t kTempTailBytes = 17;
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A temporary file of ours whose process has ended (or is this one: none of ours is in use
+// when a save starts) is stale.
+bool IsStaleTempName(std::string_view rest) {
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 7) return false;
+    long long pid = 0;
+    for (size_t i = 0; i < dash; ++i) {
+        if (rest[i] < '0' || rest[i] > '9') return false;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    if (pid <= 0 || pid > 0x7FFFFFFF) return false;
+    if (pid == ::getpid()) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void RemoveStaleTempFiles(const std::string& target) {
+    const std::string prefix = TempFilePrefix(target);
+    const std::string dir = FolderOf(prefix);
+    const std::string start = prefix.substr(dir.size());
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n.size() > start.size() && n.compare(0, start.size(), start) == 0 &&
+            IsStaleTempName(n.substr(start.size())))
+            stale.emplace_back(dir + std::string(n));
+    }
+    ::closedir(d);
+    for (const std::string& f : stale) {
+        struct stat st {};
+        if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(f.c_str());
+    }
+}
+
+void SyncFolder(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // some file systems cannot sync a folder; the data is written already
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string TempFilePrefix(const std::string& target) {
+    const std::string dir = FolderOf(target);
+    std::string name = target.substr(dir.size());
+    const size_t room = kMaxNameBytes - kTempTailBytes - std::strlen("..qavi-");
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return dir + "." + name + ".qavi-";
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = static_cast<uint64_t>(st.st_dev);
+    s.ino = static_cast<uint64_t>(st.st_ino);
+    s.size = static_cast<int64_t>(st.st_size);
+    s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {
     auto fail = [&](const std::string& why) {
@@ -21,10 +104,15 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
             target = real;
             std::free(real);
         }
-    std::string tmpl = target + ".XXXXXX";
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    // The rename would replace a file the user may not write; refuse it as truncating would.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) fail(ErrorText(errno));
+    RemoveStaleTempFiles(target);
+    std::string tmpl = TempFilePrefix(target) + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) fail(ErrorText(errno));
     std::string tmp(name.data());
     auto abandon = [&](int err) {
@@ -32,9 +120,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
         ::unlink(tmp.c_str());
         fail(ErrorText(err));
     };
-    struct stat st {};
     mode_t mode = 0644;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -62,6 +149,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
         ::unlink(tmp.c_str());
         fail(ErrorText(err));
     }
+    SyncFolder(FolderOf(target));
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -87,6 +175,14 @@ bool LoadStringList(const std::string& path, std::vector<std::string>& lines) {
 
 void SaveStringList(const std::string& path, const std::vector<std::string>& lines) {
     WriteFileAtomic(path, JoinLines(lines));
+}
+
+std::string AbsolutePath(const std::string& name) {
+    if (name.empty()) return name;
+    gchar* abs = g_canonicalize_filename(name.c_str(), nullptr);
+    std::string out(abs);
+    g_free(abs);
+    return out;
 }
 
 }  // namespace qavi

@@ -1,6 +1,7 @@
 // Small file helpers: whole-file reads, safe writes and string lists.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,25 @@ namespace qavi {
 
 // Writes through a temporary file in the same folder and renames it over the old file,
 // keeping the old file's permissions; a symbolic link keeps pointing at the written file.
-// The old file stays as it was when anything fails. Throws FileError.
+// A file the user may not write (access W_OK, for the effective user) is refused, as
+// truncating it would be. The temporary file is named TempFilePrefix(target) + pid + "-" +
+// six characters; one left by an ended process is removed first. The folder is synced after
+// the rename. The old file stays as it was when anything fails. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// The hidden name start of the temporary files written for target: "<folder>/.<name>.qavi-"
+// (a long name is shortened so that the whole name fits).
+std::string TempFilePrefix(const std::string& target);
+
+// What a save compares to notice that another program changed a file: identity, size and
+// modification time. A missing file has exists false.
+struct FileStamp {
+    bool exists = false;
+    uint64_t dev = 0, ino = 0;
+    int64_t size = 0, mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Follows symbolic links.
+FileStamp StampOf(const std::string& path);
 
 // Each line followed by "\n" (the string list's SaveToFile).
 std::string JoinLines(const std::vector<std::string>& lines);
@@ -22,5 +40,9 @@ std::string JoinLines(const std::vector<std::string>& lines);
 bool LoadStringList(const std::string& path, std::vector<std::string>& lines);
 // Throws FileError.
 void SaveStringList(const std::string& path, const std::vector<std::string>& lines);
+
+// The name as an absolute path: a relative one is taken from the current folder; "." and
+// ".." are resolved by the text alone (links stay). Empty stays empty.
+std::string AbsolutePath(const std::string& name);
 
 }  // namespace qavi

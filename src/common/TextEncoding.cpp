@@ -121,7 +121,12 @@ void ForEachCodePoint(std::string_view s, F&& f) {
     }
 }
 
-std::string DecodeUtf16(std::string_view b, bool bigEndian) {
+// Notes the first bad offset only.
+void NoteBad(size_t* firstBad, size_t at) {
+    if (firstBad && *firstBad == std::string::npos) *firstBad = at;
+}
+
+std::string DecodeUtf16(std::string_view b, bool bigEndian, size_t* firstBad) {
     std::string out;
     out.reserve(b.size());
     auto unit = [&](size_t i) -> char16_t {
@@ -140,9 +145,17 @@ std::string DecodeUtf16(std::string_view b, bool bigEndian) {
                 continue;
             }
         }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : char32_t(u));
+        if (u >= 0xD800 && u <= 0xDFFF) {  // a lone surrogate
+            NoteBad(firstBad, i);
+            AppendUtf8(out, kReplacement);
+        } else {
+            AppendUtf8(out, u);
+        }
     }
-    if (i < b.size()) AppendUtf8(out, kReplacement);  // a dangling odd byte
+    if (i < b.size()) {  // a dangling odd byte
+        NoteBad(firstBad, i);
+        AppendUtf8(out, kReplacement);
+    }
     return out;
 }
 
@@ -166,7 +179,7 @@ std::string EncodeUtf16(std::string_view text, bool bigEndian) {
     return out;
 }
 
-std::string DecodeUtf32(std::string_view b, bool bigEndian) {
+std::string DecodeUtf32(std::string_view b, bool bigEndian, size_t* firstBad) {
     std::string out;
     out.reserve(b.size());
     size_t i = 0;
@@ -176,10 +189,16 @@ std::string DecodeUtf32(std::string_view b, bool bigEndian) {
             auto byte = static_cast<unsigned char>(b[i + (bigEndian ? k : 3 - k)]);
             c = (c << 8) | byte;
         }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            NoteBad(firstBad, i);
+            c = kReplacement;
+        }
         AppendUtf8(out, c);
     }
-    if (i < b.size()) AppendUtf8(out, kReplacement);
+    if (i < b.size()) {
+        NoteBad(firstBad, i);
+        AppendUtf8(out, kReplacement);
+    }
     return out;
 }
 
@@ -278,12 +297,13 @@ private:
     iconv_t cd_;
 };
 
-std::string DecodeIconv(std::string_view b, const char* from) {
+std::string DecodeIconv(std::string_view b, const char* from, size_t* firstBad) {
     Iconv cv("UTF-8", from);
     std::string out;
     const char* in = b.data();
     size_t left = b.size();
     while (!cv.Run(in, left, out)) {
+        NoteBad(firstBad, static_cast<size_t>(in - b.data()));
         AppendUtf8(out, kReplacement);
         ++in, --left;
     }
@@ -410,20 +430,32 @@ std::string GuessEncoding(std::string_view b) {
     return kEncCp1252;
 }
 
-std::string ConvertToUtf8(std::string_view b, std::string_view encoding) {
+std::string ConvertToUtf8(std::string_view b, std::string_view encoding, size_t* firstBad) {
+    if (firstBad) *firstBad = std::string::npos;
     std::string enc = NormalizeEncodingName(encoding);
     if (enc == kEncUtf8 || enc == kEncUtf8Bom) {
-        if (enc == kEncUtf8Bom && b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+        size_t skipped = 0;
+        if (enc == kEncUtf8Bom && b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(skipped = 3);
         if (IsValidUtf8(b)) return std::string(b);
         std::string out;
-        ForEachCodePoint(b, [&](char32_t c) { AppendUtf8(out, c); });
+        char32_t cp;
+        for (size_t i = 0; i < b.size();) {
+            size_t n = Utf8SeqAt(b, i, cp);
+            if (n == 0) {
+                NoteBad(firstBad, skipped + i);
+                cp = kReplacement;
+                n = 1;
+            }
+            AppendUtf8(out, cp);
+            i += n;
+        }
         return out;
     }
-    if (enc == kEncUcs2Le || enc == kEncUcs2Be) return DecodeUtf16(b, enc == kEncUcs2Be);
-    if (enc == kEncUtf32Le || enc == kEncUtf32Be) return DecodeUtf32(b, enc == kEncUtf32Be);
+    if (enc == kEncUcs2Le || enc == kEncUcs2Be) return DecodeUtf16(b, enc == kEncUcs2Be, firstBad);
+    if (enc == kEncUtf32Le || enc == kEncUtf32Be) return DecodeUtf32(b, enc == kEncUtf32Be, firstBad);
     if (enc == kEncCp1252) return DecodeCp1252(b);
     if (enc == "iso88591") return DecodeLatin1(b);
-    if (const char* name = IconvNameOf(enc)) return DecodeIconv(b, name);
+    if (const char* name = IconvNameOf(enc)) return DecodeIconv(b, name, firstBad);
     throw EncodingError("Unbekannte Zeichenkodierung: " + std::string(encoding));
 }
 
@@ -456,9 +488,54 @@ void LoadFileAsUtf8(std::string& text, const std::string& fileName, std::string&
     text = encoding.empty() ? std::string() : ConvertToUtf8(bytes, encoding);
 }
 
-void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& encoding) {
+LineBreak DetectLineBreak(std::string_view t) {
+    size_t count[3] = {0, 0, 0};
+    int first = -1;
+    for (size_t i = 0; i < t.size(); ++i) {
+        int kind;
+        if (t[i] == '\n') {
+            kind = static_cast<int>(LineBreak::Lf);
+        } else if (t[i] != '\r') {
+            continue;
+        } else if (i + 1 < t.size() && t[i + 1] == '\n') {
+            kind = static_cast<int>(LineBreak::CrLf);
+            ++i;
+        } else {
+            kind = static_cast<int>(LineBreak::Cr);
+        }
+        if (first < 0) first = kind;
+        ++count[kind];
+    }
+    if (first < 0) return LineBreak::Lf;
+    int best = first;
+    for (int k = 0; k < 3; ++k)
+        if (count[k] > count[best]) best = k;
+    return static_cast<LineBreak>(best);
+}
+
+std::string WithLineBreaks(std::string_view lfText, LineBreak lineBreak) {
+    if (lineBreak == LineBreak::Lf) return std::string(lfText);
+    std::string out;
+    out.reserve(lfText.size() + lfText.size() / 16);
+    for (char c : lfText) {
+        if (c != '\n') {
+            out += c;
+        } else if (lineBreak == LineBreak::CrLf) {
+            out += "\r\n";
+        } else {
+            out += '\r';
+        }
+    }
+    return out;
+}
+
+void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& encoding,
+                      LineBreak* lineBreak, size_t* firstBad) {
     encoding = GuessEncoding(stream);
-    text = encoding.empty() ? std::string() : NormalizeLineEnds(ConvertToUtf8(stream, encoding));
+    if (firstBad) *firstBad = std::string::npos;
+    std::string decoded = encoding.empty() ? std::string() : ConvertToUtf8(stream, encoding, firstBad);
+    if (lineBreak) *lineBreak = DetectLineBreak(decoded);
+    text = encoding.empty() ? std::string() : NormalizeLineEnds(decoded);
 }
 
 void SaveTextWithEncoding(const std::string& fileName, std::string_view text,

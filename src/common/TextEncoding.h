@@ -2,6 +2,7 @@
 // saving with the right byte-order mark, and a few file helpers around them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -35,9 +36,11 @@ bool IsKnownEncoding(std::string_view name);
 std::string GuessEncoding(std::string_view bytes);
 
 // Bytes in `encoding` to UTF-8. "utf8bom" drops its mark; the UTF-16/32 decoders keep a
-// leading mark as U+FEFF. Undecodable input becomes U+FFFD, so the result is valid UTF-8.
-// Throws EncodingError for an unknown name.
-std::string ConvertToUtf8(std::string_view bytes, std::string_view encoding);
+// leading mark as U+FEFF. Undecodable input becomes U+FFFD, so the result is valid UTF-8;
+// firstBad, when given, receives the offset in bytes of the first undecodable byte (npos
+// when there is none). Throws EncodingError for an unknown name.
+std::string ConvertToUtf8(std::string_view bytes, std::string_view encoding,
+                          size_t* firstBad = nullptr);
 // UTF-8 to `encoding`, without mark. Characters the target cannot hold become "?".
 std::string ConvertFromUtf8(std::string_view text, std::string_view encoding);
 // The mark written before the text: "utf8bom", "ucs2le", "ucs2be", "utf32le", "utf32be".
@@ -47,9 +50,18 @@ bool CanEncode(std::string_view text, std::string_view encoding);
 
 // Reads the whole file, guesses and converts. Throws FileError when it cannot be read.
 void LoadFileAsUtf8(std::string& text, const std::string& fileName, std::string& encoding);
+enum class LineBreak { Lf, CrLf, Cr };
+// The line break most lines of text end with (a tie goes to the one found first); LF for a
+// text without any.
+LineBreak DetectLineBreak(std::string_view text);
+// Text whose lines end with LF (as the editor gives it back) with each LF as lineBreak.
+std::string WithLineBreaks(std::string_view lfText, LineBreak lineBreak);
+
 // The stream's bytes from its current position: guessed and converted like a file, then
-// every line ended with LF (CR LF and CR become LF; a last line gets its LF).
-void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& encoding);
+// every line ended with LF (CR LF and CR become LF; a last line gets its LF). lineBreak
+// receives the line break the stream used, firstBad the offset of its first undecodable byte.
+void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& encoding,
+                      LineBreak* lineBreak = nullptr, size_t* firstBad = nullptr);
 // Converts first, then writes mark + bytes through a temporary file renamed over the old
 // one. An empty converted text gives an empty file ("utf8bom": the mark alone).
 // Throws EncodingError (nothing touched) or FileError (the old file stays as it was).

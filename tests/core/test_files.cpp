@@ -3,12 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/uCommon.h"
 #include "test_project_util.h"
+#include "../plain_user.h"
+
+#include <csignal>
+#include <sys/wait.h>
 
 using namespace qavi;
 namespace fs = std::filesystem;
@@ -92,6 +97,92 @@ TEST(Files, SpecialFilesAndLinks) {
                                 " konnte nicht geschrieben werden: Datei oder Verzeichnis nicht gefunden")
                                    .c_str());
     }
+}
+
+TEST(Files, AtomicWriteRefusesAFileTheUserMayNotWrite) {
+    TempDir d;
+    ::chmod(d.path.c_str(), 0777);  // the folder is writable for everyone
+    const std::string f = d / "locked.pas";
+    WriteFileAtomic(f, "old");
+    ::chmod(f.c_str(), 0444);
+    auto outcome = plainuser::Run([&]() -> std::string {
+        try {
+            WriteFileAtomic(f, "new");
+            return "a read-only file was replaced";
+        } catch (const FileError& e) {
+            const std::string want = "Die Datei " + f + " konnte nicht geschrieben werden: Keine Berechtigung";
+            if (e.what() != want) return std::string("message: ") + e.what();
+        }
+        std::string back;
+        if (!ReadFileBytes(f, back) || back != "old") return "the old file changed";
+        // A new file beside it is written.
+        try {
+            WriteFileAtomic(d / "other.pas", "new");
+        } catch (const FileError& e) {
+            return std::string("a new file failed: ") + e.what();
+        }
+        return "";
+    });
+    if (!outcome.ran) GTEST_SKIP() << "no user without root's rights can be had here";
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 2)
+        << "no temporary file left";
+}
+
+TEST(Files, AtomicWriteRemovesStaleTemporaryFilesOfTheSameFile) {
+    TempDir d;
+    const std::string f = d / "Unit1.pas";
+    WriteFileAtomic(f, "one");
+    // A process that has ended, for the name of a file it left.
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string prefix = TempFilePrefix(f);
+    EXPECT_EQ(prefix, d / ".Unit1.pas.qavi-");
+    const std::string stale1 = prefix + std::to_string(gone) + "-a1B2c3";
+    const std::string stale2 = prefix + std::to_string(::getpid()) + "-zzzzzz";
+    const std::string live = prefix + std::to_string(::getppid()) + "-x1y2z3";  // still running
+    const std::string other = d / ".Unit2.pas.qavi-" + std::to_string(gone) + "-a1B2c3";
+    const std::string unlike = prefix + "abc-a1B2c3";
+    for (const std::string& p : {stale1, stale2, live, other, unlike}) projtest::WriteText(p, "partial");
+    fs::create_directory(prefix + std::to_string(gone) + "-folder");  // not a file: kept
+
+    WriteFileAtomic(f, "two");
+    EXPECT_FALSE(fs::exists(stale1));
+    EXPECT_FALSE(fs::exists(stale2));
+    for (const std::string& p : {live, other, unlike}) EXPECT_TRUE(fs::exists(p)) << p;
+    std::string back;
+    ASSERT_TRUE(ReadFileBytes(f, back));
+    EXPECT_EQ(back, "two");
+
+    // A name near the limit still gets a temporary file whose name fits.
+    const std::string longName = d / (std::string(250, 'n') + ".pas");
+    WriteFileAtomic(longName, "x");
+    EXPECT_LE(fs::path(TempFilePrefix(longName)).filename().string().size() + 17, 255u);
+    EXPECT_TRUE(fs::exists(longName));
+}
+
+TEST(Files, StampSeesAnotherProgramsChange) {
+    TempDir d;
+    const std::string f = d / "a.txt";
+    EXPECT_FALSE(StampOf(f).exists);
+    WriteFileAtomic(f, "one");
+    const FileStamp seen = StampOf(f);
+    EXPECT_TRUE(seen.exists);
+    EXPECT_EQ(StampOf(f), seen);
+    // Same size, other time.
+    std::ofstream(f, std::ios::binary) << "two";
+    struct timespec t[2] = {{0, UTIME_OMIT}, {seen.mtimeNs / 1000000000 + 5, 0}};
+    ::utimensat(AT_FDCWD, f.c_str(), t, 0);
+    EXPECT_NE(StampOf(f), seen);
+}
+
+TEST(Files, AbsolutePath) {
+    const std::string cwd = fs::current_path().string();
+    EXPECT_EQ(AbsolutePath("/a/b/../c.pas"), "/a/c.pas");
+    EXPECT_EQ(AbsolutePath("x.pas"), cwd + "/x.pas");
+    EXPECT_EQ(AbsolutePath("./--gtk-module=x.pas"), cwd + "/--gtk-module=x.pas");
+    EXPECT_EQ(AbsolutePath(""), "");
 }
 
 TEST(Ini, AFileThatCannotBeReadIsNotOverwritten) {

@@ -187,6 +187,63 @@ TEST(TextEncoding, StreamLoadEndsEveryLineWithLineFeed) {
         EXPECT_EQ(text, c.text) << c.bytes;
         EXPECT_EQ(enc, c.encoding);
     }
+    // What the stream used is told, so that saving can give it back.
+    std::string text, enc;
+    LineBreak lb = LineBreak::Lf;
+    size_t bad = 0;
+    LoadStreamAsUtf8(text, "\xFF\xFE" "a\x00\r\x00\n\x00" "b\x00\r\x00\n\x00\x00"s, enc, &lb, &bad);
+    EXPECT_EQ(lb, LineBreak::CrLf);
+    EXPECT_EQ(bad, 14u) << "the odd last byte";
+    LoadStreamAsUtf8(text, "object F\nend\n", enc, &lb, &bad);
+    EXPECT_EQ(lb, LineBreak::Lf);
+    EXPECT_EQ(bad, std::string::npos);
+}
+
+TEST(TextEncoding, LineBreaksAreDetectedByMajorityAndGivenBack) {
+    struct Case {
+        std::string text;
+        LineBreak lb;
+    } cases[] = {
+        {"", LineBreak::Lf},
+        {"no break", LineBreak::Lf},
+        {"a\r\nb\r\n", LineBreak::CrLf},
+        {"a\nb", LineBreak::Lf},
+        {"a\rb\r", LineBreak::Cr},
+        {"a\r\nb\r\nc\nd", LineBreak::CrLf},  // two to one
+        {"a\nb\nc\r\n", LineBreak::Lf},
+        {"a\r\nb\n", LineBreak::CrLf},          // a tie: the first one found
+        {"a\nb\r\n", LineBreak::Lf},
+        {"\r\n\r\n\r", LineBreak::CrLf},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DetectLineBreak(c.text), c.lb) << c.text;
+    EXPECT_EQ(WithLineBreaks("a\nb\n\nc", LineBreak::CrLf), "a\r\nb\r\n\r\nc");
+    EXPECT_EQ(WithLineBreaks("a\nb\n", LineBreak::Cr), "a\rb\r");
+    EXPECT_EQ(WithLineBreaks("a\nb\n", LineBreak::Lf), "a\nb\n");
+}
+
+TEST(TextEncoding, FirstUndecodableByteIsFound) {
+    struct Case {
+        const char* what;
+        std::string bytes, encoding;
+        size_t firstBad;
+    } cases[] = {
+        {"1252 byte after a UTF-8 mark", "\xEF\xBB\xBF" "ab\xE4" "c\xFC", "utf8bom", 5},
+        {"valid UTF-8 mark", "\xEF\xBB\xBF" "\xC3\xA4", "utf8bom", std::string::npos},
+        {"cut sequence at the end", "ab\xC3", "utf8", 2},
+        {"odd trailing byte in UTF-16", "\xFF\xFE" "a\x00" "b"s, "ucs2le", 4},
+        {"lone high surrogate", "\xFF\xFE" "a\x00\x3D\xD8" "b\x00"s, "ucs2le", 4},
+        {"lone low surrogate, big-endian", "\xFE\xFF\xDE\x00"s, "ucs2be", 2},
+        {"pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "ucs2le", std::string::npos},
+        {"UTF-32 beyond U+10FFFF", "\xFF\xFE\x00\x00" "\x00\x00\x11\x00"s, "utf32le", 4},
+        {"1252 decodes every byte", "\x81\x8D\xFF", "cp1252", std::string::npos},
+        {"Shift-JIS cut", "a\x82", "cp932", 1},
+    };
+    for (const auto& c : cases) {
+        size_t bad = 0;
+        std::string text = ConvertToUtf8(c.bytes, c.encoding, &bad);
+        EXPECT_EQ(bad, c.firstBad) << c.what;
+        EXPECT_EQ(text.find("\xEF\xBF\xBD") != std::string::npos, c.firstBad != std::string::npos) << c.what;
+    }
 }
 
 TEST(TextEncoding, FormStreamKinds) {
