@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/FileUtil.h"
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -27,6 +28,23 @@ void ChildEnded(GPid pid, gint status, gpointer data) {
 }
 
 void FreeWatch(gpointer data) { delete static_cast<ExitWatch*>(data); }
+
+// "scheme:…" (letters, digits, "+", "-", "." before the colon) or "www.…".
+bool IsAddress(const std::string& s) {
+    if (s.rfind("www.", 0) == 0) return true;
+    size_t colon = s.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = s[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// What a started program gets for a document: an address as it is, a name as an absolute path.
+std::string DocumentArgument(const std::string& name) { return IsAddress(name) ? name : AbsolutePath(name); }
 
 }  // namespace
 
@@ -54,7 +72,7 @@ int StartProcess(const std::vector<std::string>& argv, std::function<void(int st
 
 std::vector<std::string> RunProgramArgs(const std::string& Exe, const std::string& Param) {
     std::vector<std::string> argv{Exe};
-    if (!Param.empty()) argv.push_back(Param);
+    if (!Param.empty()) argv.push_back(AbsolutePath(Param));
     return argv;
 }
 
@@ -94,7 +112,7 @@ std::vector<std::string> ShellOpenArgs(int desktopKind, const std::string& FileN
         // A folder goes to the desktop opener; on an unknown desktop nothing is started.
         std::vector<std::string> argv = DirectoryExists(FileName) ? DesktopOpener(desktopKind)
                                                                   : std::vector<std::string>{};
-        if (!argv.empty()) argv.push_back(FileName);
+        if (!argv.empty()) argv.push_back(AbsolutePath(FileName));
         return argv;
     }
     if (FileName.empty()) return {};
@@ -102,7 +120,7 @@ std::vector<std::string> ShellOpenArgs(int desktopKind, const std::string& FileN
                                                    : std::vector<std::string>{Opener};
     if (argv.empty()) return {};
     if (!Params.empty()) argv.push_back(Params);
-    argv.push_back(FileName);
+    argv.push_back(DocumentArgument(FileName));
     return argv;
 }
 
@@ -125,7 +143,7 @@ bool OpenDocumentSafe(const std::string& Path) {
         std::unique_ptr<gchar, decltype(&g_free)> found(g_find_program_in_path(argv[0].c_str()), g_free);
         if (!found) continue;
         argv[0] = found.get();
-        argv.push_back(Path);
+        argv.push_back(DocumentArgument(Path));
         StartProcess(argv);
         return true;
     }

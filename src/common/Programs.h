@@ -21,7 +21,8 @@ struct ProgramError : std::runtime_error {
 int StartProcess(const std::vector<std::string>& argv,
                  std::function<void(int status)> onExit = {});
 
-// The argument vector of RunProgram: Exe, then Param as one argument when it is not empty.
+// The argument vector of RunProgram: Exe, then Param (a file or folder name) as one absolute
+// path when it is not empty, so that it never reads as an option.
 std::vector<std::string> RunProgramArgs(const std::string& Exe, const std::string& Param);
 // Starts Exe with Param as its only argument (none when Param is empty). Throws ProgramError.
 void RunProgram(const std::string& Exe, const std::string& Param);
@@ -35,7 +36,8 @@ int DetectDesktop();
 std::vector<std::string> DesktopOpener(int kind);
 
 // The argument vector ShellOpen would start for FileName; empty when nothing would be started.
-// Opener (a program) and Params (one argument) replace the desktop opener when given.
+// Opener (a program) and Params (one argument) replace the desktop opener when given. A name
+// that is no address ("http:…", "mailto:…", "www.…") is handed on as an absolute path.
 std::vector<std::string> ShellOpenArgs(int desktopKind, const std::string& FileName,
                                        const std::string& Opener, const std::string& Params);
 // Opens a file, folder or address with a desktop opener. -1 when nothing was started, else 0.
@@ -43,8 +45,8 @@ std::vector<std::string> ShellOpenArgs(int desktopKind, const std::string& FileN
 int ShellOpen(int Handle, const std::string& FileName, const std::string& Opener,
               const std::string& Params);
 
-// Hands Path (document, folder or internet address) to the first of "xdg-open", "kfmclient"
-// and "gnome-open" found on PATH. True; throws ProgramError when none can be started.
+// Hands Path (document, folder or internet address; a name as an absolute path) to the first
+// of "xdg-open", "kfmclient" and "gnome-open" found on PATH. True; throws ProgramError when none can be started.
 bool OpenDocumentSafe(const std::string& Path);
 
 // The file name of a help page: the folder "html/" inside the resources folder.

@@ -31,6 +31,11 @@ const char* const kMarkUtf16Be = "utf-16-big endian";
 const char* const kMarkUtf32Be = "utf-32-big endian";
 const char* const kMarkUtf32Le = "utf-32-little endian";
 
+const char* const kChangedQuestion = "Die Datei wurde außerhalb geändert. Trotzdem speichern?";
+const char* const kBadBytesQuestion =
+    "Die Datei enthält Bytes, die in ihrer Kodierung ungültig sind. Sie werden als Ersatzzeichen "
+    "(U+FFFD) gespeichert. Trotzdem speichern?";
+
 const char* const kAnsiQuestion =
     "Die Datei enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?";
 
@@ -79,6 +84,22 @@ std::string LoadErrorText(const std::string& fileName, const std::string& why) {
     std::string t = "Fehler beim Laden der Datei " + fileName;
     if (!why.empty()) t += "\n" + why;
     return t;
+}
+
+void WarnBadBytes(const std::string& fileName, size_t offset) {
+    ShowWarningBox(ProductCaption, "Die Datei " + fileName +
+                                       " enthält Bytes, die in ihrer Kodierung ungültig sind (das erste bei Byte " +
+                                       std::to_string(offset) + "). Sie werden als Ersatzzeichen (U+FFFD) angezeigt.");
+}
+
+// Before a file read earlier is replaced: asks when another program changed it meanwhile
+// and when saving writes replacement characters for bad bytes. False stops the save.
+bool ConfirmReplace(const std::string& fileName, const FileStamp& seen, bool badBytes) {
+    if (seen.exists) {
+        const FileStamp now = StampOf(fileName);
+        if (now.exists && now != seen && AskYesNo(kChangedQuestion) != MsgResult::Yes) return false;
+    }
+    return !badBytes || AskYesNo(kBadBytesQuestion) == MsgResult::Yes;
 }
 
 }  // namespace
@@ -209,26 +230,31 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
 
     FFileSizeText = FormatFileSize(GetFileSize(FileName));
 
+    // Taken before reading: a change while it is read then counts as a change.
+    const FileStamp stamp = StampOf(FileName);
     std::string bytes, why;
     if (!ReadFileBytes(FileName, bytes, &why)) {
         ShowMessage(LoadErrorText(FileName, why));
         return false;
     }
     std::string text, enc;
+    size_t firstBad = std::string::npos;
+    LineBreak lineBreak = LineBreak::Lf;
     const std::string mark = MarkName(bytes);
     // An empty file is no binary form, whatever its name; nor is a text with a UTF-16 mark
     // (FF FE starts like the binary form's resource header).
     if (!bytes.empty() && mark.empty() && Contains(AsciiLower(FileName), ".dfm") &&
         TestFormStreamFormat(bytes) == fsBinary) {
         try {
-            LoadStreamAsUtf8(text, BinaryFormToText(bytes), enc);
+            LoadStreamAsUtf8(text, BinaryFormToText(bytes), enc, &lineBreak);
         } catch (const std::exception& e) {
             ShowMessage(LoadErrorText(FileName, e.what()));
             return false;
         }
     } else {
         enc = GuessEncoding(bytes);
-        if (!enc.empty()) text = ConvertToUtf8(bytes, enc);
+        if (!enc.empty()) text = ConvertToUtf8(bytes, enc, &firstBad);
+        lineBreak = DetectLineBreak(text);
     }
 
     FEncodingName = mark;
@@ -245,6 +271,9 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         return false;
     }
     FFileEncoding = enc;
+    FLineBreak = lineBreak;
+    FFileStamp = stamp;
+    FBadBytes = firstBad != std::string::npos;
     // Without a mark: valid UTF-8 (pure ASCII and the empty file too) counts as Unicode,
     // anything else as ANSI in the code page it was read in.
     FIsUnicode = !FEncodingName.empty() || enc == kEncUtf8 || enc.empty();
@@ -272,6 +301,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     SetFileName(FileName);
     if (AddToRecent && host().LastFilesIndexOf(FileName) < 0) host().LastFilesInsert(0, FileName);
     RestoreBookmarks();
+    if (FBadBytes) WarnBadBytes(FileName, firstBad);
     return true;
 }
 
@@ -313,7 +343,7 @@ bool WriteInEncoding(const std::string& fileName, const std::string& text, std::
 }  // namespace
 
 bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder) {
-    return WriteInEncoding(fileName, AdvMemo1.GetText(), encoder);
+    return WriteInEncoding(fileName, WithLineBreaks(AdvMemo1.GetText(), FLineBreak), encoder);
 }
 
 void Tchild_Source::PutFileAtTopOfRecent() {
@@ -336,9 +366,12 @@ bool Tchild_Source::Save1Click() {
         FSaveAsEncoding = kEncUtf8;
         return Speichernunter1Click(SaveAsSender::Unicode);
     }
+    if (!ConfirmReplace(FFileName, FFileStamp, FBadBytes)) return false;
     std::string encoder = SaveEncoder();
     const std::string planned = encoder;
     if (!WriteCode(FFileName, encoder)) return false;
+    FFileStamp = StampOf(FFileName);
+    FBadBytes = false;
     if (encoder != planned) {  // written as UTF-8 instead of a code page
         FIsUnicode = true;
         FFileEncoding = FEncodingName = encoder;
@@ -374,11 +407,14 @@ bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
     r.Filter = FSaveDialogFilter;
     r.FilterIndex = FSaveDialogFilterIndex;
     if (!ExecuteSaveDialog(r)) return false;
+    if (!ConfirmReplace(r.FileName, FileStamp{}, FBadBytes)) return false;
 
     std::string encoder = sender == SaveAsSender::Unicode ? FSaveAsEncoding : kEncCp1252;
     if (encoder.empty()) encoder = kEncUtf8Bom;
     const std::string planned = encoder;
     if (!WriteCode(r.FileName, encoder)) return false;
+    FFileStamp = StampOf(r.FileName);
+    FBadBytes = false;
     FFileName = r.FileName;
     FIsUnicode = encoder != kEncCp1252;
     if (sender != SaveAsSender::Other || encoder != planned) FFileEncoding = encoder;
@@ -432,11 +468,28 @@ void Tchild_Source::Umbenennen1Click() {
 bool Tchild_Source::SaveFormText() {
     if (FFormFileName.empty()) return false;
     // The form file keeps the encoding it was read in (a 1252 form stays 1252).
+    if (!ConfirmReplace(FFormFileName, FFormFileStamp, FFormBadBytes)) return false;
     std::string encoder = IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8;
-    if (!WriteInEncoding(FFormFileName, AdvMemoDFM.GetText(), encoder)) return false;
+    if (!WriteInEncoding(FFormFileName, WithLineBreaks(AdvMemoDFM.GetText(), FFormLineBreak), encoder))
+        return false;
+    FFormFileStamp = StampOf(FFormFileName);
+    FFormBadBytes = false;
     FFormTextEncoding = encoder;
     AdvMemoDFM.SetModified(false);
     return true;
+}
+
+void Tchild_Source::SetFormText(const std::string& fileName, const std::string& text,
+                                const std::string& encoding, LineBreak lineBreak, const FileStamp& stamp,
+                                size_t firstBad) {
+    AdvMemoDFM.SetText(text);
+    FFormTextEncoding = encoding;
+    FFormFileName = fileName;
+    FFormLineBreak = lineBreak;
+    FFormFileStamp = stamp;
+    FFormBadBytes = firstBad != std::string::npos;
+    lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(fileName) + "] "));
+    if (FFormBadBytes) WarnBadBytes(fileName, firstBad);
 }
 
 bool Tchild_Source::CanCloseFile() {

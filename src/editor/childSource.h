@@ -18,6 +18,8 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/togglebutton.h>
 
+#include "common/FileUtil.h"
+#include "common/TextEncoding.h"
 #include "editor/EditorHost.h"
 #include "platform/codeview/CodeView.h"
 
@@ -86,6 +88,10 @@ public:
     void HideFindPopup();       // the routine filter popup pnFind
     // Saves the form text of the "Form-Text" page to FFormFileName.
     bool SaveFormText();
+    // Puts the form text read from fileName on the "Form-Text" page. stamp is the file as it
+    // was before reading, firstBad the offset of its first undecodable byte (npos: none).
+    void SetFormText(const std::string& fileName, const std::string& text, const std::string& encoding,
+                     LineBreak lineBreak, const FileStamp& stamp, size_t firstBad);
 
     // Tests answer save dialogs here instead of showing them; true = confirmed.
     static std::function<bool(SaveDialogRequest&)>& SaveDialogHook();
@@ -127,6 +133,13 @@ public:
     std::string FSaveAsEncoding;        // encoder name of the next Unicode Save As
     std::string FFormFileName;
     codeview::CodeView* FActiveMemo = nullptr;
+    // Line breaks the texts are written with: as read (new files LF).
+    LineBreak FLineBreak = LineBreak::Lf;
+    LineBreak FFormLineBreak = LineBreak::Lf;
+    // The files as they were when read or last saved; a save compares before replacing.
+    FileStamp FFileStamp, FFormFileStamp;
+    // Bytes that could not be decoded were shown as U+FFFD; the first save asks.
+    bool FBadBytes = false, FFormBadBytes = false;
 
 private:
     EditorHost& host() { return *FHost; }

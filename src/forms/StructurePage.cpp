@@ -294,16 +294,16 @@ void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
     const std::string f = FormFileOf(child.FFileName);
     if (f.empty()) return;
     std::string text, encoding;
+    LineBreak lineBreak = LineBreak::Lf;
+    size_t firstBad = std::string::npos;
+    const FileStamp stamp = StampOf(f);  // before reading: a change while it is read counts
     try {
-        LoadStreamAsUtf8(text, ReadFormFileText(f), encoding);
+        LoadStreamAsUtf8(text, ReadFormFileText(f), encoding, &lineBreak, &firstBad);
     } catch (const std::exception& e) {
         ShowError(LoadErrorText(f, e.what()));
         return;
     }
-    child.AdvMemoDFM.SetText(text);
-    child.FFormTextEncoding = encoding;
-    child.FFormFileName = f;
-    child.lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(f) + "] "));
+    child.SetFormText(f, text, encoding, lineBreak, stamp, firstBad);
 }
 
 void TStructurePage::loadObjects(Tchild_Source* child) {

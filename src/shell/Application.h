@@ -1,7 +1,21 @@
 // Start-up and shut-down of the program.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace qavi {
+
+// A write beyond the file-size limit (ulimit -f) fails with EFBIG instead of ending the
+// process with SIGXFSZ, so the save reports it and every other text stays.
+void IgnoreFileSizeSignal();
+
+// The program's arguments after the toolkit took its options (toolkitParse, as gtk_init does:
+// it removes what it uses from argc/argv). Arguments naming an existing file never reach the
+// toolkit, so that a file "--gtk-module=x.pas" opens as a file.
+std::vector<std::string> CommandLineArguments(int argc, char** argv,
+                                              const std::function<void(int&, char**&)>& toolkitParse);
 
 // The main block: start options, title, main window, event loop. Returns the exit code.
 int RunApplication(int argc, char** argv);

@@ -517,8 +517,12 @@ void TMainForm::LoadListFiles() {
 
 void TMainForm::SaveListFiles() {
     const std::string dir = IncludeSlash(AppFolders().DataDir);
+    // Recent files as absolute paths; a name with a line break would become two entries.
+    std::vector<std::string> recent;
+    for (const std::string& f : lbLastfiles.Items())
+        if (f.find_first_of("\r\n") == std::string::npos && !f.empty()) recent.push_back(AbsolutePath(f));
     const std::pair<const char*, std::vector<std::string>> files[] = {
-        {"Lastfiles.dat", lbLastfiles.Items()},
+        {"Lastfiles.dat", recent},
         {"PositionInfo.dat", PositionInfo},
         {"LastFind.dat", ComboItems(edFind)},
         {"LastRepl.dat", ComboItems(edRepl)},
@@ -596,7 +600,8 @@ void TMainForm::FormShow() {
             if (!self.empty() && (SameTextNoCase(real, self) || SameTextNoCase(arg, self))) continue;
             if (!FileExists(arg)) continue;
             // A file that fails is reported; the others still open and the window finishes.
-            Guard([&] { OpenThisFileType(arg, true, ""); });
+            // Opened by its absolute name: saves and the recent list do not depend on the folder.
+            Guard([&] { OpenThisFileType(AbsolutePath(arg), true, ""); });
             pcManage.set_current_page(2);
         }
     }

@@ -104,7 +104,9 @@ TEST(Programs, RunProgramPassesTheParameterAsOneArgument) {
         StubPath stubs;
         stubs.AddStub("qavi-stub");
         RunProgram("qavi-stub", param);
-        EXPECT_EQ(stubs.ArgsOf("qavi-stub"), std::vector<std::string>{param}) << param;
+        // A relative name goes as an absolute path, so that "-x" is no option.
+        EXPECT_EQ(stubs.ArgsOf("qavi-stub"), std::vector<std::string>{(fs::current_path() / param).string()})
+            << param;
         EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
     }
     StubPath stubs;

@@ -8,16 +8,20 @@
 #include <fstream>
 #include <map>
 #include <linux/capability.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "../plain_user.h"
 #include "common/FileUtil.h"
 #include "editor/FSaveUnicode.h"
 #include "editor/childSource.h"
+#include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "shell/Application.h"
 
 using namespace qavi;
 using namespace std::string_literals;
@@ -138,8 +142,8 @@ TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
         {"UTF-32 LE", "\xFF\xFE\x00\x00" "A\x00\x00\x00\x00\xF6\x01\x00\n\x00\x00\x00"s,
          "utf-32-little endian", ""},
         {"1252", "\x80 \x84\x93\x94 \x96 \xE4\xF6\xFC\xDF\n", "", ""},
-        {"CR LF", "one\r\ntwo\r\n", "", "one\ntwo\n"},
-        {"CR", "one\rtwo\r", "", "one\ntwo\n"},
+        {"CR LF", "one\r\ntwo\r\n", "", ""},
+        {"CR", "one\rtwo\r", "", ""},
         {"no final break", "one\ntwo", "", ""},
         {"empty", "", "", ""},
         {"one empty line", "\n", "", ""},
@@ -354,6 +358,210 @@ TEST_F(ChildSource, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(boxes[0].first, MsgKind::Error);
     EXPECT_EQ(boxes[0].second, "Die Datei " + f + " konnte nicht geschrieben werden: Keine Berechtigung");
     EXPECT_EQ(std::distance(fs::directory_iterator(ro), fs::directory_iterator()), 1);
+}
+
+// Sets a file's modification time, so that a change within the same clock tick shows.
+void SetMtime(const std::string& path, time_t t) {
+    struct timespec ts[2] = {{0, UTIME_OMIT}, {t, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), ts, 0);
+}
+
+const char* const kChanged = "Die Datei wurde außerhalb geändert. Trotzdem speichern?";
+
+// ASCII text as UTF-16 little-endian with its mark.
+std::string U16(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char ch : ascii) out += std::string{ch, '\0'};
+    return out;
+}
+
+TEST_F(ChildSource, ReadOnlyFileIsRefusedAndSaveAsStillWorks) {
+    ::chmod(dir.c_str(), 0777);
+    const std::string f = Put("locked.pas", "old\n");
+    ::chmod(f.c_str(), 0444);
+    auto w = Open(f);
+    w->AdvMemo1.ReplaceText("new\n");
+    const std::string other = Path("other.pas");
+    auto outcome = plainuser::Run([&]() -> std::string {
+        if (w->Save1Click()) return "saved over a read-only file";
+        if (!w->AdvMemo1.Modified()) return "the text lost its modified mark";
+        if (boxes.size() != 1 || boxes[0].first != MsgKind::Error ||
+            boxes[0].second != "Die Datei " + f + " konnte nicht geschrieben werden: Keine Berechtigung")
+            return "message: " + (boxes.empty() ? std::string("none") : boxes.back().second);
+        saveNames = {other};
+        if (!w->Speichernunter1Click(SaveAsSender::Ansi)) return "Save As failed";
+        if (Bytes(other) != "new\n") return "Save As wrote " + Bytes(other);
+        return "";
+    });
+    if (!outcome.ran) GTEST_SKIP() << "no user without root's rights can be had here";
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(Bytes(f), "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "no temporary file left";
+}
+
+TEST_F(ChildSource, SizeLimitFailsTheSaveWithoutEndingTheProgram) {
+    const std::string f = Put("big.pas", "old\n");
+    auto w = Open(f);
+    w->AdvMemo1.ReplaceText(std::string(4096, 'x') + "\n");
+    auto outcome = plainuser::Run(
+        [&]() -> std::string {
+            IgnoreFileSizeSignal();  // as the program does at start-up
+            struct rlimit small {1024, 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return "setrlimit failed";
+            if (w->Save1Click()) return "saved beyond the limit";
+            if (!w->AdvMemo1.Modified()) return "the text lost its modified mark";
+            if (boxes.size() != 1 || boxes[0].second != "Die Datei " + f + " konnte nicht geschrieben werden: Datei zu groß")
+                return "message: " + (boxes.empty() ? std::string("none") : boxes.back().second);
+            return "";
+        },
+        false);
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(Bytes(f), "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no temporary file left";
+}
+
+TEST_F(ChildSource, ChangedOnDiskAsksBeforeReplacing) {
+    const std::string f = Put("Unit1.pas", "unit Unit1;\n");
+    const std::string dfm = Put("Unit1.dfm", "object Form1: TForm1\nend\n");
+    auto w = Open(f);
+    TStructurePage::LoadFormTextOf(*w);
+    ASSERT_EQ(w->FFormFileName, dfm);
+
+    struct Page {
+        const char* what;
+        std::string file;
+        codeview::CodeView& memo;
+        std::function<bool()> save;
+    } pages[] = {
+        {"code", f, w->AdvMemo1, [&] { return w->Save1Click(); }},
+        {"form text", dfm, w->AdvMemoDFM, [&] { return w->SaveFormText(); }},
+    };
+    for (Page& p : pages) {
+        SCOPED_TRACE(p.what);
+        boxes.clear();
+        p.memo.ReplaceText("mine\n");
+        // Saved unasked while nobody else touched the file.
+        ASSERT_TRUE(p.save());
+        EXPECT_TRUE(boxes.empty());
+        // Another program writes the same number of bytes at another time.
+        Put(fs::path(p.file).filename().string(), "them\n");
+        SetMtime(p.file, 1000000000);
+        p.memo.ReplaceText("mine again\n");
+        answers = {MsgResult::No};
+        EXPECT_FALSE(p.save());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, MsgKind::YesNo);
+        EXPECT_EQ(boxes[0].second, kChanged);
+        EXPECT_EQ(Bytes(p.file), "them\n");
+        EXPECT_TRUE(p.memo.Modified());
+        answers = {MsgResult::Yes};
+        EXPECT_TRUE(p.save());
+        EXPECT_EQ(Bytes(p.file), "mine again\n");
+        EXPECT_FALSE(p.memo.Modified());
+        // What this save wrote is the new state: no question next time.
+        boxes.clear();
+        p.memo.ReplaceText("third\n");
+        EXPECT_TRUE(p.save());
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(ChildSource, LineBreaksAreKeptThroughAnEditAndASave) {
+    struct Case {
+        const char* what;
+        std::string name, bytes, written;
+    } cases[] = {
+        {"Windows unit", "u.pas", "unit U;\r\n\r\ninterface\r\nend.\r\n", "unit V;\r\n\r\ninterface\r\nend.\r\n"},
+        {"Unix unit", "u.pas", "unit U;\ninterface\nend.\n", "unit V;\ninterface\nend.\n"},
+        {"mixed: the majority", "u.pas", "unit U;\r\na\r\nb\n", "unit V;\r\na\r\nb\r\n"},
+        {"no final break", "u.pas", "unit U;\r\nend.", "unit V;\r\nend."},
+        {"old Mac", "u.txt", "unit U;\rend.\r", "unit V;\rend.\r"},
+        {"UTF-16", "u.pas", U16("unit U;\r\nx\r\n"), U16("unit V;\r\nx\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = Open(Put(c.name, c.bytes));
+        w->AdvMemo1.SetLine(0, "unit V;");
+        ASSERT_TRUE(w->AdvMemo1.Modified());
+        ASSERT_TRUE(w->Save1Click());
+        EXPECT_EQ(Bytes(Path(c.name)), c.written);
+    }
+
+    // A form's text: read with CR LF, edited, saved with CR LF.
+    const std::string pas = Put("Unit1.pas", "unit Unit1;\r\n");
+    const std::string dfm = Put("Unit1.dfm", "object Form1: TForm1\r\n  Caption = 'A'\r\nend\r\n");
+    auto w = Open(pas);
+    TStructurePage::LoadFormTextOf(*w);
+    ASSERT_EQ(w->FFormFileName, dfm);
+    w->AdvMemoDFM.SetLine(1, "  Caption = 'B'");
+    ASSERT_TRUE(w->SaveFormText());
+    EXPECT_EQ(Bytes(dfm), "object Form1: TForm1\r\n  Caption = 'B'\r\nend\r\n");
+
+    // A new file gets LF.
+    Tchild_Source fresh(&host);
+    fresh.AdvMemo1.ReplaceText("a\nb\n");
+    saveNames = {Path("new.pas")};
+    ASSERT_TRUE(fresh.Save1Click());
+    EXPECT_EQ(Bytes(Path("new.pas")), "a\nb\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ChildSource, BadBytesWarnOnOpenAndTheFirstSaveAsks) {
+    const char* const question =
+        "Die Datei enthält Bytes, die in ihrer Kodierung ungültig sind. Sie werden als Ersatzzeichen "
+        "(U+FFFD) gespeichert. Trotzdem speichern?";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t offset;
+        std::string saved;
+    } cases[] = {
+        {"1252 byte after a UTF-8 mark", kBom8 + "ab\xE4\n", 5, kBom8 + "ab\xEF\xBF\xBD\n"},
+        {"odd trailing byte in UTF-16", "\xFF\xFE" "a\x00\n\x00" "b"s, 6, "\xFF\xFE" "a\x00\n\x00\xFD\xFF"s},
+        {"lone surrogate", "\xFF\xFE" "a\x00\x3D\xD8\n\x00"s, 4, "\xFF\xFE" "a\x00\xFD\xFF\n\x00"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        auto w = Open(Put("bad.txt", c.bytes));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, MsgKind::Info);
+        EXPECT_NE(boxes[0].second.find(Path("bad.txt")), std::string::npos);
+        EXPECT_NE(boxes[0].second.find("das erste bei Byte " + std::to_string(c.offset) + ")"), std::string::npos)
+            << boxes[0].second;
+
+        // Unedited or edited, the first save asks; "Nein" writes nothing.
+        answers = {MsgResult::No};
+        EXPECT_FALSE(w->Save1Click());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].first, MsgKind::YesNo);
+        EXPECT_EQ(boxes[1].second, question);
+        EXPECT_EQ(Bytes(Path("bad.txt")), c.bytes);
+        answers = {MsgResult::Yes};
+        EXPECT_TRUE(w->Save1Click());
+        EXPECT_EQ(Bytes(Path("bad.txt")), c.saved);
+        EXPECT_EQ(boxes.size(), 3u);
+        EXPECT_TRUE(w->Save1Click());
+        EXPECT_EQ(boxes.size(), 3u) << "asked once";
+    }
+
+    // The form text warns and asks the same way.
+    const std::string pas = Put("Unit2.pas", "unit Unit2;\n");
+    const std::string dfm = Put("Unit2.dfm", kBom8 + "object F: TF\n  Caption = '\xE4'\nend\n");
+    auto w = Open(pas);
+    boxes.clear();
+    TStructurePage::LoadFormTextOf(*w);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].second.find("das erste bei Byte 29)"), std::string::npos) << boxes[0].second;
+    answers = {MsgResult::No};
+    EXPECT_FALSE(w->SaveFormText());
+    EXPECT_EQ(boxes.back().second, question);
+    answers = {MsgResult::Yes};
+    EXPECT_TRUE(w->SaveFormText());
+    EXPECT_EQ(Bytes(dfm), kBom8 + "object F: TF\n  Caption = '\xEF\xBF\xBD'\nend\n");
 }
 
 TEST_F(ChildSource, CloseQueryAnswers) {

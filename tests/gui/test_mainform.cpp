@@ -12,7 +12,11 @@
 #include "common/IniFile.h"
 #include "common/WinPos.h"
 #include "forms/StructurePage.h"
+#include "shell/Application.h"
 #include "shell/Main.h"
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace qavi;
 using namespace qavi::test;
@@ -284,4 +288,65 @@ TEST(MainForm, ProjectPanelWidthIsStoredAsShownAndStructureGoesWithTheLastPage) 
     form.FileExit();
     EXPECT_EQ(Ini("Optionen", "ProjBackWidth"), std::to_string(form.pnProjBack.get_allocation().get_width()));
     EXPECT_NE(Ini("Optionen", "ProjBackWidth"), "272");
+}
+
+TEST(Application, FilesOnTheCommandLineNeverReachTheToolkit) {
+    ScopedConfig cfg;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(cfg.Dir());
+    WriteText("--gtk-module=a.pas", "x\n");
+    WriteText("b.pas", "y\n");
+    std::vector<std::string> given = {"qavi", "--gtk-module=a.pas", "--sync", "Extended", "--display", ":9", "b.pas"};
+    std::vector<char*> argv;
+    for (auto& a : given) argv.push_back(a.data());
+    std::vector<std::string> seen;
+    // Takes its options as GTK does: "--gtk-…", "--sync", "--display VALUE".
+    auto parse = [&](int& n, char**& v) {
+        seen.assign(v, v + n);
+        std::vector<char*> keep;
+        for (int i = 0; i < n; ++i) {
+            std::string a = v[i];
+            if (a == "--display") {
+                ++i;
+                continue;
+            }
+            if (a.rfind("--gtk-", 0) == 0 || a == "--sync") continue;
+            keep.push_back(v[i]);
+        }
+        std::copy(keep.begin(), keep.end(), v);
+        n = static_cast<int>(keep.size());
+    };
+    std::vector<std::string> args = CommandLineArguments(static_cast<int>(argv.size()), argv.data(), parse);
+    std::filesystem::current_path(old);
+    EXPECT_EQ(seen, (std::vector<std::string>{"qavi", "--sync", "Extended", "--display", ":9"}));
+    EXPECT_EQ(args, (std::vector<std::string>{"--gtk-module=a.pas", "Extended", "b.pas"}));
+}
+
+TEST(MainForm, CommandLineFilesOpenAsFilesAndAreRememberedAbsolute) {
+    ScopedConfig cfg;
+    const std::string home = cfg.File("child");
+    const std::string work = cfg.File("work");
+    std::filesystem::create_directories(work);
+    WriteText(work + "/--gtk-module=Unit1.pas", "unit Unit1;\n");
+    WriteText(work + "/rel.pas", "unit rel;\n");
+    WriteText(work + "/two\nlines.pas", "x\n");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        if (chdir(work.c_str()) != 0) _exit(126);
+        execl(QAVI_EXE, QAVI_EXE, "--gtk-module=Unit1.pas", "rel.pas", "two\nlines.pas",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !DirectoryExists(home + "/qavi"); ++i) usleep(20000);
+    kill(pid, SIGTERM);  // handled once the window has opened the files
+    int status = 0;
+    for (int i = 0; i < 400 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program did not end on SIGTERM";
+    std::vector<std::string> recent = SplitLines(ReadText(home + "/qavi/Lastfiles.dat"));
+    std::sort(recent.begin(), recent.end());
+    EXPECT_EQ(recent, (std::vector<std::string>{work + "/--gtk-module=Unit1.pas", work + "/rel.pas"}))
+        << "absolute names; a name with a line break is left out";
 }
