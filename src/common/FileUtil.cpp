@@ -178,10 +178,11 @@ void SaveStringList(const std::string& path, const std::vector<std::string>& lin
 }
 
 std::string AbsolutePath(const std::string& name) {
-    if (name.empty()) return name;
+    if (name.empty() || name[0] == '/') return name;
     gchar* abs = g_canonicalize_filename(name.c_str(), nullptr);
     std::string out(abs);
     g_free(abs);
+    if (name.back() == '/' && out.back() != '/') out += '/';
     return out;
 }
 

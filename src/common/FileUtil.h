@@ -41,8 +41,9 @@ bool LoadStringList(const std::string& path, std::vector<std::string>& lines);
 // Throws FileError.
 void SaveStringList(const std::string& path, const std::vector<std::string>& lines);
 
-// The name as an absolute path: a relative one is taken from the current folder; "." and
-// ".." are resolved by the text alone (links stay). Empty stays empty.
+// The name as an absolute path: an absolute one as it is; a relative one taken from the
+// current folder, its "." and ".." resolved by the text alone (links stay), a final "/"
+// kept. Empty stays empty.
 std::string AbsolutePath(const std::string& name);
 
 }  // namespace qavi

@@ -179,8 +179,9 @@ TEST(Files, StampSeesAnotherProgramsChange) {
 
 TEST(Files, AbsolutePath) {
     const std::string cwd = fs::current_path().string();
-    EXPECT_EQ(AbsolutePath("/a/b/../c.pas"), "/a/c.pas");
+    EXPECT_EQ(AbsolutePath("/a/b/../c.pas"), "/a/b/../c.pas");
     EXPECT_EQ(AbsolutePath("x.pas"), cwd + "/x.pas");
+    EXPECT_EQ(AbsolutePath("sub/../y/"), cwd + "/y/");
     EXPECT_EQ(AbsolutePath("./--gtk-module=x.pas"), cwd + "/--gtk-module=x.pas");
     EXPECT_EQ(AbsolutePath(""), "");
 }
