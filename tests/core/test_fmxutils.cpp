@@ -115,7 +115,9 @@ TEST(FmxUtils, TrashTakesNamesNearTheLengthLimit) {
         // The record names the whole original.
         const bool isAscii = f[0] == 'x';
         EXPECT_NE(info.find(isAscii ? "/" + ascii + "\n" : std::string("/%C3%A4%C3%A4")), std::string::npos) << info;
-        if (!isAscii) EXPECT_NE(info.find("%C3%A41.pas\n"), std::string::npos) << info;
+        if (!isAscii) {
+            EXPECT_NE(info.find("%C3%A41.pas\n"), std::string::npos) << info;
+        }
     }
     EXPECT_EQ(Names(home.trash("info")), records);
 }
