@@ -128,6 +128,18 @@ bool MoveNoReplace(const std::string& source, const std::string& dest) {
     return false;
 }
 
+// Whether this process may unlink an entry of folder whose file has st: the folder must be
+// writable and searchable, and in a folder with the sticky bit only the owner of the file or
+// of the folder (or root) may remove it.
+bool MayRemoveFrom(const std::string& folder, const struct stat& st) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return false;
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != dir.st_uid) return false;
+    return true;
+}
+
 std::string LocalTimeText(const char* format) {
     std::time_t now = std::time(nullptr);
     std::tm tm {};
@@ -172,14 +184,32 @@ bool MoveToTrash(const std::string& fileName) {
 
     const std::string original = AbsolutePath(fileName);
     const std::string name = ExtractFileName(original);
-    const std::string ext = ExtractFileExt(name);
+    std::string ext = ExtractFileExt(name);
     std::string stem = name.substr(0, name.size() - ext.size());
     while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
     const std::string record = "[Trash Info]\nPath=" + PercentEncodePath(original) +
                                "\nDeletionDate=" + LocalTimeText("%Y-%m-%dT%H:%M:%S") + "\n";
 
+    // The record's name is the trashed name + ".trashinfo" and must fit the folder's name
+    // limit: a long name is cut (the record keeps the whole original path).
+    static constexpr std::string_view kInfoExt = ".trashinfo";
+    long nameMax = ::pathconf(info.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = 255;
+    const size_t maxName = static_cast<size_t>(nameMax) - kInfoExt.size();
+    if (ext.size() > maxName / 2) {
+        stem += ext;
+        ext.clear();
+    }
+    auto fitted = [&](const std::string& base, const std::string& number) {
+        const size_t room = maxName - ext.size() - number.size();
+        std::string cut = CutAtCharBoundary(base, room);
+        if (cut.empty()) cut = base.substr(0, room);
+        return cut + number + ext;
+    };
+
     for (long n = 1; n < 100000; ++n) {
-        const std::string target = n == 1 ? name : stem + std::to_string(n) + ext;
+        std::string target = n == 1 ? name : fitted(stem, std::to_string(n));
+        if (target.size() > maxName) target = fitted(name.substr(0, name.size() - ext.size()), "");
         if (PathTaken(files + target)) continue;
         // The record reserves the name before the file moves.
         const std::string infoFile = info + target + ".trashinfo";
@@ -201,13 +231,17 @@ bool MoveToTrash(const std::string& fileName) {
 bool DeleteToTrash(const std::string& fileName) { return MoveToTrash(fileName); }
 
 bool SecureDeleteFile(const std::string& fileName, int passes,
-                      const std::function<void()>& processMessages) {
+                      const std::function<void()>& processMessages, std::string* error) {
     static bool running = false;
     if (running) return false;
     running = true;
     struct Reset {
         ~Reset() { running = false; }
     } reset;
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
 
     int fd = ::open(fileName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -215,6 +249,18 @@ bool SecureDeleteFile(const std::string& fileName, int passes,
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
+    }
+    // Nothing is overwritten unless the name can be removed afterwards, and no other name
+    // shares the contents.
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return refuse("Die Datei " + fileName + " hat weitere Namen (harte Links); sicheres Löschen würde " +
+                      "auch deren Inhalt zerstören. Die Datei wurde nicht verändert.");
+    }
+    if (!MayRemoveFrom(FolderOf(fileName), st)) {
+        ::close(fd);
+        return refuse("Die Datei " + fileName + " darf in ihrem Ordner nicht gelöscht werden. " +
+                      "Die Datei wurde nicht verändert.");
     }
     const off_t size = st.st_size;
 

@@ -19,8 +19,10 @@ bool DeleteToTrash(const std::string& fileName);
 // Overwrites the file passes times with random bytes (each pass synced to disk), renames it to
 // a name of 30 letters and deletes it. Refuses symbolic links and anything but a regular file,
 // and refuses to run while another call is in progress. processMessages runs after every block.
+// Before writing anything it refuses a file with more than one hard link and a file its folder
+// does not let this user remove; error then holds the German reason (else it is left alone).
 bool SecureDeleteFile(const std::string& fileName, int passes,
-                      const std::function<void()>& processMessages = {});
+                      const std::function<void()>& processMessages = {}, std::string* error = nullptr);
 
 bool DeleteFileForce(const std::string& fileName);
 // Copies a file over Dest (written through a temporary file), keeping the source's modification

@@ -563,7 +563,9 @@ int TestFormStreamFormat(std::string_view s) {
 
 int64_t GetFileSize(const std::string& fileName) {
     std::string dir = ExtractFilePath(fileName), name = ExtractFileName(fileName);
-    if (!HasWildcard(name)) return RegularFileSize(fileName);
+    // A file really named with "*" or "?" is itself the one asked for.
+    const int64_t exact = RegularFileSize(fileName);
+    if (exact >= 0 || !HasWildcard(name)) return exact;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return -1;
     std::vector<std::string> hits;

@@ -77,8 +77,8 @@ enum FormStreamKind : int {
 // Looks at the first four bytes of the stream's rest (missing bytes count as 0).
 int TestFormStreamFormat(std::string_view stream);
 
-// Size of the first regular file matching fileName (the name part may hold "*" and "?"),
-// -1 when none matches. Never throws.
+// Size of the regular file fileName; when there is none, of the first regular file matching
+// it (the name part may hold "*" and "?"). -1 when none matches. Never throws.
 int64_t GetFileSize(const std::string& fileName);
 
 // Copies source into dest (created or replaced). Throws FileError when the source cannot be

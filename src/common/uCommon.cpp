@@ -110,16 +110,9 @@ int PosWholeWord(std::string_view word, std::string_view s) {
     static const std::string_view letters =
         "abcdefghijklmnopqrstuvwxyzüäöABCDEFGHIJKLMNOPQRSTUVWXYZÖÄÜßéíúáóèìùàòâêôîûÂÊÔÎÛñÑçÇ";
     auto isLetter = [](unsigned char c) { return letters.find(static_cast<char>(c)) != letters.npos; };
-    auto lower = [](std::string_view t) {
-        // Raw bytes (a code-page line) would confuse the UTF-8 lower-casing: ASCII only then.
-        if (!g_utf8_validate(t.data(), static_cast<gssize>(t.size()), nullptr)) return AsciiLower(t);
-        gchar* l = g_utf8_strdown(t.data(), static_cast<gssize>(t.size()));
-        std::string r(l ? l : "");
-        g_free(l);
-        return r;
-    };
     if (word.empty()) return 0;
-    std::string w = lower(word), t = lower(s);
+    // ASCII folding keeps every byte in place, so the position is one of s itself.
+    std::string w = AsciiLower(word), t = AsciiLower(s);
     size_t pos = t.find(w);
     if (pos == std::string::npos) return 0;
     if (pos > 0 && isLetter(static_cast<unsigned char>(t[pos - 1]))) return 0;
@@ -174,6 +167,7 @@ std::string Fixed2(double v) {
 }  // namespace
 
 std::string FormatFileSize(int64_t size) {
+    if (size < 0) return {};  // no size known
     const double d = static_cast<double>(size);
     if (size > 1073741824LL) return Fixed2(d / 1073741824.0) + " GB";
     if (size > 1048576LL) return Fixed2(d / 1048576.0) + " MB";

@@ -24,10 +24,13 @@ enum ReplaceFlags : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 std::string ReplaceWithFlags(std::string_view s, std::string_view oldText,
                              std::string_view newText, unsigned flags);
 std::string IncludeSlash(std::string_view path);
+// 1-based byte position of the first hit of word in s, ASCII letters compared without case;
+// 0 when that hit touches a letter on either side.
 int PosWholeWord(std::string_view word, std::string_view s);
 std::string GetXmlTagValue(const std::vector<std::string>& lines, std::string_view tag);
 // Throws std::invalid_argument when a non-numeric Number has to be counted up.
 std::string GetUniqueFileName(const std::string& fileName, const std::string& number);
+// "" for a negative (unknown) size.
 std::string FormatFileSize(int64_t size);
 std::string NewGuidString();
 int CountLeadingBlanks(std::string_view s);

@@ -179,8 +179,10 @@ bool RunInput(const std::string& caption, const std::string& prompt, const std::
     dlg.lbPrompt.set_text(MakeValidUtf8(prompt));
     if (info) dlg.lbMoreInfo.set_text(MakeValidUtf8(*info));
     dlg.SetText(value);
+    // The field shows bytes that are not UTF-8 repaired; an untouched value keeps its bytes.
+    const std::string shown = dlg.Text();
     if (RunModal(dlg) != Gtk::RESPONSE_OK) return false;
-    value = dlg.Text();
+    if (const std::string typed = dlg.Text(); typed != shown) value = typed;
     return true;
 }
 }  // namespace

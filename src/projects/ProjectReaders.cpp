@@ -3,6 +3,7 @@
 #include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
+#include "common/TextEncoding.h"
 #include "common/uCommon.h"
 
 #include <algorithm>
@@ -54,11 +55,20 @@ std::string GetFileDateText(const std::string& fileName) {
 
 namespace {
 
-// Lines of a file that must be read; a missing, non-regular or unreadable file is an error.
+// Lines of a file that must be read, decoded to UTF-8 by the text loader; a missing,
+// non-regular or unreadable file is an error.
 std::vector<std::string> LoadLines(const std::string& path) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) throw ProjectReadError(path);
-    return SplitLines(bytes);
+    std::string text, encoding;
+    try {
+        LoadFileAsUtf8(text, path, encoding);
+    } catch (const FileError&) {
+        throw ProjectReadError(path);
+    } catch (const EncodingError&) {
+        throw ProjectReadError(path);
+    }
+    // The UTF-16 and UTF-32 decoders keep the mark as U+FEFF.
+    if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
+    return SplitLines(text);
 }
 
 // Lines of an optional file beside the project: empty when it does not exist, an error when
@@ -338,10 +348,13 @@ ProjectReadResult ReadLazarusProject(const std::string& fileName) {
         const std::string& line = lines[i];
         if (!Contains(line, "<Unit") || Contains(line, "<Units") || Contains(line, "<UnitName")) continue;
         // A block needs the lines after it; a file that ends inside one is damaged.
-        if (i + 1 >= lines.size()) throw ProjectReadError(lpiPath);
+        auto cut = [&] {
+            return ProjectReadError(lpiPath, "sie endet im Eintrag " + CutAtCharBoundary(Trim(line), 80) + ".");
+        };
+        if (i + 1 >= lines.size()) throw cut();
         std::string name = LpiFileName(lines[i + 1]);
         if (name.empty()) continue;
-        if (i + 5 >= lines.size()) throw ProjectReadError(lpiPath);
+        if (i + 5 >= lines.size()) throw cut();
         std::string form;
         if (Contains(lines[i + 5], "<ResourceBaseClass Value=\"Form\"/>")) {
             form = ProjectChangeExt(name, ".lfm");

@@ -30,15 +30,21 @@ struct ProjectReadResult {
     std::string FilesInfo;           // file count label
 };
 
-// The read failed; what() is "Fehler beim Laden der Datei " + the file's name.
+// The read failed; what() is "Fehler beim Laden der Datei " + the file's name when it could not
+// be read, "Die Datei NAME ist beschädigt: " + detail when it was read but is cut or malformed.
 struct ProjectReadError : std::runtime_error {
     std::string FileName;
+    bool Damaged = false;
     explicit ProjectReadError(const std::string& fileName)
         : std::runtime_error("Fehler beim Laden der Datei " + fileName), FileName(fileName) {}
+    ProjectReadError(const std::string& fileName, const std::string& damage)
+        : std::runtime_error("Die Datei " + fileName + " ist beschädigt: " + damage),
+          FileName(fileName), Damaged(true) {}
 };
 
 // Each throws ProjectReadError when the project file or a file beside it that exists cannot be
-// read, or the .lpi is malformed.
+// read, or the .lpi is cut or malformed. Every file is read through the text loader, so a
+// file in code page 1252 or UTF-16 gives the same names as one in UTF-8.
 ProjectReadResult ReadDelphiProject(const std::string& fileName);  // .dpr
 ProjectReadResult ReadDelphiPackage(const std::string& fileName);  // .dpk
 ProjectReadResult ReadLazarusProject(const std::string& fileName); // .lpr

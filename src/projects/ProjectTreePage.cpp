@@ -598,13 +598,16 @@ void TProjectTreePage::pmi_DelFileClick() {
     if (dlg.ShowModal() == Tf_DeleteFiles::mrCancel) return;
     const unsigned generation = generation_;
     bool ok = false;
+    std::string why;
     switch (dlg.ChosenWay()) {
-        case Tf_DeleteFiles::Way::Secure: ok = SecureDeleteFile(file, dlg.Passes(), [] { ProcessMessages(); }); break;
+        case Tf_DeleteFiles::Way::Secure:
+            ok = SecureDeleteFile(file, dlg.Passes(), [] { ProcessMessages(); }, &why);
+            break;
         case Tf_DeleteFiles::Way::Plain: ok = DeleteFileForce(file); break;
         case Tf_DeleteFiles::Way::Trash: ok = DeleteToTrash(file); break;
     }
     if (!ok) {
-        ShowWarningBox("Information", "Datei " + file + " konnte nicht gelöscht werden");
+        ShowWarningBox("Information", why.empty() ? "Datei " + file + " konnte nicht gelöscht werden" : why);
         return;
     }
     // The tree may have been rebuilt while the file was overwritten.

@@ -4,9 +4,12 @@
 #include "common/uCommon.h"
 #include "test_project_util.h"
 
+#include <glib.h>
+#include <grp.h>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qavi;
@@ -85,6 +88,38 @@ TEST(FmxUtils, TrashNamesAreReservedInBothFolders) {
     EXPECT_EQ(ReadText(home.trash("files/b3.txt")), "mine");
     EXPECT_EQ(ReadText(home.trash("files/b2.txt")), "orphan");
     EXPECT_TRUE(fs::exists(home.trash("info/b3.txt.trashinfo")));
+}
+
+TEST(FmxUtils, TrashTakesNamesNearTheLengthLimit) {
+    Home home;
+    TempDir work;
+    // 246 and 255 bytes: the record's name (+ ".trashinfo") would pass the limit of 255.
+    const std::string ascii = std::string(242, 'x') + ".txt";
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i) umlauts += "\xC3\xA4";
+    umlauts += "1.pas";
+    for (const std::string& name : {ascii, ascii, umlauts, umlauts}) {
+        WriteText(work / name, name.substr(0, 3));
+        ASSERT_TRUE(MoveToTrash(work / name)) << name.size();
+        EXPECT_FALSE(fs::exists(work / name));
+    }
+    const std::set<std::string> files = Names(home.trash("files"));
+    ASSERT_EQ(files.size(), 4u);
+    std::set<std::string> records;
+    for (const std::string& f : files) {
+        EXPECT_LE(f.size() + 10, 255u) << f;
+        EXPECT_TRUE(f.ends_with(".txt") || f.ends_with(".pas")) << f;
+        EXPECT_TRUE(g_utf8_validate(f.c_str(), -1, nullptr)) << f;  // cut between characters
+        records.insert(f + ".trashinfo");
+        const std::string info = ReadText(home.trash("info/" + f + ".trashinfo"));
+        // The record names the whole original.
+        const bool isAscii = f[0] == 'x';
+        EXPECT_NE(info.find(isAscii ? "/" + ascii + "\n" : std::string("/%C3%A4%C3%A4")), std::string::npos) << info;
+        if (!isAscii) {
+            EXPECT_NE(info.find("%C3%A41.pas\n"), std::string::npos) << info;
+        }
+    }
+    EXPECT_EQ(Names(home.trash("info")), records);
 }
 
 TEST(FmxUtils, TrashFailuresLeaveNothingBehind) {
@@ -166,6 +201,69 @@ TEST(FmxUtils, SecureDelete) {
     WriteText(d / "zero.txt", "z");
     EXPECT_TRUE(SecureDeleteFile(d / "zero.txt", 0));
     EXPECT_FALSE(fs::exists(d / "zero.txt"));
+}
+
+TEST(FmxUtils, SecureDeleteRefusesAFileWithMoreNames) {
+    TempDir d;
+    WriteText(d / "a.txt", "shared contents");
+    ASSERT_EQ(::link((d / "a.txt").c_str(), (d / "b.txt").c_str()), 0);
+    std::string why;
+    EXPECT_FALSE(SecureDeleteFile(d / "a.txt", 3, {}, &why));
+    EXPECT_NE(why.find("harte Links"), std::string::npos) << why;
+    EXPECT_EQ(ReadText(d / "a.txt"), "shared contents");
+    EXPECT_EQ(ReadText(d / "b.txt"), "shared contents");
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotDrop = 77;
+
+// Runs f in a child process as an unprivileged user; its result is the exit code.
+int RunAsNobody(const std::function<int()>& f) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(kCannotDrop);
+        ::_exit(f());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+}  // namespace
+
+TEST(FmxUtils, SecureDeleteChecksTheFolderBeforeWriting) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to lay out files of another user";
+    TempDir d;
+    ::chmod(d.path.c_str(), 0755);
+    // A folder the user may not write, holding the user's own writable file.
+    const std::string ro = d / "ro/own.txt";
+    WriteText(ro, "keep me");
+    ASSERT_EQ(::chown(ro.c_str(), kNobody, kNobody), 0);
+    ::chmod((d / "ro").c_str(), 0555);
+    // A sticky folder everybody may write: another user's file in it is writable, not removable.
+    const std::string sticky = d / "sticky/";
+    WriteText(sticky + "other.txt", "not yours");
+    ::chmod((sticky + "other.txt").c_str(), 0666);
+    WriteText(sticky + "mine.txt", "yours");
+    ASSERT_EQ(::chown((sticky + "mine.txt").c_str(), kNobody, kNobody), 0);
+    ::chmod(sticky.c_str(), 01777);
+
+    const int code = RunAsNobody([&] {
+        std::string why1, why2;
+        int fails = 0;
+        if (SecureDeleteFile(ro, 2, {}, &why1) || why1.find("nicht gelöscht werden") == std::string::npos) fails |= 1;
+        if (SecureDeleteFile(sticky + "other.txt", 2, {}, &why2) || why2.empty()) fails |= 2;
+        if (!SecureDeleteFile(sticky + "mine.txt", 2)) fails |= 4;
+        return fails;
+    });
+    if (code == kCannotDrop) GTEST_SKIP() << "cannot switch to an unprivileged user";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadText(ro), "keep me");
+    EXPECT_EQ(ReadText(sticky + "other.txt"), "not yours");
+    EXPECT_FALSE(fs::exists(sticky + "mine.txt"));
+    ::chmod((d / "ro").c_str(), 0755);
 }
 
 TEST(FmxUtils, SecureDeleteCannotBeReentered) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/TextEncoding.h"
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "projects/EntryDetection.h"
 #include "projects/ProjectReaders.h"
 #include "test_project_util.h"
 
@@ -70,6 +72,61 @@ TEST(ProjectReaders, Fixtures) {
          "", "", "", false, "Tools (SCR)", "6 Dateien (3 .psc, 2 .sfm) "},
     };
     for (const auto& e : cases) ExpectRead(ReadProject(Fixture(e.file)), e);
+}
+
+TEST(ProjectReaders, ProjectFilesInOtherEncodings) {
+    // A code-page 1252 source naming "Übersicht.pas", and a UTF-16 source with a UTF-16 (big
+    // endian) .dproj: names come out in UTF-8 and resolve to the files on disk.
+    const Expected cases[] = {
+        {"encodings/ansi/Ansi.dpr",
+         {"Ansi.dpr", "lib\\Größen.pas", "Übersicht.dfm", "Übersicht.pas"}, 2, 1, "VCL", "", "", "", true,
+         "Ansi (VCL)", "4 Dateien (2 .pas, 1 .frm) "},
+        {"encodings/wide/Wide.dpr",
+         {"Wide.dpr", "Wide.dproj", "Daten.pas", "Haupt.fmx", "Haupt.pas"}, 2, 1, "FMX", "Wide.dproj",
+         ".\\Ausgabe", "Delphi 10 Seattle", true, "Wide (FMX)", "4 Dateien (2 .pas, 1 .frm) "},
+    };
+    for (const auto& e : cases) {
+        const ProjectReadResult r = ReadProject(Fixture(e.file));
+        ExpectRead(r, e);
+        for (const auto& f : r.Files)
+            EXPECT_TRUE(FileExists(ResolveProjectPath(r.Project.ProjectDir, f))) << f;
+    }
+    // The manager's detection reads them the same way.
+    const EntryDetection wide = ExtractDelphiProjectInfos(Fixture("encodings/wide/Wide.dpr"), "passed");
+    EXPECT_EQ(wide.FrameWork, "FMX");
+    EXPECT_EQ(wide.IDEVersion, "Delphi 10 Seattle");
+    std::string ide = "passed", frameWork;
+    ExtractDelphiProjectInfos(Fixture("encodings/wide/Wide.dpr"), ide, frameWork);
+    EXPECT_EQ(ide, "Delphi 10 Seattle");
+    EXPECT_EQ(frameWork, "FMX");
+}
+
+TEST(ProjectReaders, OptionFilesInEveryEncodingOfTheLoader) {
+    const std::string dproj =
+        "<?xml version=\"1.0\"?>\r\n<Project>\r\n  <PropertyGroup>\r\n    <ProjectVersion>18.2</ProjectVersion>\r\n"
+        "    <FrameworkType>FMX</FrameworkType>\r\n    <DCC_ExeOutput>Aus\u00e4</DCC_ExeOutput>\r\n"
+        "  </PropertyGroup>\r\n</Project>\r\n";
+    const std::string dpr = "program P;\r\nuses\r\n  \u00c4 in '\u00c4.pas' {F};\r\nbegin\r\nend.\r\n";
+    const std::string lpi = "<CONFIG>\n<Units Count=\"1\">\n<Unit0>\n<Filename Value=\"\u00e4.pas\"/>\n"
+                            "<IsPartOfProject Value=\"True\"/>\n<A/>\n<B/>\n"
+                            "<ResourceBaseClass Value=\"Form\"/>\n</Unit0>\n</Units>\n</CONFIG>\n";
+    for (const char* enc : {kEncUtf8, kEncUtf8Bom, kEncCp1252, kEncUcs2Le, kEncUcs2Be, kEncUtf32Le}) {
+        SCOPED_TRACE(enc);
+        TempDir d;
+        auto put = [&](const std::string& name, const std::string& text) {
+            WriteText(d / name, EncodingMark(enc) + ConvertFromUtf8(text, enc));
+        };
+        put("P.dpr", dpr);
+        put("P.dproj", dproj);
+        put("L.lpr", "program L;\n");
+        put("L.lpi", lpi);
+        const ProjectReadResult r = ReadDelphiProject(d / "P.dpr");
+        EXPECT_EQ(r.Project.FrameWork, "FMX");
+        EXPECT_EQ(r.Project.ExeFile, "Aus\u00e4");
+        EXPECT_EQ(r.IdeVersion, "Delphi 10 Seattle");
+        EXPECT_EQ(r.Files, (Strings{"P.dpr", "P.dproj", "\u00c4.fmx", "\u00c4.pas"}));
+        EXPECT_EQ(ReadLazarusProject(d / "L.lpr").Files, (Strings{"L.lpr", "L.lpi", "\u00e4.lfm", "\u00e4.pas"}));
+    }
 }
 
 TEST(ProjectReaders, ExecutableLabels) {
@@ -240,18 +297,20 @@ TEST(ProjectReaders, DamagedInputsAreRefused) {
     WriteText(d / "dproj.dpr", "program dproj;\n");
     std::filesystem::create_symlink("/proc/self/mem", d / "dproj.dproj");
 
+    const std::string unreadable = "Fehler beim Laden der Datei ";
     const struct {
         std::string project;
-        std::string culprit;
+        std::string message;
     } cases[] = {
-        {d / "cut.lpr", d / "cut.lpi"},
-        {d / "cut2.lpr", d / "cut2.lpi"},
-        {d / "folder.dpr", d / "folder.dpr"},
-        {d / "folder.ssproj", d / "folder.ssproj"},
-        {d / "unreadable.dpr", d / "unreadable.dpr"},
-        {d / "missing.dpr", d / "missing.dpr"},
-        {d / "lpi.lpr", d / "lpi.lpi"},
-        {d / "dproj.dpr", d / "dproj.dproj"},
+        // A cut file was read: it is damaged, not unreadable.
+        {d / "cut.lpr", "Die Datei " + d / "cut.lpi" + " ist beschädigt: sie endet im Eintrag <Unit0>."},
+        {d / "cut2.lpr", "Die Datei " + d / "cut2.lpi" + " ist beschädigt: sie endet im Eintrag <Unit0>."},
+        {d / "folder.dpr", unreadable + d / "folder.dpr"},
+        {d / "folder.ssproj", unreadable + d / "folder.ssproj"},
+        {d / "unreadable.dpr", unreadable + d / "unreadable.dpr"},
+        {d / "missing.dpr", unreadable + d / "missing.dpr"},
+        {d / "lpi.lpr", unreadable + d / "lpi.lpi"},
+        {d / "dproj.dpr", unreadable + d / "dproj.dproj"},
     };
 
     CurrentProject.reset();
@@ -263,7 +322,7 @@ TEST(ProjectReaders, DamagedInputsAreRefused) {
             ApplyProject(ReadProject(c.project));
             ADD_FAILURE() << "read " << c.project;
         } catch (const ProjectReadError& e) {
-            EXPECT_EQ(std::string(e.what()), "Fehler beim Laden der Datei " + c.culprit);
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(*CurrentProject, before) << c.project;
         EXPECT_EQ(ProjectFiles, beforeFiles) << c.project;

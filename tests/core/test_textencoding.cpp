@@ -282,6 +282,12 @@ TEST(TextEncoding, FileSizeAndCopy) {
     EXPECT_EQ(GetFileSize(d / "*.none"), -1);
     EXPECT_EQ(GetFileSize(d / "sub.dat"), -1);
     EXPECT_EQ(GetFileSize(d / "no-folder/*.dat"), -1);
+    // A file really named "z*.pas" is the one asked for, not another name the pattern matches.
+    Write(d / "za.pas", "1");
+    Write(d / "z*.pas", "123");
+    EXPECT_EQ(GetFileSize(d / "z*.pas"), 3);
+    Write(d / "y?.pas", "1234");
+    EXPECT_EQ(GetFileSize(d / "y?.pas"), 4);
 
     EXPECT_TRUE(CopyFileStream(d / "b.dat", d / "copy.res"));
     EXPECT_EQ(Read(d / "copy.res"), "12345");

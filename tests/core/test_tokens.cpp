@@ -74,7 +74,25 @@ TEST(Strings, PosWholeWord) {
     EXPECT_EQ(PosWholeWord("end", "Legende end"), 0);  // first hit inside a word
     EXPECT_EQ(PosWholeWord("x", ""), 0);
     EXPECT_EQ(PosWholeWord("end", "x\xE4 END y"), 4);  // a code-page byte before the word
-    EXPECT_EQ(PosWholeWord("\xC3\xA4nd", "x \xC3\x84ND"), 3);
+}
+
+TEST(Strings, PosWholeWordCountsBytesOfTheLineAsGiven) {
+    // Letters whose lower case has another length must not move later positions; only A to Z
+    // are compared without case.
+    struct Case {
+        const char* word;
+        const char* line;
+        int pos;
+    };
+    const Case cases[] = {
+        {"licht", "\xE1\xBA\x9E Licht", 5},         // "ẞ" (3 bytes, "ß" has 2)
+        {"licht", "\xC4\xB0 Licht", 4},              // "İ" (2 bytes, its lower case has 3)
+        {"LICHT", "\xE1\xBA\x9E\xE1\xBA\x9E licht x", 8},
+        {"Licht", "\xC4\xB0\xC4\xB0 Licht", 6},
+        {"\xC3\xA4nd", "x \xC3\xA4ND", 3},            // "ä" matches itself
+        {"\xC3\xA4nd", "x \xC3\x84ND", 0},            // "Ä" is not "ä": ASCII folding only
+    };
+    for (const Case& c : cases) EXPECT_EQ(PosWholeWord(c.word, c.line), c.pos) << c.line;
 }
 
 TEST(Strings, XmlTagValue) {
@@ -92,7 +110,7 @@ TEST(Strings, FormatFileSize) {
         {0, "0.00 kb"},        {3, "0.01 kb"},           {512, "0.50 kb"},
         {1536, "2 kb"},        {2560, "2 kb"},           {1024, "1 kb"},
         {1048576, "1024 kb"},  {1048577, "1.00 MB"},     {1073741824, "1024.00 MB"},
-        {1073741825, "1.00 GB"}, {5368709120LL, "5.00 GB"},
+        {1073741825, "1.00 GB"}, {5368709120LL, "5.00 GB"}, {-1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFileSize(c.size), c.text) << c.size;
 }

@@ -72,6 +72,35 @@ TEST(InputDialog, ResultAndValueByHowTheDialogEnds) {
     }
 }
 
+TEST(InputDialog, UntouchedValueKeepsItsBytes) {
+    // A name in code page 1252 ("M\xFCll") is shown repaired; OK without an edit gives the
+    // bytes back as they were, an edit gives the text typed.
+    struct Case {
+        const char* name;
+        const char* typed;  // nullptr: left alone
+        std::string value;
+    };
+    const std::string raw = "/srv/M\xFCll\xFF";
+    const Case cases[] = {
+        {"untouched", nullptr, raw},
+        {"edited", "/srv/Müll", "/srv/Müll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        ModalAnswer answer([&](Gtk::Dialog& d) {
+            TzqInput& in = Input(d);
+            shown = in.Text();
+            if (c.typed) in.SetText(c.typed);
+            return Gtk::RESPONSE_OK;
+        });
+        std::string value = raw;
+        EXPECT_TRUE(InputQueryDlg("Titel", "Pfad", value, true));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(shown, "/srv/M\xEF\xBF\xBDll\xEF\xBF\xBD");
+    }
+}
+
 TEST(InputDialog, FolderAndHelpButtonsAndWidth) {
     struct Case {
         bool dir;
