@@ -14,6 +14,7 @@
 #include "platform/streaming/BinaryForm.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/ModalLoop.h"
 
 namespace qavi {
 
@@ -170,7 +171,7 @@ bool Tchild_Source::ExecuteSaveDialog(SaveDialogRequest& r) {
     if (!r.InitialDir.empty()) dlg.set_current_folder(r.InitialDir);
     std::string name = ExtractFileName(r.FileName);
     if (!name.empty()) dlg.set_current_name(MakeValidUtf8(name));
-    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
     r.FileName = dlg.get_filename();
     return !r.FileName.empty();
 }
