@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace qavi {
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -19,41 +21,63 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
 
 void IniFile::Parse(const std::string& text) {
     sections_.clear();
+    preamble_.clear();
     std::string_view body = text;
-    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    bom_ = body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom_) body.remove_prefix(3);
+    // Line ends as the majority of the file has them.
+    size_t crlf = 0, lf = 0;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (body[i] == '\n') ++(i > 0 && body[i - 1] == '\r' ? crlf : lf);
+    eol_ = crlf > lf ? "\r\n" : "\n";
     Section* current = nullptr;
-    for (const std::string& raw : SplitLines(body)) {
+    for (std::string& raw : SplitLines(body)) {
         std::string line = Trim(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             current = &obtain(line.substr(1, line.size() - 2));
+            if (current->header.empty() && current->lines.empty()) current->header = raw;
+            continue;
+        }
+        if (!current) {
+            preamble_.push_back(std::move(raw));
             continue;
         }
         size_t eq = raw.find('=');
-        if (eq == std::string::npos || current == nullptr) continue;
-        std::string key = Trim(std::string_view(raw).substr(0, eq));
-        if (key.empty()) continue;
+        std::string key = eq == std::string::npos ? std::string() : Trim(std::string_view(raw).substr(0, eq));
+        if (line[0] == ';' || line[0] == '#' || key.empty()) {
+            current->lines.push_back({"", "", std::move(raw)});  // comment, blank or unreadable
+            continue;
+        }
         std::string value = raw.substr(eq + 1);
-        bool found = false;
-        for (auto& e : current->entries)
-            if (SameTextNoCase(e.key, key)) {
-                e.value = value;
-                found = true;
-                break;
-            }
-        if (!found) current->entries.push_back({key, value});
+        auto it = std::find_if(current->lines.begin(), current->lines.end(),
+                               [&](const Line& l) { return l.IsEntry() && SameTextNoCase(l.key, key); });
+        if (it != current->lines.end()) {
+            it->value = std::move(value);  // a repeated key: the last value counts
+            it->raw.clear();
+        } else {
+            current->lines.push_back({std::move(key), std::move(value), std::move(raw)});
+        }
     }
     dirty_ = false;
 }
 
 std::string IniFile::Format() const {
-    std::string out;
-    bool first = true;
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
+    bool lastBlank = true;  // a new section gets a blank line before it
+    auto put = [&](const std::string& line) {
+        out += line;
+        out += eol_;
+        lastBlank = Trim(line).empty();
+    };
+    for (const auto& l : preamble_) put(l);
     for (const auto& s : sections_) {
-        if (!first) out += '\n';
-        first = false;
-        out += '[' + s.name + "]\n";
-        for (const auto& e : s.entries) out += e.key + '=' + e.value + '\n';
+        if (s.header.empty()) {
+            if (!lastBlank) put("");
+            put('[' + s.name + ']');
+        } else {
+            put(s.header);
+        }
+        for (const auto& l : s.lines) put(l.IsEntry() && l.raw.empty() ? l.key + '=' + l.value : l.raw);
     }
     return out;
 }
@@ -67,23 +91,26 @@ const IniFile::Section* IniFile::find(const std::string& section) const {
 IniFile::Section& IniFile::obtain(const std::string& section) {
     for (auto& s : sections_)
         if (SameTextNoCase(s.name, section)) return s;
-    sections_.push_back({section, {}});
+    sections_.push_back({section, "", {}});
     return sections_.back();
+}
+
+const IniFile::Line* IniFile::findKey(const Section& s, const std::string& key) {
+    for (const auto& l : s.lines)
+        if (l.IsEntry() && SameTextNoCase(l.key, key)) return &l;
+    return nullptr;
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
-    if (const Section* s = find(section))
-        for (const auto& e : s->entries)
-            if (SameTextNoCase(e.key, key)) return e.value;
-    return def;
+    const Section* s = find(section);
+    const Line* l = s ? findKey(*s, key) : nullptr;
+    return l ? l->value : def;
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
-    if (const Section* s = find(section))
-        for (const auto& e : s->entries)
-            if (SameTextNoCase(e.key, key)) return true;
-    return false;
+    const Section* s = find(section);
+    return s && findKey(*s, key);
 }
 
 int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -96,24 +123,58 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
     return !(v.empty() || v == "0" || v == "false");
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key,
+namespace {
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// Shown in a message: line breaks as blanks.
+std::string OneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+bool IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
+    const std::string where = "[" + OneLine(section) + "] " + OneLine(key);
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        refused_.push_back(where + ": Ein Name oder Wert mit Zeilenumbruch wird nicht gespeichert.");
+        return false;
+    }
+    if (key.empty() || Trim(key) != key || key.find('=') != std::string::npos || key[0] == '[' ||
+        key[0] == ';' || key[0] == '#') {
+        refused_.push_back(where + ": Dieser Name ist als Schlüssel nicht möglich und wird nicht gespeichert.");
+        return false;
+    }
     Section& s = obtain(section);
     dirty_ = true;
-    for (auto& e : s.entries)
-        if (SameTextNoCase(e.key, key)) {
-            e.value = value;
-            return;
+    for (auto& l : s.lines)
+        if (l.IsEntry() && SameTextNoCase(l.key, key)) {
+            if (l.value != value) {
+                l.value = value;
+                l.raw.clear();
+            }
+            return true;
         }
-    s.entries.push_back({key, value});
+    // After the section's last entry; without one, after its last line that is not blank.
+    size_t at = s.lines.size();
+    while (at > 0 && !s.lines[at - 1].IsEntry()) --at;
+    if (at == 0) {
+        at = s.lines.size();
+        while (at > 0 && Trim(s.lines[at - 1].raw).empty()) --at;
+    }
+    s.lines.insert(s.lines.begin() + static_cast<ptrdiff_t>(at), Line{key, value, ""});
+    return true;
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
-    WriteString(section, key, std::to_string(value));
+bool IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    return WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
+bool IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    return WriteString(section, key, value ? "1" : "0");
 }
 
 bool IniFile::SectionExists(const std::string& section) const { return find(section) != nullptr; }
@@ -127,13 +188,13 @@ std::vector<std::string> IniFile::ReadSections() const {
 std::vector<std::string> IniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> keys;
     if (const Section* s = find(section))
-        for (const auto& e : s->entries) keys.push_back(e.key);
+        for (const auto& l : s->lines)
+            if (l.IsEntry()) keys.push_back(l.key);
     return keys;
 }
 
 int IniFile::SectionCount(const std::string& section) const {
-    const Section* s = find(section);
-    return s ? static_cast<int>(s->entries.size()) : 0;
+    return static_cast<int>(ReadSection(section).size());
 }
 
 void IniFile::EraseSection(const std::string& section) {
@@ -148,22 +209,29 @@ void IniFile::EraseSection(const std::string& section) {
 void IniFile::DeleteKey(const std::string& section, const std::string& key) {
     for (auto& s : sections_)
         if (SameTextNoCase(s.name, section))
-            for (auto it = s.entries.begin(); it != s.entries.end(); ++it)
-                if (SameTextNoCase(it->key, key)) {
-                    s.entries.erase(it);
+            for (auto it = s.lines.begin(); it != s.lines.end(); ++it)
+                if (it->IsEntry() && SameTextNoCase(it->key, key)) {
+                    s.lines.erase(it);
                     dirty_ = true;
                     return;
                 }
 }
 
 void IniFile::UpdateFile() {
-    if (!dirty_) return;
-    // Writing would replace settings that were never read.
-    if (unreadable_)
-        throw FileError("Die Datei " + fileName_ +
-                        " konnte nicht gelesen werden und wird deshalb nicht überschrieben.");
-    WriteFileAtomic(fileName_, Format());
-    dirty_ = false;
+    if (dirty_) {
+        // Writing would replace settings that were never read.
+        if (unreadable_)
+            throw FileError("Die Datei " + fileName_ +
+                            " konnte nicht gelesen werden und wird deshalb nicht überschrieben.");
+        WriteFileAtomic(fileName_, Format());
+        dirty_ = false;
+    }
+    if (!refused_.empty()) {
+        std::string message = "Nicht alle Einstellungen wurden nach " + fileName_ + " geschrieben:";
+        for (const auto& r : refused_) message += "\n" + r;
+        refused_.clear();
+        throw FileError(message);
+    }
 }
 
 int IniSectionCount(const IniFile& ini, const std::string& section) {

@@ -4,6 +4,7 @@
 #include <gtkmm/stock.h>
 
 #include "common/FileUtil.h"
+#include "platform/widgets/ModalLoop.h"
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -29,7 +30,7 @@ int RunModal(Gtk::Dialog& dlg) {
         dlg.hide();
         return r;
     }
-    return dlg.run();
+    return RunDialogLoop(dlg);
 }
 
 bool ChooseFileOrFolder(Gtk::Window* parent, const ChooserRequest& req, std::string& chosen) {
@@ -56,7 +57,7 @@ bool ChooseFileOrFolder(Gtk::Window* parent, const ChooserRequest& req, std::str
         for (const std::string& p : f.patterns) ff.add_pattern(p);
         dlg.add_filter(ff);
     }
-    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
     chosen = dlg.get_filename();
     return !chosen.empty();
 }

@@ -10,7 +10,8 @@ namespace qavi {
 // Writes the window's bounds and state under key in "<host>:WinPos" of IniFileName; a failure
 // shows its own message naming fileName.
 void SaveWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key);
-// Applies a stored position; false (window untouched) when nothing valid is stored.
+// Applies a stored position, moved into the work area of the screen; false (window untouched)
+// when nothing valid is stored.
 bool LoadWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key,
                         bool restoreState);
 

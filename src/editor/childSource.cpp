@@ -18,6 +18,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/widgets/ModalLoop.h"
 
 namespace qavi {
 
@@ -197,7 +198,7 @@ bool Tchild_Source::ExecuteSaveDialog(SaveDialogRequest& r) {
     if (!r.InitialDir.empty()) dlg.set_current_folder(r.InitialDir);
     std::string name = ExtractFileName(r.FileName);
     if (!name.empty()) dlg.set_current_name(MakeValidUtf8(name));
-    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
     r.FileName = dlg.get_filename();
     return !r.FileName.empty();
 }

@@ -37,8 +37,13 @@ std::string EntryFile(const TTreeNode* n) {
 }
 
 const char* const kNotFound = "Kein Eintrag vorhanden oder Datei nicht gefunden!";
+const char* const kLockFile = "Listen.lock";
 
 }  // namespace
+
+const char* const TChild_Manager::WarningText =
+    "Einträge können nur in der ersten Programm-Instanz bearbeitet werden. "
+    "Diese Instanz zeigt die Listen nur an und speichert sie nicht.";
 
 struct TChild_Manager::Panel {
     struct Columns : Gtk::TreeModel::ColumnRecord {
@@ -68,6 +73,16 @@ struct TChild_Manager::Panel {
 
 TChild_Manager::TChild_Manager(ProjectsHost* host) : host_(host ? host : &NoProjectsHost()) {
     set_name("Child_Manager");
+    // Warning strip at the top, shown in an instance that does not own the lists.
+    Label1.set_text(WarningText);
+    Label1.set_line_wrap(true);
+    Label1.set_alignment(0, 0.5);
+    Label1.set_padding(6, 4);
+    pnWarning.modify_bg(Gtk::STATE_NORMAL, Gdk::Color("#FFF1A8"));
+    pnWarning.add(Label1);
+    pnWarning.set_no_show_all(true);
+    Label1.show();
+    pack_start(pnWarning, false, false);
     for (ManagerList l : kLists) {
         auto p = std::make_unique<Panel>();
         p->list = l;
@@ -245,18 +260,22 @@ void TChild_Manager::BuildPopup() {
 
 void TChild_Manager::FormCreate() {
     const std::string dir = AppFolders().AppDataDir;
+    // A lock file that cannot be made (read-only folder) leaves the lists to this instance.
+    ownsLists_ = listLock_.Acquire(dir + kLockFile) != FileLock::State::Busy;
+    pnWarning.set_visible(!ownsLists_);
     for (ManagerList l : kLists) {
         Panel& p = P(l);
         AddPredefinedItems(l, p.model);
-        std::string error;
+        std::string error, note;
         TreeLoadResult r = LoadTreeFromFile(p.model, dir + ListFileName(l),
                                             l == ManagerList::Projects ? RecordParser(ParseProjectRecord)
                                                                        : RecordParser(ParseFileLinkRecord),
-                                            &error);
+                                            &error, &note);
         if (r == TreeLoadResult::Failed) {
             p.failed = true;
             ShowError(error + "\n\nDie Liste behält ihre Vorgaben; die Datei wird beim Beenden nicht überschrieben.");
         }
+        if (!note.empty()) ShowError(note);
         if (l == ManagerList::Internet && r == TreeLoadResult::Missing) {
             for (const DefaultLink& link : DefaultLinks()) AddDefaultLink(p.model, link);
             p.model.ForEach([](TTreeNode& n) {
@@ -280,7 +299,7 @@ void TChild_Manager::FormDestroy() {
     const std::string dir = AppFolders().AppDataDir;
     for (ManagerList l : kLists) {
         Panel& p = P(l);
-        if (p.failed) continue;  // a file that could not be read is kept as it is
+        if (!ownsLists_ || p.failed) continue;  // another instance's files, or one that could not be read
         try {
             SaveTreeToFile(p.model, dir + ListFileName(l),
                            l == ManagerList::Projects ? RecordWriter(ProjectRecord) : RecordWriter(FileLinkRecord));
@@ -288,6 +307,7 @@ void TChild_Manager::FormDestroy() {
             ShowError(e.what());
         }
     }
+    listLock_.Release();
 }
 
 void TChild_Manager::FormActivate() {
@@ -421,25 +441,27 @@ void TChild_Manager::FillStore(Panel& p) {
 void TChild_Manager::ExpandFromModel(Panel& p, TTreeNode* below) {
     const bool was = p.syncing;
     p.syncing = true;
-    // Pre-order: a node is expanded after its parent, and only when every ancestor is.
-    auto visit = [&](TTreeNode& n) {
-        if (!n.Expanded || n.Count() == 0) return;
-        for (TTreeNode* a = n.Parent(); a && a != below; a = a->Parent())
-            if (!a->Expanded) return;
-        p.tree.expand_row(PathOf(p, &n), false);
+    // One pre-order pass: a row opens when its node is expanded and its parent row is open;
+    // the rows below a closed one are not visited. Each item carries its own path.
+    struct Item {
+        TTreeNode* node;
+        Gtk::TreeModel::Path path;
     };
-    if (below) {
-        std::vector<TTreeNode*> stack;
-        for (const auto& c : below->Children()) stack.push_back(c.get());
-        std::reverse(stack.begin(), stack.end());
-        while (!stack.empty()) {
-            TTreeNode* n = stack.back();
-            stack.pop_back();
-            visit(*n);
-            for (auto k = n->Children().rbegin(); k != n->Children().rend(); ++k) stack.push_back(k->get());
+    std::vector<Item> stack;
+    auto pushChildren = [&](const std::vector<std::unique_ptr<TTreeNode>>& kids, const Gtk::TreeModel::Path& at) {
+        for (size_t i = kids.size(); i-- > 0;) {
+            Gtk::TreeModel::Path path = at;
+            path.push_back(static_cast<int>(i));
+            stack.push_back({kids[i].get(), std::move(path)});
         }
-    } else {
-        p.model.ForEach(visit);
+    };
+    pushChildren(below ? below->Children() : p.model.Roots(), below ? PathOf(p, below) : Gtk::TreeModel::Path());
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        if (!item.node->Expanded || item.node->Count() == 0) continue;
+        p.tree.expand_row(item.path, false);
+        pushChildren(item.node->Children(), item.path);
     }
     p.syncing = was;
 }
@@ -527,6 +549,12 @@ void TChild_Manager::TvProjDblClick() {
     if (OnOpenThisFileType) OnOpenThisFileType(d->ProjectFile);
 }
 
+bool TChild_Manager::MayEdit() {
+    if (ownsLists_) return true;
+    ShowMessage(WarningText);
+    return false;
+}
+
 void TChild_Manager::OpenFile(const std::string& file) {
     if (OnOpenDocument) OnOpenDocument(file);
 }
@@ -581,6 +609,7 @@ void TChild_Manager::PrepareTreePopup(Panel& p, GdkEventButton* e) {
 }
 
 void TChild_Manager::pmi_AddMainEntryClick() {
+    if (!MayEdit()) return;
     ManagerList l = FActiveTree.value_or(ManagerList::Projects);
     std::string value;
     if (!InputQueryDlg("Haupteintrag (Liste " + ListName(l) + ") hinzufügen",
@@ -593,6 +622,7 @@ void TChild_Manager::pmi_AddMainEntryClick() {
 }
 
 void TChild_Manager::pmi_AddSubEntryClick() {
+    if (!MayEdit()) return;
     if (!FActiveTree) return;
     ManagerList l = *FActiveTree;
     TTreeNode* sel = Selected(l);
@@ -638,6 +668,7 @@ TTreeNode* TChild_Manager::AddProjectEntry(TTreeNode* selected, bool subProgram,
 }
 
 void TChild_Manager::pmi_AddEntryClick(bool subProgram) {
+    if (!MayEdit()) return;
     if (!FActiveTree) return;
     ManagerList l = *FActiveTree;
     TTreeNode* sel = Selected(l);
@@ -666,6 +697,7 @@ void TChild_Manager::pmi_AddEntryClick(bool subProgram) {
 }
 
 void TChild_Manager::Eintragbearbeiten1Click() {
+    if (!MayEdit()) return;
     if (!FActiveTree) return;
     ManagerList l = *FActiveTree;
     TTreeNode* sel = Selected(l);
@@ -729,6 +761,7 @@ void TChild_Manager::Eintragbearbeiten1Click() {
 }
 
 void TChild_Manager::Eintragentfernen1Click() {
+    if (!MayEdit()) return;
     if (!FActiveTree) return;
     ManagerList l = *FActiveTree;
     TTreeNode* sel = Selected(l);
@@ -850,6 +883,7 @@ bool TChild_Manager::DragOver(ManagerList target, DragSource source, TTreeNode* 
 bool TChild_Manager::DragDrop(ManagerList target, DragSource source, TTreeNode* dragged, TTreeNode* node,
                               const std::string& recentFile) {
     if (!DragOver(target, source, dragged, node)) return false;
+    if (!MayEdit()) return false;
     if (source == DragSource::SameTree) {
         if (!DropWithinTree(P(target).model, dragged, node)) return false;
         Refresh(target);

@@ -22,6 +22,7 @@
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
 
+#include "common/FileLock.h"
 #include "platform/widgets/MenuTable.h"
 #include "projects/ManagerRules.h"
 #include "projects/ProjectsHost.h"
@@ -33,13 +34,14 @@ class TChild_Manager : public Gtk::VBox {
 public:
     // host: what the window asks of the main window (none: every call does its default).
     explicit TChild_Manager(ProjectsHost* host = nullptr);
-    ~TChild_Manager() override;  // writes the list files
+    ~TChild_Manager() override;  // writes the list files unless FormDestroy did
 
     // A command of the manager tool bar, by the button's name.
     void Command(const std::string& buttonName);
 
     // ---- life cycle ----
     void FormCreate();
+    // Writes the list files (once; the program's close calls it) and gives up the lists.
     void FormDestroy();
     void FormActivate();
 
@@ -52,6 +54,10 @@ public:
     void Refresh(ManagerList l);
     // The list file could not be read: it is not written when the window goes.
     bool LoadFailed(ManagerList l) const;
+    // Only the first instance owns the list files (a lock in the data folder): the others
+    // show pnWarning, refuse to change entries and never write the files.
+    bool OwnsLists() const { return ownsLists_; }
+    static const char* const WarningText;
     // Data of the selected project entry, null when there is none.
     const TDataInfo* SelectedProject() const;
     void SetActiveTree(ManagerList l);
@@ -106,6 +112,8 @@ public:
     NamedItems Items;
     Gtk::Button bnOpenInDelphi;
     Gtk::EventBox Panel1;
+    Gtk::EventBox pnWarning;
+    Gtk::Label Label1;
     Gtk::Image imgProj, imgDev;
     Gtk::TextView mPData, mPInfo;
 
@@ -129,10 +137,13 @@ private:
     void PrepareProjectDialog(class TF_ProjDlg& dlg);
     void ClearInfo();
     void OpenFile(const std::string& file);
+    bool MayEdit();  // false, after saying so, in an instance that does not own the lists
 
     ProjectsHost* host_;
     std::array<std::unique_ptr<Panel>, 3> panels_;
     bool destroyed_ = false;
+    FileLock listLock_;
+    bool ownsLists_ = true;
 };
 
 }  // namespace qavi

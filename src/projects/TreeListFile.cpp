@@ -489,7 +489,13 @@ std::unique_ptr<TDataInfo> LineToDataInfo(const std::string& line) {
     d->FrameWork = GetToken(kSep, line, 3);
     d->Info = GetToken(kSep, line, 4);
     std::string pic = GetToken(kSep, line, 5);
-    if (!Trim(pic).empty()) d->Image = StringToComponent(pic);
+    if (!Trim(pic).empty()) {
+        try {
+            d->Image = StringToComponent(pic);
+        } catch (const TreeListError&) {
+            d->PictureDropped = true;
+        }
+    }
     return d;
 }
 
@@ -546,7 +552,12 @@ std::string EncodeTreeList(const TTreeModel& tree, const RecordWriter& writer) {
 void DecodeTreeList(std::string_view bytes, TTreeModel& tree, const RecordParser& parser) {
     ByteReader r(bytes);
     int32_t n = r.Int();
-    if (n <= 0) return;
+    if (n < 0) throw TreeListError("Die Anzahl der Einträge ist negativ.");
+    const auto leftOver = [] { return TreeListError("Nach dem letzten Eintrag folgen weitere Daten."); };
+    if (n == 0) {
+        if (r.Left() != 0) throw leftOver();
+        return;
+    }
     // Each record takes at least five integers: a count beyond that cannot be real.
     if (static_cast<size_t>(n) > r.Left() / 20)
         throw TreeListError("Die Anzahl der Einträge passt nicht zur Dateigröße.");
@@ -586,12 +597,14 @@ void DecodeTreeList(std::string_view bytes, TTreeModel& tree, const RecordParser
             }
             node = fresh.AddSibling(at, std::move(text), image);
         }
+        if (depth > kTreeListMaxDepth) throw TreeListError("Die Einträge sind zu tief verschachtelt.");
         node->Expanded = expanded == 1;
         node->Data = std::move(data);
         prev = node;
         prevDepth = depth;
         prevLevel = level;
     }
+    if (r.Left() != 0) throw leftOver();
     tree = std::move(fresh);
 }
 
@@ -600,7 +613,8 @@ void SaveTreeToFile(const TTreeModel& tree, const std::string& fileName, const R
 }
 
 TreeLoadResult LoadTreeFromFile(TTreeModel& tree, const std::string& fileName,
-                                const RecordParser& parser, std::string* error) {
+                                const RecordParser& parser, std::string* error, std::string* note) {
+    if (note) note->clear();
     if (!FileExists(fileName)) return TreeLoadResult::Missing;
     std::string bytes, why;
     std::string message = "Fehler beim Laden der Datei " + fileName;
@@ -614,6 +628,17 @@ TreeLoadResult LoadTreeFromFile(TTreeModel& tree, const std::string& fileName,
         if (error) *error = message + "\n" + e.what();
         return TreeLoadResult::Failed;
     }
+    std::string dropped;
+    tree.ForEach([&](TTreeNode& n) {
+        auto* d = dynamic_cast<TDataInfo*>(n.Data.get());
+        if (!d || !d->PictureDropped) return;
+        d->PictureDropped = false;
+        if (n.ImageIndex == 3) n.ImageIndex = 2;  // entry with picture -> plain entry
+        dropped += "\n" + n.Text;
+    });
+    if (note && !dropped.empty())
+        *note = "Die Datei " + fileName + " enthält beschädigte Bilder. Die Einträge bleiben erhalten, " +
+                "nur ihre Bilder wurden entfernt:" + dropped;
     return TreeLoadResult::Loaded;
 }
 

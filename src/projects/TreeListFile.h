@@ -23,6 +23,7 @@ struct TDataInfo : TNodeData {
     std::string Info;       // CR LF of the entered text held as character 2
     std::string FrameWork;  // "VCL", "FMX" or "LCL"
     std::string Image;      // PNG bytes of the entry picture; empty when there is none
+    bool PictureDropped = false;  // not stored: the stored picture was damaged and left out
 };
 
 // Document or link entry.
@@ -123,7 +124,8 @@ struct TreeListError : std::runtime_error {
 
 // Record lines: fields joined by character 1.
 std::string DataInfoToLine(const TDataInfo* d);
-std::unique_ptr<TDataInfo> LineToDataInfo(const std::string& line);  // throws TreeListError
+// A damaged picture is left out (PictureDropped); the entry stays.
+std::unique_ptr<TDataInfo> LineToDataInfo(const std::string& line);
 std::string FileLinkInfoToLine(const TFileLinkInfo* d);
 std::unique_ptr<TFileLinkInfo> LineToFileLinkInfo(const std::string& line);
 
@@ -143,11 +145,15 @@ std::unique_ptr<TNodeData> ParseProjectRecord(const std::string& line);
 std::string FileLinkRecord(const TNodeData* d);
 std::unique_ptr<TNodeData> ParseFileLinkRecord(const std::string& line);
 
+// Deepest nesting a list file may hold (0 for a root).
+constexpr int kTreeListMaxDepth = 1000;
+
 // The whole file image of a tree.
 std::string EncodeTreeList(const TTreeModel& tree, const RecordWriter& writer);
-// Reads a file image. A count of 0 or less leaves tree as it was; otherwise tree is replaced.
-// Any damage (count or length past the bytes present, negative or odd length, negative level,
-// a bad record) throws TreeListError and leaves tree as it was.
+// Reads a file image. A count of 0 leaves tree as it was; otherwise tree is replaced. Any
+// damage (a negative count, count or length past the bytes present, bytes after the last
+// record, negative or odd length, negative level, nesting deeper than kTreeListMaxDepth, a bad
+// record) throws TreeListError and leaves tree as it was.
 void DecodeTreeList(std::string_view bytes, TTreeModel& tree, const RecordParser& parser);
 
 // Writes the file safely (temporary file, rename). Throws FileError.
@@ -158,7 +164,10 @@ enum class TreeLoadResult {
     Loaded,   // tree replaced, or kept for a count of 0
     Failed,   // unreadable or damaged: tree untouched, error holds the German message
 };
+// note: for a loaded file whose entries lost a damaged picture, a German message naming them
+// (else empty). Such an entry shows the plain entry image.
 TreeLoadResult LoadTreeFromFile(TTreeModel& tree, const std::string& fileName,
-                                const RecordParser& parser, std::string* error = nullptr);
+                                const RecordParser& parser, std::string* error = nullptr,
+                                std::string* note = nullptr);
 
 }  // namespace qavi

@@ -11,6 +11,7 @@
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/ModalLoop.h"
 #include "shell/Main.h"
 
 namespace qavi {
@@ -46,19 +47,44 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv,
     return out;
 }
 
+namespace {
+
+bool closePending = false;
+
+// Runs the close once no dialog loop is left, from the program's own event loop.
+gboolean CloseWhenNoDialog(gpointer) {
+    TMainForm* form = MainForm();
+    if (DialogLoopDepth() > 0 || !form) return G_SOURCE_CONTINUE;
+    closePending = false;
+    StopCancellingDialogs();  // the close may ask its own questions
+    Guard([form] { form->FileExit(); });
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnTerminate(gpointer) {
+    // Open dialogs and message boxes end as "Abbrechen"; then the normal close runs once.
+    CancelDialogLoops();
+    if (!closePending) {
+        closePending = true;
+        g_timeout_add(20, CloseWhenNoDialog, nullptr);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void InstallTerminationHandler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
+}
+
 int RunApplication(int argc, char** argv) {
+    // Installed first, so a signal that comes while the program starts waits for the event
+    // loop instead of ending the process.
+    InstallTerminationHandler();
     IgnoreFileSizeSignal();
-    // SIGTERM closes the window the normal way. Installed first, so a signal that comes while
-    // the program starts waits for the event loop instead of ending the process.
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer) -> gboolean {
-            Guard([] {
-                if (TMainForm* form = MainForm()) form->FileExit();
-            });
-            return G_SOURCE_CONTINUE;
-        },
-        nullptr);
     InitFolders(argc > 0 ? argv[0] : "qavi");
     std::unique_ptr<Gtk::Main> kit;
     std::vector<std::string> args =

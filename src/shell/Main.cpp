@@ -608,8 +608,9 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     CanClose = true;
     // 2.
     SaveWindowPosition(*this, AppFolders().IniFileName, "MainForm");
-    // 3.
+    // 3. The recent lists, and the manager's lists in the same close (also for a close by signal).
     SaveListFiles();
+    if (Child_Manager) Child_Manager->FormDestroy();
     // 4.
     WriteSettings();
 }

@@ -13,6 +13,7 @@
 #include "common/zq_input.h"
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ModalLoop.h"
 #include "projects/ProjectTreePage.h"
 #include "shell/FileTypes.h"
 #include "shell/Main.h"
@@ -122,7 +123,7 @@ bool RunOpenDialog(Gtk::Window& owner, OpenDialogRequest& r) {
         for (int k = 1; k <= TokenCount(';', patterns); ++k) filter.add_pattern(GetToken(';', patterns, k));
         dlg.add_filter(filter);
     }
-    if (dlg.run() != Gtk::RESPONSE_OK) return false;
+    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
     r.ShiftHeld = ShiftHeldNow();
     for (const std::string& f : dlg.get_filenames()) r.Files.push_back(f);
     return !r.Files.empty();

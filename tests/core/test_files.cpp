@@ -5,7 +5,12 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include "common/FileLock.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/uCommon.h"
@@ -230,6 +235,125 @@ TEST(Ini, FileRoundTrip) {
     }
     IniFile again(d / "q.cfg");
     EXPECT_EQ(again.ReadString("a", "K", ""), "v=w");
+}
+
+TEST(Ini, LineBreaksAndKeysThatCannotReadBackAreRefused) {
+    TempDir d;
+    const std::string f = d / "q.cfg";
+    IniFile ini(f);
+    ini.WriteString("Optionen", "Datapath", "/home/a");
+    struct Case {
+        const char* name;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"forged key in a value", "Optionen", "LastSaveDir", "x\n[Optionen]\nDatapath=/evil"},
+        {"carriage return", "Optionen", "LastSaveDir", "x\rDatapath=/evil"},
+        {"CR LF", "Optionen", "LastSaveDir", "x\r\nDatapath=/evil"},
+        {"line break in a key", "Optionen", "a\nDatapath", "/evil"},
+        {"line break in a section", "View]\n[Optionen", "Datapath", "/evil"},
+        {"key with =", "Optionen", "Datapath=/evil", "x"},
+        {"key read as a section", "View", "[Optionen", "]"},
+        {"key read as a comment", "Optionen", ";Datapath", "x"},
+        {"empty key", "Optionen", "", "x"},
+        {"blank around a key", "Optionen", " Datapath", "/evil"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value)) << c.name;
+    EXPECT_TRUE(ini.WriteString("Optionen", "Width", "249"));
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "the refused writes were not reported";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Nicht alle Einstellungen wurden nach " + f + " geschrieben:", 0), 0u);
+        EXPECT_NE(std::string(e.what()).find("[Optionen] LastSaveDir: Ein Name oder Wert mit Zeilenumbruch"),
+                  std::string::npos);
+    }
+    // The sound values were written; nothing forged reads back.
+    EXPECT_EQ(projtest::ReadText(f), "[Optionen]\nDatapath=/home/a\nWidth=249\n");
+    IniFile back(f);
+    EXPECT_EQ(back.ReadString("Optionen", "Datapath", ""), "/home/a");
+    EXPECT_FALSE(back.ValueExists("Optionen", "LastSaveDir"));
+    EXPECT_NO_THROW(ini.UpdateFile());  // reported once
+}
+
+TEST(Ini, RewriteKeepsCommentsPreambleAndUnreadableLinesByteForByte) {
+    TempDir d;
+    const std::string f = d / "q.cfg";
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"comments, preamble, odd lines",
+         "; made by hand\nloose=1\n\n[Optionen]\n# the folder\n  Datapath = /a \nno equals sign here\n"
+         "=no key\n\n; about View\n[View]\nLast=Ohne\n",
+         "; made by hand\nloose=1\n\n[Optionen]\n# the folder\n  Datapath = /a \nWidth=249\nno equals sign here\n"
+         "=no key\n\n; about View\n[View]\nLast=Ansicht2\n"},
+        {"CR LF and a mark",
+         "\xEF\xBB\xBF;x\r\n[Optionen]\r\nDatapath=/a\r\n",
+         "\xEF\xBB\xBF;x\r\n[Optionen]\r\nDatapath=/a\r\nWidth=249\r\n\r\n[View]\r\nLast=Ansicht2\r\n"},
+        {"section with only a comment", "[Optionen]\n;leer\n\n",
+         "[Optionen]\n;leer\nWidth=249\n\n[View]\nLast=Ansicht2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        projtest::WriteText(f, c.before);
+        {
+            IniFile ini(f);
+            ini.WriteInteger("Optionen", "Width", 249);
+            ini.WriteString("View", "Last", "Ansicht2");
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(projtest::ReadText(f), c.after);
+        IniFile again(f);
+        again.WriteInteger("optionen", "WIDTH", 249);  // same value: same bytes
+        again.UpdateFile();
+        EXPECT_EQ(projtest::ReadText(f), c.after);
+    }
+    // Deleting keeps the rest.
+    projtest::WriteText(f, "[A]\n;c\nk=1\nj=2\n");
+    IniFile ini(f);
+    ini.DeleteKey("a", "K");
+    ini.UpdateFile();
+    EXPECT_EQ(projtest::ReadText(f), "[A]\n;c\nj=2\n");
+}
+
+TEST(FileLock, OneHolderAtATimeAndFreedWhenTheHolderDies) {
+    TempDir d;
+    const std::string f = d / "Listen.lock";
+    {
+        FileLock first, second;
+        EXPECT_EQ(first.Acquire(f), FileLock::State::Held);
+        EXPECT_EQ(second.Acquire(f), FileLock::State::Busy);  // also within one process
+        EXPECT_FALSE(second.Held());
+        first.Release();
+        EXPECT_EQ(second.Acquire(f), FileLock::State::Held);
+    }
+    FileLock none;
+    EXPECT_EQ(none.Acquire(d / "no/such/folder/x.lock"), FileLock::State::Unavailable);
+
+    // Another process holds it until it dies, without releasing it itself.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FileLock held;
+        char ok = held.Acquire(f) == FileLock::State::Held ? '1' : '0';
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, '1');
+    FileLock mine;
+    EXPECT_EQ(mine.Acquire(f), FileLock::State::Busy);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(mine.Acquire(f), FileLock::State::Held);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(Folders, FromEnvironment) {

@@ -133,13 +133,11 @@ TEST(TreeList, HandMadeFilesReadAndWriteBack) {
     }
 }
 
-TEST(TreeList, CountOfZeroOrLessKeepsThePredefinedItems) {
-    for (int32_t n : {0, -1, INT32_MIN}) {
-        TTreeModel tree;
-        tree.AddRoot("Delphi")->AddChild("x");
-        DecodeTreeList(I32(n) + Node(0, 0, 0, u"weg"), tree, ParseFileLinkRecord);
-        EXPECT_EQ(Dump(tree, FileLinkRecord), "Delphi #0\n  x #0\n");
-    }
+TEST(TreeList, CountOfZeroKeepsThePredefinedItems) {
+    TTreeModel tree;
+    tree.AddRoot("Delphi")->AddChild("x");
+    DecodeTreeList(I32(0), tree, ParseFileLinkRecord);
+    EXPECT_EQ(Dump(tree, FileLinkRecord), "Delphi #0\n  x #0\n");
 }
 
 TEST(TreeList, DamagedFilesAreRefusedAndTheTreeStays) {
@@ -160,6 +158,11 @@ TEST(TreeList, DamagedFilesAreRefusedAndTheTreeStays) {
         {"shorter than a count", std::string("\x01\x00", 2)},
         {"empty file", ""},
         {"negative level", I32(1) + Node(-1, 0, 0, u"A")},
+        {"count -1", I32(-1) + good},
+        {"smallest count", I32(INT32_MIN) + good},
+        {"byte after the last record", I32(1) + good + "x"},
+        {"a whole record after the last one", I32(1) + good + good},
+        {"records after a count of 0", I32(0) + good},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,18 +173,30 @@ TEST(TreeList, DamagedFilesAreRefusedAndTheTreeStays) {
     }
 }
 
-TEST(TreeList, BadPictureFailsTheWholeFile) {
+TEST(TreeList, BadPictureIsDroppedAloneAndTheEntryStays) {
     TempDir d;
     std::string file = d / "Projekte.dat";
-    std::u16string line = u"/a.dpr\x01" u"D7\x01VCL\x01" u"info\x01" u"object TImage\n  Picture.Data = {\n    00}\nend\n";
-    std::string bytes = I32(2) + Node(0, 0, 1, u"Delphi") + Entry(1, 2, 0, line, u"A");
+    const std::string png = MakePng(32, 32);
+    std::u16string bad = u"/a.dpr\x01" u"D7\x01VCL\x01" u"info\x01" u"object TImage\n  Picture.Data = {\n    00}\nend\n";
+    std::string goodLine = "/b.dpr\x01" "D7\x01VCL\x01" "\x01" + ComponentToString(png);
+    std::u16string good(goodLine.begin(), goodLine.end());  // ASCII only
+    std::string bytes = I32(3) + Node(0, 0, 1, u"Delphi") + Entry(1, 3, 0, bad, u"A") + Entry(1, 3, 0, good, u"B");
     { std::ofstream(file, std::ios::binary) << bytes; }
     TTreeModel tree;
-    tree.AddRoot("Delphi");
-    std::string error;
-    EXPECT_EQ(LoadTreeFromFile(tree, file, ParseProjectRecord, &error), TreeLoadResult::Failed);
-    EXPECT_EQ(error.rfind("Fehler beim Laden der Datei " + file, 0), 0u) << error;
-    EXPECT_EQ(Dump(tree, ProjectRecord), "Delphi #0\n");
+    tree.AddRoot("Vorgabe");
+    std::string error, note;
+    ASSERT_EQ(LoadTreeFromFile(tree, file, ParseProjectRecord, &error, &note), TreeLoadResult::Loaded) << error;
+    EXPECT_EQ(Dump(tree, ProjectRecord),
+              "Delphi #0 +\n  A #2 {/a.dpr\x01" "D7\x01VCL\x01" "info}\n  B #3 {" + goodLine + "}\n");
+    EXPECT_EQ(note.rfind("Die Datei " + file + " enthält beschädigte Bilder.", 0), 0u) << note;
+    EXPECT_NE(note.find("\nA"), std::string::npos);
+    EXPECT_EQ(note.find("\nB"), std::string::npos);
+    EXPECT_EQ(dynamic_cast<TDataInfo*>(FindNodeByPath(tree, "Delphi\\B")->Data.get())->Image, png);
+
+    // A sound file gives no note; a missing one is reported as missing.
+    SaveTreeToFile(tree, file, ProjectRecord);
+    ASSERT_EQ(LoadTreeFromFile(tree, file, ParseProjectRecord, &error, &note), TreeLoadResult::Loaded);
+    EXPECT_EQ(note, "");
     EXPECT_EQ(LoadTreeFromFile(tree, d / "fehlt.dat", ParseProjectRecord), TreeLoadResult::Missing);
 }
 
@@ -322,14 +337,34 @@ TEST(TreeList, MoveRefusesOwnSubtreeAndKeepsOrder) {
     EXPECT_EQ(tree.ItemCount(), 3u);
 }
 
-TEST(TreeList, VeryDeepFileReadsAndFrees) {
-    const int n = 200000;
-    std::string bytes = I32(n);
-    for (int i = 0; i < n; ++i) bytes += Node(i, 0, 0, u"x");
+TEST(TreeList, NestingUpToTheCapReadsDeeperIsRefused) {
+    auto chain = [](int n) {
+        std::string bytes = I32(n);
+        for (int i = 0; i < n; ++i) bytes += Node(i, 0, 1, u"x");
+        return bytes;
+    };
     {
+        const std::string bytes = chain(kTreeListMaxDepth + 1);  // levels 0 .. cap
         TTreeModel tree;
         DecodeTreeList(bytes, tree, nullptr);
-        EXPECT_EQ(tree.ItemCount(), static_cast<size_t>(n));
+        EXPECT_EQ(tree.ItemCount(), static_cast<size_t>(kTreeListMaxDepth + 1));
         EXPECT_EQ(EncodeTreeList(tree, nullptr), bytes);
     }
+    for (int n : {kTreeListMaxDepth + 2, 12000}) {
+        TTreeModel tree;
+        tree.AddRoot("Vorgabe");
+        EXPECT_THROW(DecodeTreeList(chain(n), tree, nullptr), TreeListError) << n;
+        EXPECT_EQ(tree.ItemCount(), 1u);
+    }
+    // Wide and flat stays fine.
+    std::string flat = I32(50000);
+    for (int i = 0; i < 50000; ++i) flat += Node(i % 2, 0, 0, u"y");
+    TTreeModel tree;
+    DecodeTreeList(flat, tree, nullptr);
+    EXPECT_EQ(tree.ItemCount(), 50000u);
+    // A very deep tree made in memory is freed without deep recursion.
+    TTreeModel deep;
+    TTreeNode* at = deep.AddRoot("x");
+    for (int i = 0; i < 200000; ++i) at = at->AddChild("x");
+    EXPECT_EQ(deep.ItemCount(), 200001u);
 }

@@ -214,6 +214,32 @@ TEST(MainForm, MalformedPositionStartsCentredAndLayoutKeyIsUsed) {
     EXPECT_EQ(Ini("View", "Last"), "Ansicht2");
 }
 
+TEST(MainForm, PositionOffTheScreenIsBroughtBack) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    {
+        IniFile ini(AppFolders().IniFileName);
+        ini.WriteString(WinPosSection(), "MainForm", "40000^40000^41112^40718^1^");
+        ini.UpdateFile();
+    }
+    TMainForm form;
+    form.show();
+    Pump(50);
+    int x = 0, y = 0, w = 0, h = 0;
+    form.get_position(x, y);
+    form.get_size(w, h);
+    const int sw = form.get_screen()->get_width(), sh = form.get_screen()->get_height();
+    EXPECT_EQ(w, 1112);
+    EXPECT_EQ(h, 718);
+    EXPECT_EQ(x, sw - 1112);
+    EXPECT_EQ(y, sh - 718);
+    form.FileExit();
+    auto stored = DecodeWinPos(Ini(WinPosSection(), "MainForm"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, (WinPos{sw - 1112, sh - 718, sw, sh, 1}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(MainForm, ProgramClosesNormallyOnSigterm) {
     ScopedConfig cfg;
     const std::string home = cfg.File("child");  // the program makes its folders here itself

@@ -419,3 +419,119 @@ TEST(Manager, ProjectFileDroppedFromTheRecentFiles) {
                                 Find(mg.Model(ManagerList::Docs), "PDF-Dateien\\TMS"), lpr));
     EXPECT_EQ(dialogs.shown, 1);
 }
+
+namespace {
+
+// Hand-made list file pieces.
+std::string I32(int32_t v) {
+    auto u = static_cast<uint32_t>(v);
+    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+}
+std::string W(const std::string& ascii) {
+    std::string out = I32(static_cast<int32_t>(ascii.size() * 2));
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+std::string ListNode(int level, int image, bool expanded, const std::string& text, const std::string* record = nullptr) {
+    return I32(level) + I32(image) + I32(expanded ? 1 : 0) + I32(record ? 1 : 0) + (record ? W(*record) : "") + W(text);
+}
+// n nodes, each the only child of the one before, all expanded.
+std::string Chain(int n) {
+    std::string bytes = I32(n);
+    for (int i = 0; i < n; ++i) bytes += ListNode(i, i == 0 ? 0 : 1, true, "x" + std::to_string(i));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Manager, DeepListOpensExpandedOnceTooDeepIsDamage) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string docs = cfg.DataFile("Dokumente.dat");
+    WriteText(docs, Chain(kTreeListMaxDepth + 1));
+    {
+        Manager mg;
+        EXPECT_TRUE(boxes.shown.empty());
+        Gtk::TreeModel::Path deepest;
+        for (int i = 0; i < kTreeListMaxDepth; ++i) deepest.push_back(0);
+        EXPECT_TRUE(mg.m->Tree(ManagerList::Docs).row_expanded(deepest));
+        EXPECT_EQ(mg.Model(ManagerList::Docs).ItemCount(), static_cast<size_t>(kTreeListMaxDepth + 1));
+    }
+    const std::string tooDeep = Chain(12000);
+    WriteText(docs, tooDeep);
+    {
+        Manager mg;
+        EXPECT_TRUE(mg.m->LoadFailed(ManagerList::Docs));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].second.find("zu tief verschachtelt"), std::string::npos);
+    }
+    EXPECT_EQ(ReadText(docs), tooDeep);
+}
+
+TEST(Manager, EntryWithABadPictureKeepsTheRestAndIsWritten) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string file = cfg.DataFile("Projekte.dat");
+    const std::string bad = "/p/A.dpr\x01" "D7\x01VCL\x01" "Notiz\x01" "object TImage\n  Picture.Data = {\n    00}\nend\n";
+    const std::string good = "/p/B.dpr\x01" "D7\x01VCL\x01" "";
+    WriteText(file, I32(3) + ListNode(0, 0, true, "Delphi") + ListNode(1, 3, false, "A", &bad) +
+                        ListNode(1, 2, false, "B", &good));
+    {
+        Manager mg;
+        EXPECT_FALSE(mg.m->LoadFailed(ManagerList::Projects));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].second.find("beschädigte Bilder"), std::string::npos);
+        EXPECT_EQ(Shape(mg.Model(ManagerList::Projects)), "Delphi/0+\n  A/2*\n  B/2*\n");
+        mg.m->SetActiveTree(ManagerList::Projects);
+        Dialogs dialogs;
+        dialogs.Input("Neu");
+        mg.m->pmi_AddMainEntryClick();
+    }
+    // Written at the end with the new group, the entry without its picture; said once.
+    TTreeModel back;
+    ASSERT_EQ(LoadTreeFromFile(back, file, ParseProjectRecord), TreeLoadResult::Loaded);
+    EXPECT_EQ(Shape(back), "Delphi/0+\n  A/2*\n  B/2*\nNeu/0\n");
+    EXPECT_EQ(dynamic_cast<TDataInfo*>(Find(back, "Delphi\\A")->Data.get())->Info, "Notiz");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST(Manager, OnlyTheFirstInstanceOwnsAndWritesTheLists) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string proj = cfg.DataFile("Projekte.dat");
+    auto first = std::make_unique<Manager>();
+    EXPECT_TRUE(first->m->OwnsLists());
+    EXPECT_FALSE(first->m->pnWarning.get_visible());
+    {
+        Manager second;  // a later instance on the same data folder
+        EXPECT_FALSE(second.m->OwnsLists());
+        EXPECT_TRUE(second.m->pnWarning.get_visible());
+        EXPECT_EQ(second.m->Label1.get_text(), TChild_Manager::WarningText);
+        // Its entries cannot be changed; it says so.
+        Dialogs dialogs;
+        dialogs.Input("Zweite");
+        second.m->SetActiveTree(ManagerList::Projects);
+        second.m->pmi_AddMainEntryClick();
+        EXPECT_EQ(dialogs.shown, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].second, TChild_Manager::WarningText);
+        EXPECT_EQ(Find(second.Model(ManagerList::Projects), "Zweite"), nullptr);
+
+        // The first one saves its change while the second is still open ...
+        Dialogs more;
+        more.Input("Erste");
+        first->m->SetActiveTree(ManagerList::Projects);
+        first->m->pmi_AddMainEntryClick();
+        first.reset();
+        ASSERT_TRUE(FileExists(proj));
+    }
+    // ... and the second one's end does not write over it.
+    TTreeModel back;
+    ASSERT_EQ(LoadTreeFromFile(back, proj, ParseProjectRecord), TreeLoadResult::Loaded);
+    EXPECT_NE(Find(back, "Erste"), nullptr);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    // Once both are gone, the next instance owns the lists again.
+    Manager next;
+    EXPECT_TRUE(next.m->OwnsLists());
+}

@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include "platform/base/FileBase.h"
+#include "platform/widgets/ModalLoop.h"
 
 namespace qavi {
 
@@ -49,7 +50,7 @@ MsgResult Show(MsgKind kind, const std::string& text) {
         dlg.add_button("_OK", Gtk::RESPONSE_OK);
         dlg.set_default_response(Gtk::RESPONSE_OK);
     }
-    int r = dlg.run();
+    int r = RunDialogLoop(dlg);
     switch (r) {
         case Gtk::RESPONSE_YES: return MsgResult::Yes;
         case Gtk::RESPONSE_NO: return MsgResult::No;
@@ -77,7 +78,7 @@ void ShowWarningBox(const std::string& title, const std::string& text) {
     if (Gtk::Window* parent = ActiveWindow()) dlg.set_transient_for(*parent);
     dlg.set_title(title);
     dlg.add_button("_OK", Gtk::RESPONSE_OK);
-    dlg.run();
+    RunDialogLoop(dlg);
 }
 
 void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
