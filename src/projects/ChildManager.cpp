@@ -38,6 +38,7 @@ std::string EntryFile(const TTreeNode* n) {
 
 const char* const kNotFound = "Kein Eintrag vorhanden oder Datei nicht gefunden!";
 const char* const kLockFile = "Listen.lock";
+const char* const kNoAddress = "Für diesen Link ist keine Adresse eingetragen.";
 
 }  // namespace
 
@@ -565,7 +566,10 @@ void TChild_Manager::TVDocsDblClick() {
     if (!n || IsGroupNode(n)) return;
     const std::string file = EntryFile(n);
     if (*FActiveTree == ManagerList::Internet) {
-        if (!file.empty()) OpenFile(file);
+        if (Trim(file).empty())
+            ShowMessage(kNoAddress);
+        else
+            OpenFile(file);
         return;
     }
     if (!FileExists(file)) {
