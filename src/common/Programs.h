@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,31 @@ struct ProgramError : std::runtime_error {
 // Throws ProgramError when nothing could be started.
 int StartProcess(const std::vector<std::string>& argv,
                  std::function<void(int status)> onExit = {});
+
+// A program started with pipes on its standard output and error: the output arrives in chunks
+// from the main loop while it runs, then its wait status (after all output was read). Nothing
+// blocks. Dropping the object drops the callbacks; the program runs on and is reaped.
+class OutputProcess {
+public:
+    OutputProcess() = default;
+    ~OutputProcess();
+    OutputProcess(const OutputProcess&) = delete;
+    OutputProcess& operator=(const OutputProcess&) = delete;
+
+    // Starts argv in workDir ("" for the current folder). Throws ProgramError.
+    void Start(const std::vector<std::string>& argv, const std::string& workDir,
+               std::function<void(const std::string& chunk)> onOutput,
+               std::function<void(int status)> onExit);
+    bool Running() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// The exit code of a wait status; -1 when the program did not end normally.
+int ExitCodeOf(int status);
 
 // The argument vector of RunProgram: Exe, then Param as one argument when it is not empty.
 std::vector<std::string> RunProgramArgs(const std::string& Exe, const std::string& Param);
@@ -47,9 +73,15 @@ int ShellOpen(int Handle, const std::string& FileName, const std::string& Opener
 // and "gnome-open" found on PATH. True; throws ProgramError when none can be started.
 bool OpenDocumentSafe(const std::string& Path);
 
-// The file name of a help page: the folder "html/" inside the resources folder.
-std::string HelpTopicFileName(const std::string& resourcesDir, const std::string& Page);
-// Opens the help page Page with ShellOpen; on an unknown desktop nothing happens.
+// The folders of the help pages for a program file, nearest first: "help" beside the program
+// (as built), then the folder they are installed to.
+std::vector<std::string> HelpFolders(const std::string& programFile);
+// The help page Page in the first of those folders that holds it; "" when none does.
+std::string FindHelpPage(const std::string& programFile, const std::string& Page);
+// The program file the help pages are looked up for: this process's executable (tests set it).
+std::string& HelpProgramFile();
+// Opens the help page Page with the desktop's opener (as OpenDocumentSafe). Throws ProgramError
+// when the page is not installed or no opener can be started.
 void ShowHelpTopic(const std::string& Page);
 
 }  // namespace qavi

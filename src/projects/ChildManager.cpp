@@ -37,6 +37,7 @@ std::string EntryFile(const TTreeNode* n) {
 }
 
 const char* const kNotFound = "Kein Eintrag vorhanden oder Datei nicht gefunden!";
+const char* const kNoAddress = "Für diesen Link ist keine Adresse eingetragen.";
 
 }  // namespace
 
@@ -537,7 +538,10 @@ void TChild_Manager::TVDocsDblClick() {
     if (!n || IsGroupNode(n)) return;
     const std::string file = EntryFile(n);
     if (*FActiveTree == ManagerList::Internet) {
-        if (!file.empty()) OpenFile(file);
+        if (Trim(file).empty())
+            ShowMessage(kNoAddress);
+        else
+            OpenFile(file);
         return;
     }
     if (!FileExists(file)) {

@@ -76,8 +76,9 @@ const std::vector<DefaultLink>& DefaultLinks() {
         {"Delphi\\SwissDelphiCenter", "https://www.swissdelphicenter.ch", "Tipps für Delphi-Entwickler"},
         {"Lazarus\\Homepage", "https://www.lazarus-ide.org", "Offizielle Lazarus-Seite"},
         {"Lazarus\\Deutsches Forum", "https://www.lazarusforum.de", "Tipps und Hilfe für Lazarus-Entwickler"},
-        {"Zendrova\\Entwickler-Homepage", "https://www.zendrova.de/entwickler", ""},
-        {"Zendrova\\Firemonkey-Blog", "https://www.zendrova.de/blog", ""},
+        // The maker's own pages: no address is known.
+        {"Zendrova\\Entwickler-Homepage", "", ""},
+        {"Zendrova\\Firemonkey-Blog", "", ""},
     };
     return links;
 }

@@ -7,6 +7,7 @@
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/separatormenuitem.h>
+#include <gtkmm/table.h>
 #include <gtkmm/treeviewcolumn.h>
 
 #include <cairomm/context.h>
@@ -183,9 +184,14 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
       projectsHost_(mainWindow ? mainWindow : &NoProjectsHost()),
       store_(Gtk::TreeStore::create(cols_)) {
     auto* head = Gtk::manage(new Gtk::HBox());
-    head->pack_start(iProj, false, false, 2);
+    iProjBox.set_visible_window(false);
+    iProjBox.set_size_request(32, 32);  // the picture's place, also while it is empty
+    iProjBox.add(iProj);
+    head->pack_start(iProjBox, false, false, 2);
+    // Long names are shortened, so that they never widen the panel.
     for (Gtk::Label* l : {&lbPName, &lbFileDate, &pnFilesInfo}) {
         l->set_alignment(0, 0.5);
+        l->set_ellipsize(Pango::ELLIPSIZE_END);
         pnProjInfo.pack_start(*l, false, false);
     }
     lbPName.set_markup("");
@@ -195,14 +201,20 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
         Gtk::Button& b;
         const char* caption;
     };
+    // Two buttons a row, of equal width; the version list takes the row below.
+    auto* buttons = Gtk::manage(new Gtk::Table(2, 2, true));
+    int cell = 0;
     for (const B& b : {B{bnRun, "Ausführen"}, B{bnOpenInDelphi, "IDE"}, B{bnSearchInAllFiles, "Suchen"},
                        B{bnSaveAll, "Alle speichern"}}) {
         b.b.set_label(b.caption);
         b.b.set_relief(Gtk::RELIEF_NONE);
-        Panel2.pack_start(b.b, false, false);
+        const guint col = static_cast<guint>(cell % 2), row = static_cast<guint>(cell / 2);
+        buttons->attach(b.b, col, col + 1, row, row + 1);
+        ++cell;
     }
-    Panel2.pack_start(cbDVersions, false, false);
-    Panel2.pack_start(CBLVersions, false, false);
+    Panel2.pack_start(*buttons, false, false);
+    Panel2.pack_start(cbDVersions, false, false, 1);
+    Panel2.pack_start(CBLVersions, false, false, 1);
     host.pack_start(Panel2, false, false);
     host.pack_start(edFileFilter, false, false);
     SetFilterGlyph(imgFilterEmpty);

@@ -12,6 +12,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -84,9 +85,10 @@ public:
 
     // ---- controls ----
     Gtk::VBox pnProjInfo;
+    Gtk::EventBox iProjBox;  // gives the picture its clicks (the popup PopP2)
     Gtk::Image iProj;
     Gtk::Label lbPName, lbFileDate, pnFilesInfo;
-    Gtk::HBox Panel2;
+    Gtk::VBox Panel2;  // the buttons in two rows, the version list below them
     Gtk::Button bnRun, bnOpenInDelphi, bnSearchInAllFiles, bnSaveAll;
     Gtk::ComboBoxText cbDVersions, CBLVersions;
     Gtk::Entry edFileFilter;

@@ -38,10 +38,11 @@ Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner, TProjectTreePage* projectPage)
 
     edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, page_, imgFilterEmpty), Gtk::ENTRY_ICON_SECONDARY);
     edFileFilter.signal_changed().connect(Guarded([this] { edFileFilterChange(); }));
-    edFileFilter.signal_key_release_event().connect(GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
-        edFileFilterKeyUp(e->keyval);
-        return false;
-    }));
+    // Up and Down move the list's selection and are used up there: the focus stays in the
+    // filter, so that typing goes on filtering.
+    edFileFilter.signal_key_press_event().connect(
+        GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) { return edFileFilterKeyDown(e->keyval); }),
+        false);
     edFileFilter.set_activates_default(true);
     Gtk::HBox* top = Gtk::manage(new Gtk::HBox());
     top->set_border_width(5);
@@ -102,12 +103,12 @@ void Tf_Chooseunit::edFileFilterChange() {
     lbUFind.set_model(store_);
 }
 
-void Tf_Chooseunit::edFileFilterKeyUp(unsigned keyval) {
-    int count = static_cast<int>(store_->children().size());
-    if (keyval == GDK_Down)
-        SetItemIndex(MoveUnitSelection(ItemIndex(), count, true));
-    else if (keyval == GDK_Up)
-        SetItemIndex(MoveUnitSelection(ItemIndex(), count, false));
+bool Tf_Chooseunit::edFileFilterKeyDown(unsigned keyval) {
+    const bool down = keyval == GDK_Down || keyval == GDK_KP_Down;
+    if (!down && keyval != GDK_Up && keyval != GDK_KP_Up) return false;
+    const int count = static_cast<int>(store_->children().size());
+    SetItemIndex(MoveUnitSelection(ItemIndex(), count, down));
+    return true;
 }
 
 void Tf_Chooseunit::lbUFindDblClick() { response(Gtk::RESPONSE_OK); }

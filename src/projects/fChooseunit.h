@@ -27,7 +27,8 @@ public:
     bool Run(std::string& unit);
 
     void edFileFilterChange();
-    void edFileFilterKeyUp(unsigned keyval);
+    // Up/Down in the filter field (key press): moves the list's selection; true when used.
+    bool edFileFilterKeyDown(unsigned keyval);
     void lbUFindDblClick();
     void Panel1Click();
 

@@ -33,6 +33,10 @@ TMainForm* g_mainForm = nullptr;
 constexpr int DesignWidth = 1112;
 constexpr int DesignHeight = 718;
 constexpr int StatusWidths[TMainForm::StatusPanelCount] = {230, 220, 100, 130, 170, 50};
+// Usual texts of the panels: each panel shows them whole.
+const char* const StatusSamples[TMainForm::StatusPanelCount] = {
+    " *  Ze 9999 von 9999 : Sp 999  (chr: 255)", " Pos 999999 von 999999 (976.56 kb)", " 99999 markiert",
+    " 99 Datei(en) geöffnet", "", "Unicode utf-16-little endian"};
 
 const char* const Opt = "Optionen";
 
@@ -146,7 +150,8 @@ void TMainForm::BuildMenus() {
 
         {0, "ViewMenu", "&Ansicht"},
         {1, "Toolbox1", "Toolbox", "F9", "", [this] { ToggleToolbox(); }, true, true, true},
-        {1, "GehezurProjektliste1", "Gehe zur Projektliste", "<Control><Alt>F11"},
+        {1, "GehezurProjektliste1", "Gehe zur Projektliste", "<Control><Alt>F11", "",
+         [this] { if (ProjectTree) ProjectTree->GehezurProjektliste1Click(); }},
         {1, "GehezurProzedurliste1", "Gehe zur Prozedurliste", "<Control><Shift>p"},
         {1, "GehezurStrukturliste1", "Gehe zur Strukturliste", "<Control><Shift>s"},
         {1, "GehezurObjektliste1", "Gehe zur Objektliste", "<Control><Shift>o"},
@@ -264,7 +269,7 @@ void TMainForm::BuildToolBars() {
     nbPages.append_page(pnManager, "Page2");
     Label2.set_text("Layout:");
     bnSaveView.set_label("Speichern");
-    bnSaveView.set_tooltip_text("Layout speichern");
+    bnSaveView.set_tooltip_text("Name und Einstellung speichern");
     pnLayout.pack_start(Label2, false, false, 4);
     pnLayout.pack_start(cbView, false, false);
     pnLayout.pack_start(bnSaveView, false, false, 2);
@@ -428,12 +433,33 @@ void TMainForm::BuildStatusBar() {
         StatusFrames[i].add(StatusPanels[i]);
         StatusFrames[i].set_size_request(StatusWidths[i], -1);
         StatusLine.pack_start(StatusFrames[i], i == StatusPanelCount - 1, true);
+        StatusPanels[i].signal_style_changed().connect(
+            [this](const Glib::RefPtr<Gtk::Style>&) { FitStatusPanels(); });
     }
     Items.Add("StatusLine", &StatusLine);
     // Fixed panel widths, clipped when the window is narrower.
     auto* holder = Gtk::manage(new TShrinkBox());
     holder->pack_start(StatusLine, true, true);
     Root.pack_end(*holder, false, false);
+}
+
+void TMainForm::FitStatusPanels() {
+    // A panel is at least as wide as its usual text in the desktop's font. Panel 4, which
+    // nothing writes, gives up room so that the others fit the designed window width.
+    int need[StatusPanelCount];
+    int total = 0;
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        int w = 0, h = 0;
+        StatusPanels[i].create_pango_layout(StatusSamples[i])->get_pixel_size(w, h);
+        const int frame = 2 * (StatusFrames[i].get_style()->get_xthickness() + 1);
+        need[i] = std::max(StatusWidths[i], w + frame);
+        total += need[i];
+    }
+    const int over = total + 2 * static_cast<int>(StatusLine.get_spacing() + 2) - DesignWidth;
+    if (over > 0) need[4] = std::max(0, need[4] - over);
+    for (int i = 0; i < StatusPanelCount; ++i)
+        if (int w = 0, h = 0; StatusFrames[i].get_size_request(w, h), w != need[i])
+            StatusFrames[i].set_size_request(need[i], -1);
 }
 
 // ------------------------------------------------------------------ life cycle
@@ -541,7 +567,7 @@ void TMainForm::ReadSettings() {
     pnToolbar.set_visible(ini.ReadBool(Opt, "ShowToolbar", true));
     LastAddPath = ini.ReadString(Opt, "LastAddPath", "");
     Structure->SetListBackHeight(ini.ReadInteger(Opt, "ListbackHeight", 166));
-    pnProjBack.set_size_request(ini.ReadInteger(Opt, "ProjBackWidth", 272), -1);
+    SetProjBackWidth(ini.ReadInteger(Opt, "ProjBackWidth", 272));
     Structure->sgProp.SetColWidth(0, ini.ReadInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0)));
     Structure->sgEvents.SetColWidth(0, ini.ReadInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0)));
     ResEditorPath = ini.ReadString(Opt, "ResEditor", "");
@@ -642,6 +668,13 @@ void TMainForm::WriteSettings() {
     } catch (const FileError& e) {
         ShowError(e.what());
     }
+}
+
+void TMainForm::SetProjBackWidth(int width) {
+    // Never narrower than its buttons and version list need in the desktop's font.
+    pnProjBack.set_size_request(-1, -1);
+    const Gtk::Requisition need = pnProjBack.size_request();
+    pnProjBack.set_size_request(std::max(width, need.width), -1);
 }
 
 int TMainForm::ProjBackWidth() const {

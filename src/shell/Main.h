@@ -26,6 +26,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
+#include "common/Programs.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
@@ -150,6 +151,12 @@ public:
     void bnRunProgClick();
     void OpenExeClick(const std::string& exePath);
     void PMI_CompileClick();
+    // The compiler's output on the page "Ausgabe" and its end (exit code, then the program).
+    void ShowCompilerOutput();
+    void AppendCompilerOutput(const std::string& chunk);
+    void CompilerEnded(int status, const std::string& exe);
+    OutputProcess FCompiler;
+    std::string FCompilerLine;  // output after the last line break
 
     // ---- state ----
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
@@ -160,6 +167,8 @@ public:
     std::string LastSaveDir;
     // Width of the project panel as last shown (the user may have dragged it), else as set.
     int ProjBackWidth() const;
+    // Sets the project panel's width, but never below what its controls need.
+    void SetProjBackWidth(int width);
     int NewFileCounter = 0;
     std::vector<std::string> CommandLine;
 
@@ -252,6 +261,7 @@ private:
     void BuildPanels();
     void BuildFindBar();
     void BuildStatusBar();
+    void FitStatusPanels();
     void LoadListFiles();
     void SaveListFiles();
     void ReadSettings();

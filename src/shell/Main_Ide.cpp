@@ -103,9 +103,11 @@ void TMainForm::InitDelphiInfos() {
     }
 
     if (PopRun.get_children().empty()) {
-        AddItem(PopRun, "Ausführen", "", {}, [this] { Ausfhren1Click(); });
-        AddItem(PopRun, "Kompilieren und ausführen", "", {}, [this] { PMI_CompileClick(); })->set_name("PMI_Compile");
-        AddItem(PopRun, "Alles kompilieren", "", {}, {})->hide();
+        Items.Add("Ausfhren1", AddItem(PopRun, "Ausführen", "", {}, [this] { Ausfhren1Click(); }));
+        Items.Add("PMI_Compile", AddItem(PopRun, "Kompilieren und ausführen", "", {}, [this] { PMI_CompileClick(); }));
+        Items.Add("Alleskompilieren1", AddItem(PopRun, "Alles kompilieren", "", {}, {}));
+        FindMenuItem("Alleskompilieren1")->hide();
+        FindMenuItem("Alleskompilieren1")->set_no_show_all(true);
         PopRun.signal_show().connect(Guarded([this] { PopRunPopup(); }));
     }
     // The project panel's buttons, connected once per window.
@@ -176,11 +178,10 @@ void TMainForm::bnRunClick() {
 
 void TMainForm::PopRunPopup() {
     if (!CurrentProject) return;
-    bool on = CurrentProject->FrameWork != "LCL";
-    for (Gtk::Widget* w : PopRun.get_children()) {
-        auto* item = dynamic_cast<Gtk::MenuItem*>(w);
-        if (item && item->get_label() != "Ausführen") item->set_sensitive(on);
-    }
+    // The items are found by name: an image item has no label text of its own.
+    const bool on = CurrentProject->FrameWork != "LCL";
+    for (const char* name : {"PMI_Compile", "Alleskompilieren1"})
+        if (Gtk::MenuItem* item = FindMenuItem(name)) item->set_sensitive(on);
 }
 
 void TMainForm::Ausfhren1Click() {
@@ -207,6 +208,10 @@ void TMainForm::PMI_CompileClick() {
     if (ProjectFiles.empty() || !CurrentProject || !ProjectTree) return;
     const std::string version = ProjectTree->cbDVersions.get_active_text().raw();
     if (version.empty()) return;
+    if (FCompiler.Running()) {
+        ShowMessage("Der Compiler läuft noch.");
+        return;
+    }
     const std::string p = CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
     const std::string e = ExeOfProject(p);
     const std::string c = CompilerOf(IniFile(AppFolders().IniFileName).ReadString("Delphi", version, ""));
@@ -229,20 +234,49 @@ void TMainForm::PMI_CompileClick() {
         ShowMessage("Command Line Compiler nicht gefunden!");
         return;
     }
-    std::string out, err;
-    int status = -1;
+    // The compiler runs on while the window stays usable; its output goes to "Ausgabe".
+    ShowCompilerOutput();
+    AppendCompilerOutput(c + " " + p + "\n");
     try {
-        Glib::spawn_sync(CurrentProject->ProjectDir, std::vector<std::string>{c, p}, Glib::SpawnFlags(0),
-                         sigc::slot<void>(), &out, &err, &status);
-    } catch (const Glib::Error&) {
-        status = -1;
+        FCompiler.Start(
+            {c, p}, CurrentProject->ProjectDir, [this](const std::string& chunk) { AppendCompilerOutput(chunk); },
+            [this, e](int status) { Guard([&] { CompilerEnded(status, e); }); });
+    } catch (const ProgramError& err) {
+        AppendCompilerOutput(std::string(err.what()) + "\n");
+        throw;
     }
-    lbCompInfo.get_buffer()->set_text(MakeValidUtf8(out + err));
-    if (status != 0) {
+}
+
+void TMainForm::ShowCompilerOutput() {
+    FCompilerLine.clear();
+    lbCompInfo.get_buffer()->set_text("");
+    pnSearch.show();
+    pcInfos.show_all();
+    pcInfos.set_current_page(pcInfos.page_num(TabCompile));
+}
+
+void TMainForm::AppendCompilerOutput(const std::string& chunk) {
+    // Whole lines are shown, so that a character split between two reads stays whole.
+    FCompilerLine += chunk;
+    const size_t end = FCompilerLine.rfind('\n');
+    if (end == std::string::npos) return;
+    std::string lines = ReplaceAll(FCompilerLine.substr(0, end + 1), "\r\n", "\n");
+    FCompilerLine.erase(0, end + 1);
+    auto buffer = lbCompInfo.get_buffer();
+    buffer->insert(buffer->end(), MakeValidUtf8(lines));
+    lbCompInfo.scroll_to(buffer->get_insert());
+}
+
+void TMainForm::CompilerEnded(int status, const std::string& exe) {
+    if (!FCompilerLine.empty()) AppendCompilerOutput("\n");
+    const int code = ExitCodeOf(status);
+    AppendCompilerOutput(code >= 0 ? "Exit-Code: " + std::to_string(code) + "\n"
+                                   : "Der Compiler wurde abgebrochen.\n");
+    if (code != 0) {
         ShowMessage("Compilation war nicht erfolgreich!");
         return;
     }
-    RunProgram(e, "");
+    RunProgram(exe, "");
 }
 
 void TMainForm::MenuItem1Click() {

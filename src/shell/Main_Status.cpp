@@ -137,7 +137,7 @@ void TMainForm::cbViewChange() {
     }
     const LayoutSizes s = ReadLayoutSizes(IniFile(ini), name, CurrentLayoutSizes(*this));
     Splitter1.set_position(s.ProjektsWidth);
-    pnProjBack.set_size_request(s.ProjBackWidth, -1);
+    SetProjBackWidth(s.ProjBackWidth);
     projBackShownWidth_ = 0;  // the layout's width until the panel is shown again
     Structure->SetListBackHeight(s.ListBackHeight);
 }

@@ -147,6 +147,14 @@ void TMainForm::ConnectPageCommands() {
               {}, Items);
     BuildMenu(PopP2, {{0, "Alleschlieen2", "Alle schließen", "", "", [this] { CloseAllPages(); }}}, {},
               Items);
+    // The project picture carries PopP2.
+    if (ProjectTree)
+        ProjectTree->iProjBox.signal_button_press_event().connect(
+            GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
+                if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+                PopP2.popup(e->button, e->time);
+                return true;
+            }));
     if (Gtk::MenuItem* m = FindMenuItem("WechselnCodeForm1"))
         m->signal_activate().connect(Guarded([this] { WechselnzwischenCodeundFormAnsicht1Click(); }));
     // Opening "&Ansicht" brings the "Toolbox" check in line first, so that setting it is no

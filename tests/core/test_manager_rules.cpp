@@ -58,7 +58,12 @@ TEST(ManagerRules, PredefinedItemsAndDefaultLinks) {
         ASSERT_TRUE(AddDefaultLink(net, l));
         auto* d = dynamic_cast<TFileLinkInfo*>(FindNodeByPath(net, l.Path)->Data.get());
         ASSERT_NE(d, nullptr);
-        EXPECT_TRUE(StartsWith(d->FileName, "https://"));
+        // The maker's own pages have no known address; the others are the outside parties' sites.
+        if (StartsWith(l.Path, "Zendrova\\")) {
+            EXPECT_EQ(d->FileName, "");
+        } else {
+            EXPECT_TRUE(StartsWith(d->FileName, "https://"));
+        }
         EXPECT_EQ(d->Description, "");
         EXPECT_EQ(FileLinkInfoToLine(d), d->FileName + "\x01\x01" + l.Info);
     }

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,7 +224,6 @@ TEST(Programs, ShellOpenAndOpenDocumentStartTheOpener) {
         ScopedEnv a("GNOME_DESKTOP_SESSION_ID", nullptr), b("DESKTOP_SESSION", nullptr),
             k("KDE_FULL_SESSION", nullptr);
         EXPECT_EQ(ShellOpen(0, file, "", ""), -1);
-        ShowHelpTopic("Index.htm");  // unknown desktop: nothing, no exception
     }
     {
         // The opener is missing: nothing started.
@@ -238,8 +239,91 @@ TEST(Programs, ShellOpenAndOpenDocumentStartTheOpener) {
     EXPECT_THROW(OpenDocumentSafe(file), ProgramError);
 }
 
-TEST(Programs, HelpTopicFileName) {
-    EXPECT_EQ(HelpTopicFileName("/home/u/Zendrova/QAVI/Resources", "Index.htm"),
-              "/home/u/Zendrova/QAVI/Resources/html/Index.htm");
-    EXPECT_EQ(HelpTopicFileName("/r/", "zqte96zy.htm"), "/r/html/zqte96zy.htm");
+TEST(Programs, HelpPagesBesideTheProgramThenInstalled) {
+    EXPECT_EQ(HelpFolders("/opt/q/bin/qavi"),
+              (std::vector<std::string>{"/opt/q/bin/help", "/opt/q/bin/../share/qavi/help"}));
+    StubPath dirs;
+    const std::string built = dirs.Dir() + "/build/", installed = dirs.Dir() + "/inst/";
+    fs::create_directories(built + "help");
+    fs::create_directories(installed + "bin");
+    fs::create_directories(installed + "share/qavi/help");
+    std::ofstream(built + "help/Index.htm") << "<html></html>";
+    std::ofstream(installed + "share/qavi/help/Index.htm") << "<html></html>";
+    EXPECT_EQ(FindHelpPage(built + "qavi", "Index.htm"), built + "help/Index.htm");
+    EXPECT_EQ(FindHelpPage(installed + "bin/qavi", "Index.htm"), installed + "bin/../share/qavi/help/Index.htm");
+    EXPECT_EQ(FindHelpPage(built + "qavi", "fehlt.htm"), "");
+    EXPECT_EQ(FindHelpPage(built + "qavi", "../help/Index.htm"), "");
+
+    // A page that is not installed is reported, not handed to the desktop.
+    const std::string saved = HelpProgramFile();
+    HelpProgramFile() = dirs.Dir() + "/nirgends/qavi";
+    EXPECT_THROW(ShowHelpTopic("Index.htm"), ProgramError);
+    HelpProgramFile() = saved;
+}
+
+namespace {
+// Runs the main context until done() or about 10 s have passed.
+void IterateUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        ::usleep(10000);
+    }
+}
+}  // namespace
+
+TEST(Programs, OutputProcessCollectsBothStreamsThenTheExitCode) {
+    struct Case {
+        const char* script;
+        std::string output;
+        int code;
+    };
+    const Case cases[] = {
+        {"printf 'a\\nb'; printf 'c' >&2; exit 3", "a\nbc", 3},
+        {"exit 0", "", 0},
+        {"head -c 200000 /dev/zero | tr '\\0' x", std::string(200000, 'x'), 0},  // more than a pipe holds
+        {"kill -9 $$", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        OutputProcess p;
+        std::string out;
+        int status = -100;
+        bool ended = false;
+        p.Start({"/bin/sh", "-c", c.script}, "", [&](const std::string& s) { out += s; },
+                [&](int st) { status = st, ended = true; });
+        EXPECT_TRUE(p.Running());
+        IterateUntil([&] { return ended; });
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(p.Running());
+        // Both streams arrive, in any order between them.
+        std::string sorted = out, want = c.output;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(sorted, want);
+        EXPECT_EQ(ExitCodeOf(status), c.code);
+    }
+    // The working folder is the one given; a program dropped before it ends reports nothing.
+    {
+        OutputProcess p;
+        std::string out;
+        p.Start({"/bin/sh", "-c", "pwd"}, "/usr", [&](const std::string& s) { out += s; }, {});
+        IterateUntil([&] { return !p.Running(); });
+        EXPECT_EQ(out, "/usr\n");
+    }
+    bool called = false;
+    {
+        OutputProcess p;
+        p.Start({"/bin/sh", "-c", "sleep 0.2; echo spät"}, "", [&](const std::string&) { called = true; },
+                [&](int) { called = true; });
+    }
+    for (int i = 0; i < 50; ++i) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        ::usleep(10000);
+    }
+    EXPECT_FALSE(called);
+    OutputProcess p;
+    EXPECT_THROW(p.Start({"/nirgends/dcc32"}, "", {}, {}), ProgramError);
+    EXPECT_FALSE(p.Running());
 }

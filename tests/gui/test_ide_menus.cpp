@@ -185,8 +185,8 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
         EXPECT_EQ(c.Items(), all);
         c.edFileFilter.set_text("HE");
         filtered = c.Items();
-        c.edFileFilterKeyUp(GDK_Down);
-        c.edFileFilterKeyUp(GDK_Down);  // stays on the last item
+        c.edFileFilterKeyDown(GDK_Down);
+        c.edFileFilterKeyDown(GDK_Down);  // stays on the last item
         return int(Gtk::RESPONSE_OK);
     });
     form.FindMenuItem("Unitauswhlen1")->activate();
@@ -199,4 +199,158 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
     ASSERT_NE(form.FCurrentChild, nullptr);
     EXPECT_EQ(form.FCurrentChild->FFileName, Fixture("delphi/app/lib/Helpers.pas"));
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(IdeMenus, RunPopupEnablesItsItemsByTheProjectsFramework) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    TMainForm form;
+    form.show();
+    Pump(50);
+    ProjectFiles = {"App.dpr"};
+    struct Case {
+        const char* framework;
+        bool compile;  // "Kompilieren und ausführen"
+    };
+    for (const Case& c : {Case{"VCL", true}, Case{"LCL", false}, Case{"FMX", true}, Case{"LCL", false}}) {
+        SCOPED_TRACE(c.framework);
+        auto project = std::make_unique<TProject>();
+        project->FrameWork = c.framework;
+        CurrentProject = std::move(project);
+        form.PopRun.show();  // as its popup does: the items are refreshed first
+        form.PopRun.hide();
+        EXPECT_TRUE(form.FindMenuItem("Ausfhren1")->get_sensitive());
+        EXPECT_EQ(form.FindMenuItem("PMI_Compile")->get_sensitive(), c.compile);
+        EXPECT_FALSE(form.FindMenuItem("Alleskompilieren1")->get_visible());
+    }
+    CurrentProject.reset();
+    ProjectFiles.clear();
+}
+
+TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string ide = cfg.File("Delphi 7/bin/");
+    ForceDirectories(ide);
+    WriteText(ide + "delphi32.exe", "");
+    {
+        IniFile ini(AppFolders().IniFileName);
+        ini.WriteString("Delphi", "Delphi 7", ide + "delphi32.exe");
+        ini.UpdateFile();
+    }
+    TMainForm form;
+    form.show();
+    Pump(50);
+    const std::string dir = cfg.File("Mein Projekt/");
+    WriteText(dir + "App.dpr", "program App;\nbegin\nend.\n");
+    WriteText(dir + "App.res", "");
+    const std::string gate = cfg.File("weiter");
+    auto project = std::make_unique<TProject>();
+    project->ProjectDir = dir;
+    project->ProjectFileName = "App.dpr";
+    project->FrameWork = "VCL";
+    CurrentProject = std::move(project);
+    ProjectFiles = {"App.dpr"};
+    form.ProjectTree->cbDVersions.set_active_text("Delphi 7");
+
+    struct Case {
+        int code;
+        bool started;  // the program was started afterwards
+    };
+    for (const Case& c : {Case{2, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.code);
+        ::unlink(gate.c_str());
+        boxes.shown.clear();
+        const std::string ran = cfg.File("ran-" + std::to_string(c.code));
+        Stub(dir + "App.exe", ran);
+        // The compiler waits for the test, so a blocking run would hang here.
+        WriteText(ide + "DCC32.exe", "#!/bin/sh\necho \"Übersetze $1 ($#)\"\nn=0\n"
+                                     "while [ ! -e '" + gate + "' ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n+1)); done\n"
+                                     "echo 'App.dpr(3) Fehler' >&2\nexit " + std::to_string(c.code) + "\n");
+        ::chmod((ide + "DCC32.exe").c_str(), 0755);
+        form.PMI_CompileClick();
+        EXPECT_TRUE(form.FCompiler.Running());
+        EXPECT_TRUE(form.pnSearch.get_visible());
+        EXPECT_EQ(form.pcInfos.get_current_page(), form.pcInfos.page_num(form.TabCompile));
+        form.PMI_CompileClick();  // while it runs: said so, nothing started
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].second, "Der Compiler läuft noch.");
+        WriteText(gate, "");
+        for (int i = 0; i < 1000 && form.FCompiler.Running(); ++i) Pump(10);
+        EXPECT_FALSE(form.FCompiler.Running());
+        const std::string text = form.lbCompInfo.get_buffer()->get_text().raw();
+        EXPECT_NE(text.find("Übersetze " + dir + "App.dpr (1)\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("App.dpr(3) Fehler\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Exit-Code: " + std::to_string(c.code) + "\n"), std::string::npos) << text;
+        if (c.started) {
+            EXPECT_EQ(WaitForFile(ran), "0\n");
+            EXPECT_EQ(boxes.shown.size(), 1u);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 2u);
+            EXPECT_EQ(boxes.shown[1].second, "Compilation war nicht erfolgreich!");
+            Pump(100);
+            EXPECT_FALSE(FileExists(ran));
+        }
+    }
+    CurrentProject.reset();
+    ProjectFiles.clear();
+}
+
+namespace {
+// A key press and release sent to a window, as the keyboard would.
+void SendKey(Gtk::Window& w, guint key) {
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->key.window = GDK_WINDOW(g_object_ref(w.get_window()->gobj()));
+        ev->key.keyval = key;
+        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        ev->key.group = static_cast<guint8>(keys[0].group);
+        ev->key.time = GDK_CURRENT_TIME;
+        gtk_main_do_event(ev);
+        gdk_event_free(ev);
+    }
+    g_free(keys);
+    Pump();
+}
+}  // namespace
+
+TEST(IdeMenus, QuickOpenArrowsMoveTheListWhileTypingGoesOnFiltering) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    TMainForm form;
+    form.show();
+    Pump(50);
+    form.OpenThisFileType(Fixture("delphi/app/App.dpr"), false, "");
+    Pump();
+    Tf_Chooseunit dlg(&form);
+    dlg.edFileFilterChange();
+    dlg.show();
+    Pump(50);
+    dlg.edFileFilter.grab_focus();
+    struct Step {
+        guint key;
+        const char* text;  // the filter afterwards
+        size_t items;
+        int index;
+    };
+    const Step steps[] = {
+        {GDK_Down, "", 5, 0}, {GDK_Down, "", 5, 1},  {GDK_Up, "", 5, 0},    {GDK_Up, "", 5, 0},
+        {GDK_h, "h", 5, 0},   {GDK_e, "he", 1, -1},  {GDK_Down, "he", 1, 0}, {GDK_Down, "he", 1, 0},
+        {GDK_BackSpace, "h", 1, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(gdk_keyval_name(s.key)) + " -> " + s.text);
+        SendKey(dlg, s.key);
+        EXPECT_EQ(dlg.get_focus(), &dlg.edFileFilter);
+        EXPECT_EQ(dlg.edFileFilter.get_text(), s.text);
+        EXPECT_EQ(dlg.Items().size(), s.items);
+        EXPECT_EQ(dlg.ItemIndex(), s.index);
+    }
+    dlg.hide();
+    EXPECT_TRUE(boxes.shown.empty());
+    CurrentProject.reset();
+    ProjectFiles.clear();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
@@ -12,7 +13,9 @@
 #include "common/IniFile.h"
 #include "common/WinPos.h"
 #include "forms/StructurePage.h"
+#include "projects/ProjectTreePage.h"
 #include "shell/Main.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
@@ -284,4 +287,112 @@ TEST(MainForm, ProjectPanelWidthIsStoredAsShownAndStructureGoesWithTheLastPage) 
     form.FileExit();
     EXPECT_EQ(Ini("Optionen", "ProjBackWidth"), std::to_string(form.pnProjBack.get_allocation().get_width()));
     EXPECT_NE(Ini("Optionen", "ProjBackWidth"), "272");
+}
+
+namespace {
+// The widget shows all it asks for, and lies wholly inside the panel.
+void ExpectWhole(Gtk::Widget& w, Gtk::Widget& panel, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(w.is_drawable());
+    const Gtk::Allocation a = w.get_allocation(), p = panel.get_allocation();
+    GtkRequisition r{};
+    gtk_widget_get_child_requisition(w.gobj(), &r);
+    EXPECT_GE(a.get_width(), r.width);
+    EXPECT_GE(a.get_height(), r.height);
+    EXPECT_GE(a.get_x(), p.get_x());
+    EXPECT_LE(a.get_x() + a.get_width(), p.get_x() + p.get_width());
+    // A button's caption gets its whole width too.
+    if (auto* b = dynamic_cast<Gtk::Button*>(&w))
+        if (auto* l = dynamic_cast<Gtk::Label*>(b->get_child())) {
+            int tw = 0, th = 0;
+            l->get_layout()->get_pixel_size(tw, th);
+            EXPECT_GE(l->get_allocation().get_width(), tw);
+        }
+}
+}  // namespace
+
+TEST(MainForm, ProjectPanelAndStatusBarShowEveryCaptionWholeAtTheDefaultSize) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    TMainForm form;
+    form.show();
+    Pump(50);
+    struct Case {
+        const char* project;
+        bool delphi;  // cbDVersions shown, else CBLVersions
+    };
+    for (const Case& c : {Case{"delphi/app/App.dpr", true}, Case{"lazarus/app/LazApp.lpr", false}}) {
+        SCOPED_TRACE(c.project);
+        form.OpenThisFileType(projtest::Fixture(c.project), false, "");
+        Pump(100);
+        TProjectTreePage& p = *form.ProjectTree;
+        ASSERT_TRUE(form.pnProjBack.is_drawable());
+        for (auto [w, name] : std::initializer_list<std::pair<Gtk::Widget*, const char*>>{
+                 {&p.bnRun, "bnRun"}, {&p.bnOpenInDelphi, "bnOpenInDelphi"},
+                 {&p.bnSearchInAllFiles, "bnSearchInAllFiles"}, {&p.bnSaveAll, "bnSaveAll"}})
+            ExpectWhole(*w, form.pnProjBack, name);
+        Gtk::ComboBoxText& shown = c.delphi ? p.cbDVersions : p.CBLVersions;
+        Gtk::ComboBoxText& hidden = c.delphi ? p.CBLVersions : p.cbDVersions;
+        ExpectWhole(shown, form.pnProjBack, "version list");
+        EXPECT_FALSE(hidden.get_visible());
+        // The panel keeps its stored width when that is enough.
+        EXPECT_EQ(form.pnProjBack.get_allocation().get_width(), 272);
+        form.CloseAllPages();
+        Pump();
+    }
+    // Each status panel shows its usual text whole.
+    const char* texts[] = {" *  Ze 1234 von 5678 : Sp 120  (chr: 101)", " Pos 12345 von 56789 (55.46 kb)",
+                           " 1234 markiert", " 0 Datei(en) geöffnet", "", "Unicode utf-16-little endian"};
+    form.Timer1.Stop();
+    for (int i = 0; i < TMainForm::StatusPanelCount; ++i) form.SetStatusText(i, texts[i]);
+    Pump(50);
+    for (int i = 0; i < TMainForm::StatusPanelCount; ++i) {
+        SCOPED_TRACE(texts[i]);
+        Gtk::Label& l = form.StatusPanels[i];
+        EXPECT_FALSE(l.get_layout()->is_ellipsized());
+        const Gtk::Allocation a = l.get_allocation();
+        EXPECT_LE(a.get_x() + a.get_width(), form.get_allocation().get_width());
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(MainForm, ProjectListShortcutAndTheProjectPicturesPopup) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    TMainForm form;
+    form.show();
+    Pump(50);
+    EXPECT_EQ(form.bnSaveView.get_tooltip_text(), "Name und Einstellung speichern");
+    auto press = [&] {
+        form.Structure->tvObjects.grab_focus();
+        gtk_accel_groups_activate(G_OBJECT(form.gobj()), GDK_F11,
+                                  static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_MOD1_MASK));
+        Pump();
+    };
+    // Without a project the panel is hidden and the focus stays.
+    press();
+    EXPECT_NE(form.get_focus(), &form.ProjectTree->TVUnits);
+    form.OpenThisFileType(projtest::Fixture("delphi/app/App.dpr"), false, "");
+    Pump(50);
+    press();
+    EXPECT_EQ(form.get_focus(), &form.ProjectTree->TVUnits);
+
+    // A right click on the project picture offers "Alle schließen".
+    Gtk::EventBox& pic = form.ProjectTree->iProjBox;
+    ASSERT_TRUE(pic.is_drawable());
+    EXPECT_GE(pic.get_allocation().get_width(), 16);
+    GdkEvent* ev = gdk_event_new(GDK_BUTTON_PRESS);
+    ev->button.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
+    ev->button.button = 3;
+    ev->button.time = GDK_CURRENT_TIME;
+    gtk_widget_event(GTK_WIDGET(pic.gobj()), ev);
+    gdk_event_free(ev);
+    Pump();
+    EXPECT_TRUE(form.PopP2.get_visible());
+    form.PopP2.popdown();
+    EXPECT_GT(form.PageCount(), 0);
+    form.FindMenuItem("Alleschlieen2")->activate();
+    Pump();
+    EXPECT_EQ(form.PageCount(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
 }

@@ -419,3 +419,32 @@ TEST(Manager, ProjectFileDroppedFromTheRecentFiles) {
                                 Find(mg.Model(ManagerList::Docs), "PDF-Dateien\\TMS"), lpr));
     EXPECT_EQ(dialogs.shown, 1);
 }
+
+TEST(Manager, LinkWithoutAnAddressSaysSoInsteadOfOpening) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    Manager mg;
+    struct Case {
+        const char* path;
+        const char* opened;   // handed to the desktop, "" for none
+        const char* message;  // shown, "" for none
+    };
+    const Case cases[] = {
+        {"Zendrova\\Entwickler-Homepage", "", "Für diesen Link ist keine Adresse eingetragen."},
+        {"Zendrova\\Firemonkey-Blog", "", "Für diesen Link ist keine Adresse eingetragen."},
+        {"Lazarus\\Homepage", "https://www.lazarus-ide.org", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        mg.documents.clear();
+        boxes.shown.clear();
+        mg.Select(ManagerList::Internet, c.path);
+        mg.m->TVDocsDblClick();
+        EXPECT_EQ(mg.documents, std::string(c.opened).empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{c.opened});
+        ASSERT_EQ(boxes.shown.size(), std::string(c.message).empty() ? 0u : 1u);
+        if (!boxes.shown.empty()) {
+            EXPECT_EQ(boxes.shown[0].second, c.message);
+        }
+    }
+}

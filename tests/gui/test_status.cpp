@@ -325,26 +325,42 @@ TEST_F(Status, ViewTogglesFolderInformationAndHelpPages) {
                                                            {"Programm-Ini-Datei", f.IniFileName},
                                                            {"Datenverzeichnis aktuell", f.DocumentsDir}}));
 
-    // The help pages go to the desktop's opener, a stub here.
+    // The help pages lie beside the built program and go to the desktop's opener, a stub here.
     const std::string bin = cfg.Dir() + "/bin", out = cfg.Dir() + "/opened";
     fs::create_directories(bin);
-    WriteText(bin + "/gnome-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + out + "'\n");
-    fs::permissions(bin + "/gnome-open", fs::perms::owner_all);
+    WriteText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + out + "'\n");
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    ::unsetenv("GNOME_DESKTOP_SESSION_ID");
-    ::unsetenv("KDE_FULL_SESSION");
-    ::unsetenv("DESKTOP_SESSION");
-    form->FindMenuItem("Inhalt1")->activate();  // no desktop known: nothing
-    ::setenv("DESKTOP_SESSION", "gnome", 1);
-    form->ShowHelpContents();
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && ReadText(out).find("Index.htm") != std::string::npos; }));
+    const std::string savedProgram = HelpProgramFile();
+    HelpProgramFile() = QAVI_EXE;
+    const std::string help = ExtractFilePath(QAVI_EXE) + "help/";
+    form->FindMenuItem("Inhalt1")->activate();
+    EXPECT_TRUE(WaitFor([&] { return ReadText(out) == help + "Index.htm\n"; })) << ReadText(out);
     form->bnHelpOrdnerClick();
-    const std::string html = IncludeSlash(f.ResourcesDir) + "html/";
-    EXPECT_TRUE(WaitFor([&] { return ReadText(out) == html + "Index.htm\n" + html + "zqte96zy.htm\n"; }))
+    EXPECT_TRUE(WaitFor([&] { return ReadText(out) == help + "Index.htm\n" + help + "zqte96zy.htm\n"; }))
         << ReadText(out);
-    ::unsetenv("DESKTOP_SESSION");
+    // Each page opened is a German page, and its links lead to pages that are there too.
+    for (const char* page : {"Index.htm", "zqte96zy.htm"}) {
+        SCOPED_TRACE(page);
+        const std::string html = ReadText(help + page);
+        EXPECT_NE(html.find("<html lang=\"de\">"), std::string::npos);
+        EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+        EXPECT_TRUE(g_utf8_validate(html.data(), static_cast<gssize>(html.size()), nullptr));
+        for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
+            const std::string target = html.substr(at + 6, html.find('"', at + 6) - at - 6);
+            EXPECT_TRUE(FileExists(help + target)) << target;
+        }
+    }
     ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    // A page that is not installed is reported.
+    HelpProgramFile() = cfg.Dir() + "/qavi";
+    form->FindMenuItem("Inhalt1")->activate();
+    HelpProgramFile() = savedProgram;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].second.find("Die Hilfeseite \"Index.htm\" ist nicht installiert."), std::string::npos);
+    boxes.shown.clear();
     EXPECT_TRUE(boxes.shown.empty());
     form->FileExit();
 }

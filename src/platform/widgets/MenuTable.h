@@ -1,6 +1,7 @@
 // Menus and tool bars built from small tables; every named item can be found later by its name.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,12 +41,23 @@ struct ToolDef {
     bool enabled = true;
 };
 
-// A box that asks for no width of its own: its children are clipped when it is narrow.
+// A box for one child that asks for no width of its own: the child gets the box's width, or
+// the width it asks for when the box is narrower (then it is clipped).
 class TShrinkBox : public Gtk::HBox {
 protected:
     void on_size_request(Gtk::Requisition* r) override {
         Gtk::HBox::on_size_request(r);
         r->width = 0;
+    }
+    void on_size_allocate(Gtk::Allocation& a) override {
+        set_allocation(a);
+        for (Gtk::Widget* c : get_children()) {
+            if (!c->get_visible()) continue;
+            GtkRequisition need{};
+            gtk_widget_get_child_requisition(c->gobj(), &need);
+            Gtk::Allocation ca(a.get_x(), a.get_y(), std::max(a.get_width(), need.width), a.get_height());
+            c->size_allocate(ca);
+        }
     }
 };
 
