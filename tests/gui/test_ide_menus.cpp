@@ -325,7 +325,7 @@ TEST(IdeMenus, QuickOpenArrowsMoveTheListWhileTypingGoesOnFiltering) {
     Pump(50);
     form.OpenThisFileType(Fixture("delphi/app/App.dpr"), false, "");
     Pump();
-    Tf_Chooseunit dlg(&form);
+    Tf_Chooseunit dlg(&form, form.ProjectTree.get());
     dlg.edFileFilterChange();
     dlg.show();
     Pump(50);
