@@ -98,6 +98,57 @@ TEST(Lexers, PascalTokens) {
     });
 }
 
+// Directive words are keywords only where Delphi reads them as such.
+TEST(Lexers, PascalDirectiveWordsInTheirContext) {
+    const auto P = HighlighterKind::Pascal;
+    RunCases({
+        {P, "property Items[Index: Integer]: string read GetItem write SetItem; default;",
+         "K(property) K(string) K(read) K(write) K(default)"},
+        {P, "property X: Integer index 3 read FX stored False default 0 nodefault;",
+         "K(property) K(index) N(3) K(read) K(stored) K(default) N(0) K(nodefault)"},
+        {P, "property Intf: IFoo read FIntf\n  implements IFoo;", "K(property) K(read) | K(implements)"},
+        {P, "property Id: Integer readonly dispid 201;\nproperty W: Integer writeonly dispid 2;",
+         "K(property) K(readonly) K(dispid) N(201) | K(property) K(writeonly) K(dispid) N(2)"},
+        {P, "read := x; write(x); Index := Default; name := stored;", ""},
+        {P, "try\nexcept\n  on E: Exception do\n  begin\n  end;\n  on EAbort do ;\nend;\non := x;",
+         "K(try) | K(except) | K(on) K(do) | K(begin) | K(end) | K(on) K(do) | K(end) |"},
+        {P, "procedure Paint(var M: TMessage); message WM_PAINT;",
+         "K(procedure) K(var) K(message)"},
+        {P, "class procedure Run; static; inline;\nprocedure Go; override; final;",
+         "K(class) K(procedure) K(static) K(inline) | K(procedure) K(override) K(final)"},
+        {P, "procedure P; register; export; varargs;\nfunction W: Integer; winapi; platform;",
+         "K(procedure) K(register) K(export) K(varargs) | K(function) K(winapi) K(platform)"},
+        {P, "function F(A: Integer): Integer; stdcall;\n  external 'x.dll' name 'F2' index 4;",
+         "K(function) K(stdcall) | K(external) S('x.dll') K(name) S('F2') K(index) N(4)"},
+        {P, "procedure Register;\nvar message: Integer; final: Boolean;", "K(procedure) | K(var)"},
+        {P, "TCb = procedure(X: Integer) stdcall;\nTP = procedure(X: Integer) register;",
+         "K(procedure) K(stdcall) | K(procedure) K(register)"},
+        {P, "exports Foo name 'Bar' index 2, Baz;\nname := x;", "K(exports) K(name) S('Bar') K(index) N(2) |"},
+        {P, "TH = class helper for TFoo\nTR = record helper for TRec\nhelper := x;",
+         "K(class) K(helper) K(for) | K(record) K(helper) K(for) |"},
+        {P, "TProc = reference to procedure(A: Integer);\nreference := x;",
+         "K(reference) K(to) K(procedure) |"},
+        {P, "package Pkg;\nrequires\n  rtl;\ncontains\n  U in 'U.pas';\nend.",
+         "K(package) | K(requires) | | K(contains) | K(in) S('U.pas') | K(end)"},
+        {P, "unit U;\nvar package, requires: Integer;", "K(unit) | K(var)"},
+        {P, "TDisp = class\nautomated\n  procedure A;\nend;\nautomated := x;",
+         "K(class) | K(automated) | K(procedure) | K(end) |"},
+    });
+}
+
+TEST(Lexers, PascalCharactersNumbersAndMultiLineStrings) {
+    const auto P = HighlighterKind::Pascal;
+    RunCases({
+        {P, "s := 'a'^M^J'b' + ^[ + #13^I;", "S('a'^M^J'b') S(^[) S(#13^I)"},
+        {P, "p := q^; PInt = ^Integer; x := P^.Next;", ""},
+        {P, "x := 1_000_000 + $FF_FF + %1010_0101 + 1_0.5_0;", "N(1_000_000) N($FF_FF) N(%1010_0101) N(1_0.5_0)"},
+        {P, "x := _a + 1_;", "N(1)"},
+        {P, "s := '''\n  begin ' ''\n  ''';\nbegin", "S(''') | S(  begin ' '') | S(  ''') | K(begin)"},
+        {P, "s := '''''\n  '''\n  ''''' + 'x';", "S(''''') | S(  ''') | S(  ''''') S('x')"},
+        {P, "s := '''x'''; begin", "S('''x''') K(begin)"},
+    });
+}
+
 TEST(Lexers, MarkupTokens) {
     const auto X = HighlighterKind::Xml, H = HighlighterKind::Html;
     RunCases({

@@ -36,6 +36,19 @@ const KeywordTable& Keywords() {
 }
 }  // namespace
 
+uint8_t LookupContextWord(const char* p, size_t n) {
+    static const KeywordTable table{
+        {"on", WOn}, {"read", WRead}, {"write", WWrite}, {"default", WDefault}, {"stored", WStored},
+        {"index", WIndex}, {"message", WMessage}, {"static", WStatic}, {"helper", WHelper},
+        {"reference", WReference}, {"final", WFinal}, {"platform", WPlatform},
+        {"implements", WImplements}, {"nodefault", WNodefault}, {"export", WExport},
+        {"register", WRegister}, {"varargs", WVarargs}, {"name", WName}, {"readonly", WReadonly},
+        {"writeonly", WWriteonly}, {"dispid", WDispid}, {"automated", WAutomated},
+        {"package", WPackage}, {"contains", WContains}, {"requires", WRequires}, {"winapi", WWinapi},
+    };
+    return table.find(p, n);
+}
+
 uint8_t LookupKeyword(const char* p, size_t n) {
     static const KeywordTable& table = Keywords();
     return table.find(p, n);
