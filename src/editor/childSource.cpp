@@ -1,6 +1,9 @@
 #include "editor/childSource.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/filechooserdialog.h>
+#include <gtkmm/image.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/stock.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "platform/streaming/BinaryForm.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/FormUtil.h"
 
 namespace qavi {
 
@@ -104,6 +108,7 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     cbWordWrap.set_no_show_all(true);
     pnPasFuncRow.pack_start(ComboBox1, Gtk::PACK_SHRINK);
     pnPasFuncRow.pack_start(cbWordWrap, Gtk::PACK_SHRINK);
+    BuildNavigation();
     TabEdit.pack_start(pnPasFunc, Gtk::PACK_SHRINK);
     TabEdit.pack_start(pnNavigate, Gtk::PACK_SHRINK);
     TabEdit.pack_start(AdvMemo1, Gtk::PACK_EXPAND_WIDGET);
@@ -132,6 +137,7 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     AdvMemo1.SetHighlightWord(true);
     AdvMemoDFM.SetActiveLineHighlight(false);
     AdvMemo1.signal_focus_in().connect(Guarded([this] { AdvMemo1Enter(); }));
+    AdvMemo1.signal_key_up().connect(Guarded([this](guint key, guint state) { AdvMemo1KeyUp(key, state); }));
     FActiveMemo = &AdvMemo1;
 
     show_all();
@@ -497,10 +503,276 @@ void Tchild_Source::AdvMemo1Enter() {
 }
 
 void Tchild_Source::SetCodePas() {}
-void Tchild_Source::FillProcList() {}
-void Tchild_Source::FillSectionList() {}
-void Tchild_Source::FillBasicProclist() {}
 void Tchild_Source::RestoreBookmarks() {}
-void Tchild_Source::HideFindPopup() {}
+
+// ------------------------------------------------------------------ routine and structure lists
+
+std::function<bool(GotoProcRequest&)>& Tchild_Source::GotoProcDialogHook() {
+    static std::function<bool(GotoProcRequest&)> hook;
+    return hook;
+}
+
+void Tchild_Source::BuildNavigation() {
+    cbStruc.set_size_request(220, -1);
+    cbProcs.set_size_request(260, -1);
+    bnProcFilter.set_tooltip_text("Prozedurliste");
+    bnProcsInside.set_tooltip_text("Eingebettete Routinen");
+    bnFillProcList.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::REFRESH, Gtk::ICON_SIZE_MENU)));
+    bnFillProcList.set_tooltip_text("Liste aktualisieren");
+    SetFilterPicture(false);
+    pnNavigate.pack_start(cbStruc, Gtk::PACK_SHRINK);
+    pnNavigate.pack_start(cbProcs, Gtk::PACK_SHRINK);
+    pnNavigate.pack_start(bnProcFilter, Gtk::PACK_SHRINK);
+    pnNavigate.pack_start(bnProcsInside, Gtk::PACK_SHRINK);
+    pnNavigate.pack_start(bnFillProcList, Gtk::PACK_SHRINK);
+
+    cbStruc.signal_changed().connect(Guarded([this] {
+        if (!FSettingNavigation) cbStrucSelect();
+    }));
+    cbProcs.signal_changed().connect(Guarded([this] {
+        if (!FSettingNavigation) cbProcsChange();
+    }));
+    cbProcs.signal_key_press_event().connect(
+        GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) { return cbProcsKeyPress(e->keyval); }), false);
+    bnProcFilter.signal_clicked().connect(Guarded([this] { cbProcsRightButtonClick(); }));
+    bnProcsInside.signal_clicked().connect(Guarded([this] { bnProcsInsideClick(); }));
+    bnFillProcList.signal_clicked().connect(Guarded([this] { bnFillProcListClick(); }));
+
+    // The filter popup: the routine list and, below it, the count and the line under the mouse.
+    lbFind.SetMarkup(
+        [](const std::string& raw, int64_t, bool selected) {
+            const std::string shown = MakeValidUtf8(RoutineShownText(raw));
+            if (selected) return EscapeMarkup(shown);
+            const char* colour = RoutineIsMethod(shown) ? "#0000FF" : "#FF0000";
+            return std::string("<span foreground=\"") + colour + "\">" + EscapeMarkup(shown) + "</span>";
+        },
+        18);
+    lbFind.View().modify_font(Pango::FontDescription("DejaVu Sans Mono 10"));
+    lbFind.View().add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_RELEASE_MASK);
+    lbFind.View().signal_motion_notify_event().connect(
+        GuardedR<bool, GdkEventMotion*>(false, [this](GdkEventMotion* e) {
+            lbFindMouseMove(lbFind.ItemAt(static_cast<int>(e->x), static_cast<int>(e->y)));
+            return false;
+        }));
+    lbFind.View().signal_button_release_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
+            if (e->button != 1) return false;
+            const int item = lbFind.ItemAt(static_cast<int>(e->x), static_cast<int>(e->y));
+            if (item >= 0) lbFind.SetItemIndex(item);
+            lbFindClick();
+            return true;
+        }),
+        false);
+    lbLineInfo.set_alignment(Gtk::ALIGN_RIGHT, Gtk::ALIGN_CENTER);
+    lbFoundCount.set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
+    pnFound.pack_start(lbFoundCount, Gtk::PACK_EXPAND_WIDGET, 4);
+    pnFound.pack_end(lbLineInfo, Gtk::PACK_SHRINK, 4);
+    pnFindBox.pack_start(lbFind, Gtk::PACK_EXPAND_WIDGET);
+    pnFindBox.pack_start(pnFound, Gtk::PACK_SHRINK);
+    pnFindBox.show_all();
+    pnFind.add(pnFindBox);
+    pnFind.set_border_width(1);
+    // A page that goes out of view takes its popup along.
+    TabEdit.signal_unmap().connect(Guarded([this] { HideFindPopup(); }));
+}
+
+void Tchild_Source::SetFilterPicture(bool open) {
+    bnProcFilter.set_image(*Gtk::manage(
+        new Gtk::Image(open ? Gtk::Stock::GO_UP : Gtk::Stock::GO_DOWN, Gtk::ICON_SIZE_MENU)));
+}
+
+void Tchild_Source::TakeLists(ProcLists lists, bool structure) {
+    FRoutineList = std::move(lists.Routines);
+    FRoutineLower = LoweredTexts(FRoutineList);
+    FImplLine = lists.ImplLine;
+    FIsProgram = lists.IsProgram;
+    FSettingNavigation = true;
+    cbProcs.set_text("");
+    if (structure) {
+        FStructureList = std::move(lists.Structure);
+        cbStruc.clear_items();
+        for (const ProcEntry& e : FStructureList) cbStruc.append_text(MakeValidUtf8(e.Text));
+    }
+    FSettingNavigation = false;
+    // An open popup shows the new list; a closed one holds nothing old.
+    if (FindPopupShown())
+        cbProcsChange();
+    else
+        lbFind.Clear();
+}
+
+void Tchild_Source::FillProcList() { TakeLists(ScanPascal(AdvMemo1.Lines(), FIsProgram), true); }
+
+void Tchild_Source::FillSectionList() { TakeLists(ScanSections(AdvMemo1.Lines()), false); }
+
+void Tchild_Source::FillBasicProclist() { TakeLists(ScanBasic(AdvMemo1.Lines()), false); }
+
+void Tchild_Source::bnFillProcListClick() { FillProcList(); }
+
+void Tchild_Source::JumpToLine(int index) {
+    AdvMemo1.SetFocus();
+    CaretToLine(index, index + 1);
+    AdvMemo1.queue_draw();
+}
+
+void Tchild_Source::CaretToLine(int index, int topLine) {
+    // The caret moves without scrolling the view, so that only the scroll to the top line is
+    // left to do (two scrolls queued at once may leave the line at the bottom).
+    const int line = std::clamp(index, 0, std::max(0, AdvMemo1.LineCount() - 1));
+    const int column = AdvMemo1.CaretX();
+    Glib::RefPtr<Gtk::TextBuffer> buffer = AdvMemo1.View().get_buffer();
+    Gtk::TextIter it = buffer->get_iter_at_line(line);
+    Gtk::TextIter end = it;
+    if (!end.ends_line()) end.forward_to_line_end();
+    it.set_line_offset(std::clamp(column - 1, 0, end.get_line_offset()));
+    buffer->place_cursor(it);
+    AdvMemo1.SetTopLine(topLine);
+}
+
+void Tchild_Source::cbStrucSelect() {
+    const int i = cbStruc.get_active_row_number();
+    if (i >= 0 && i < static_cast<int>(FStructureList.size())) JumpToLine(FStructureList[i].Line);
+}
+
+void Tchild_Source::ShowRoutines(const std::vector<int>& indices) {
+    std::vector<std::pair<std::string, int64_t>> items;
+    items.reserve(indices.size());
+    for (int i : indices) items.emplace_back(FRoutineList[i].Text, FRoutineList[i].Line);
+    lbFind.Assign(items);
+    lbFoundCount.set_text(std::to_string(items.size()) + " Einträge");
+}
+
+void Tchild_Source::PlaceFindPopup() {
+    Gtk::Widget* top = get_toplevel();
+    Glib::RefPtr<Gdk::Window> topWindow = top ? top->get_window() : Glib::RefPtr<Gdk::Window>();
+    if (!topWindow) return;
+    int ox = 0, oy = 0, ex = 0, ey = 0, px = 0, py = 0, wx = 0, wy = 0;
+    topWindow->get_origin(ox, oy);
+    AdvMemo1.translate_coordinates(*top, 0, 0, ex, ey);
+    cbProcs.translate_coordinates(*top, 0, 0, px, py);
+    translate_coordinates(*top, 0, 0, wx, wy);
+    const int left = px - wx;
+    int width = get_allocation().get_width() - left - 10;
+    if (width > 650) width = cbProcs.get_allocation().get_width();
+    const int height = AdvMemo1.get_allocation().get_height() - 20;
+    pnFind.move(ox + px, oy + ey);
+    pnFind.resize(std::max(width, 50), std::max(height, 40));
+}
+
+void Tchild_Source::ShowFindPopup() {
+    if (FindPopupShown()) return;
+    PlaceFindPopup();
+    pnFind.show();
+}
+
+void Tchild_Source::HideFindPopup() {
+    if (!FindPopupShown()) return;
+    pnFind.hide();
+    SetFilterPicture(false);
+}
+
+void Tchild_Source::cbProcsRightButtonClick() {
+    if (!FindPopupShown()) {
+        SetFilterPicture(true);
+        ShowFindPopup();
+        ShowRoutines(FilterEntries(FRoutineLower, ""));
+    } else {
+        FSettingNavigation = true;
+        cbProcs.set_text("");
+        FSettingNavigation = false;
+        HideFindPopup();
+    }
+    cbProcs.grab_focus();
+}
+
+void Tchild_Source::cbProcsChange() {
+    const std::string text = cbProcs.get_text();
+    if (!text.empty()) {
+        SetFilterPicture(true);
+        ShowFindPopup();
+    }
+    ShowRoutines(FilterEntries(FRoutineLower, text));
+    // The first match is ready for Enter.
+    if (!text.empty() && lbFind.Count() > 0) lbFind.SetItemIndex(0);
+    cbProcs.set_position(-1);
+}
+
+bool Tchild_Source::cbProcsKeyPress(guint keyval) {
+    const int n = lbFind.Count();
+    switch (keyval) {
+        case GDK_Return:
+        case GDK_KP_Enter:
+            if (lbFind.ItemIndex() < 0) return false;
+            lbFindClick();
+            return true;
+        case GDK_Down:
+        case GDK_KP_Down:
+            if (n > 0) lbFind.SetItemIndex(std::min(lbFind.ItemIndex() + 1, n - 1));
+            return n > 0;
+        case GDK_Up:
+        case GDK_KP_Up:
+            if (n > 0) lbFind.SetItemIndex(std::max(lbFind.ItemIndex() - 1, 0));
+            return n > 0;
+        default:
+            return false;
+    }
+}
+
+void Tchild_Source::lbFindClick() {
+    const int i = lbFind.ItemIndex();
+    if (i < 0) return;
+    const int line = static_cast<int>(lbFind.Tag(i));
+    HideFindPopup();
+    FSettingNavigation = true;
+    cbProcs.set_text("");
+    FSettingNavigation = false;
+    lbFind.Clear();
+    JumpToLine(line);
+}
+
+void Tchild_Source::lbFindMouseMove(int item) {
+    if (item < 0 || item >= lbFind.Count()) return;
+    if (lbFind.ItemIndex() != item) lbFind.SetItemIndex(item);
+    lbLineInfo.set_text("Zeile: " + std::to_string(lbFind.Tag(item) + 1));
+}
+
+void Tchild_Source::bnProcsInsideClick() {
+    FProcsInsideItems.clear();
+    const std::vector<ProcEntry> items = NestedRoutines(AdvMemo1.Lines(), AdvMemo1.CaretY());
+    for (const ProcEntry& e : items) {
+        auto item = std::make_unique<Gtk::MenuItem>(MakeValidUtf8(e.Text), false);
+        const int tag = e.Line;
+        item->signal_activate().connect(Guarded([this, tag] { GotoLine1Click(tag); }));
+        popProcsInside.append(*item);
+        FProcsInsideItems.push_back(std::move(item));
+    }
+    popProcsInside.show_all();
+    if (!items.empty()) PopupUnderControl(bnProcsInside, popProcsInside, 0);
+}
+
+void Tchild_Source::GotoLine1Click(int tag) {
+    CaretToLine(tag, std::max(tag, 1));
+    AdvMemo1.SetFocus();
+}
+
+void Tchild_Source::RunGotoProc(const std::string& find, int preselect) {
+    if (!GotoProcDialogHook()) return;  // the dialog comes with its own window
+    GotoProcRequest r;
+    r.Routines = FRoutineList;
+    r.Find = find;
+    r.Preselect = preselect;
+    if (GotoProcDialogHook()(r) && r.ChosenLine >= 0) JumpToLine(r.ChosenLine);
+}
+
+void Tchild_Source::bnGotoProcClick() { RunGotoProc("", -1); }
+
+void Tchild_Source::GehezurmarkiertenMethode1Click() { RunGotoProc(AdvMemo1.WordAtCaret(), -1); }
+
+void Tchild_Source::AdvMemo1KeyUp(guint keyval, guint state) {
+    const bool ctrlShift = (state & GDK_CONTROL_MASK) && (state & GDK_SHIFT_MASK);
+    if (!ctrlShift || (keyval != GDK_Up && keyval != GDK_Down)) return;
+    RunGotoProc(AdvMemo1.WordAtCaret(),
+                GotoProcPreselect(AdvMemo1.Lines(), AdvMemo1.CaretY(), static_cast<int>(FRoutineList.size())));
+}
 
 }  // namespace qavi

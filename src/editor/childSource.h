@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,19 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/togglebutton.h>
+#include <gtkmm/window.h>
 
 #include "editor/EditorHost.h"
+#include "editor/ProcScanner.h"
 #include "platform/codeview/CodeView.h"
+#include "platform/widgets/ListBox.h"
 
 namespace qavi {
 
@@ -29,6 +36,14 @@ extern bool LastCanClose;
 extern bool FileOpening;
 // Set while the form-text editor must not take the focus.
 extern bool NoFormTextFocus;
+
+// What the go-to-routine dialog gets and gives back.
+struct GotoProcRequest {
+    std::vector<ProcEntry> Routines;  // the window's routine list
+    std::string Find;                 // put into the dialog's edit
+    int Preselect = -1;               // item of its list selected at start
+    int ChosenLine = -1;              // on OK: the line (0-based) of the chosen item
+};
 
 // Which Save As entry started a Save As: the main window's SpeichernunterANSI1,
 // SpeichernunterUnicode1, or anything else.
@@ -77,13 +92,35 @@ public:
     void SetFormPagesVisible(bool on);
     bool FormPagesVisible() const;
 
+    // Routine and structure lists; they show the text as it was at the last fill.
+    void FillProcList();        // routines and structure of a Pascal file
+    void FillSectionList();     // sections of an INI file
+    void FillBasicProclist();   // routines of a Basic file
+    void HideFindPopup();       // the routine filter popup pnFind
+    void bnFillProcListClick();
+    void cbStrucSelect();
+    void cbProcsChange();
+    void cbProcsRightButtonClick();  // opens or closes the popup
+    // A key in cbProcs; true when it was used up.
+    bool cbProcsKeyPress(guint keyval);
+    void lbFindClick();
+    void lbFindMouseMove(int item);
+    void bnProcsInsideClick();
+    void GotoLine1Click(int tag);
+    // The go-to-routine dialog: plain, with the word at the caret, and from the keys
+    // Ctrl+Shift+Up/Down (which also preselect an item).
+    void bnGotoProcClick();
+    void GehezurmarkiertenMethode1Click();
+    void AdvMemo1KeyUp(guint keyval, guint state);
+    // The caret on line index + 1 of the code editor, that line at the top.
+    void JumpToLine(int index);
+    bool FindPopupShown() const { return pnFind.get_visible(); }
+    // The go-to-routine dialog, until it is built: answers here; true = OK.
+    static std::function<bool(GotoProcRequest&)>& GotoProcDialogHook();
+
     // Hooks for the parts built elsewhere; they do nothing yet.
     void SetCodePas();          // template combo of Pascal files
-    void FillProcList();        // routine and structure lists of a Pascal file
-    void FillSectionList();     // section list of an INI file
-    void FillBasicProclist();   // routine list of a Basic file
     void RestoreBookmarks();    // this file's bookmarks from the position list
-    void HideFindPopup();       // the routine filter popup pnFind
     // Saves the form text of the "Form-Text" page to FFormFileName.
     bool SaveFormText();
 
@@ -102,6 +139,16 @@ public:
     Gtk::ComboBoxText ComboBox1;
     Gtk::CheckButton cbWordWrap;
     Gtk::HBox pnNavigate;
+    Gtk::ComboBoxText cbStruc;
+    Gtk::Entry cbProcs;
+    Gtk::Button bnProcFilter, bnProcsInside{"v"}, bnFillProcList;
+    Gtk::Window pnFind{Gtk::WINDOW_POPUP};
+    Gtk::VBox pnFindBox;
+    TListBox lbFind;
+    Gtk::HBox pnFound;
+    Gtk::Label lbFoundCount, lbLineInfo{"-"};
+    Gtk::Menu popProcsInside;
+    std::vector<std::unique_ptr<Gtk::MenuItem>> FProcsInsideItems;  // items of popProcsInside
     codeview::CodeView AdvMemo1;
     codeview::CodeView AdvMemoDFM;
     Gtk::EventBox pnFileName;
@@ -117,12 +164,12 @@ public:
     bool FIsUnicode = false;            // decides the save encoding
     std::string FFileName;
     std::string FFileSizeText;
-    int32_t FImplLine = 0;
+    int32_t FImplLine = -1;
     bool FIsProgram = false;
     std::vector<std::string> FBookmarkWork;
     std::vector<std::string> FFoldBuffer;
-    std::vector<std::string> FRoutineList;
-    std::vector<std::string> FStructureList;
+    std::vector<ProcEntry> FRoutineList;
+    std::vector<ProcEntry> FStructureList;
     std::string FEncodingName;          // mark name after loading, encoder name after Save As
     std::string FSaveAsEncoding;        // encoder name of the next Unicode Save As
     std::string FFormFileName;
@@ -138,6 +185,16 @@ private:
     void SetFileName(const std::string& fileName);
     void SetComboItem(int index);
     bool ExecuteSaveDialog(SaveDialogRequest& r);
+    void BuildNavigation();
+    // Takes over scanned lists; structure: also the structure list and cbStruc.
+    void TakeLists(ProcLists lists, bool structure);
+    void ShowRoutines(const std::vector<int>& indices);
+    void PlaceFindPopup();
+    void ShowFindPopup();
+    void SetFilterPicture(bool open);
+    void RunGotoProc(const std::string& find, int preselect);
+    // Caret on line index (0-based, its column kept), line topLine (1-based) at the top.
+    void CaretToLine(int index, int topLine);
 
     EditorHost* FHost;
     std::string FCaption = "Noname.pas";
@@ -146,6 +203,8 @@ private:
     std::string FSaveDialogFilter = "Pascal files (*.pas)|*.pas|All files (*.*)|*.*";
     int FSaveDialogFilterIndex = 1;
     bool FSettingCombo = false;
+    bool FSettingNavigation = false;
+    std::vector<std::string> FRoutineLower;  // FRoutineList lower-cased, for the filter
 };
 
 }  // namespace qavi

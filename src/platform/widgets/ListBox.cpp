@@ -1,5 +1,6 @@
 #include "platform/widgets/ListBox.h"
 
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/treepath.h>
 
 #include "platform/base/FileBase.h"
@@ -53,12 +54,53 @@ void TListBox::SetItems(const std::vector<std::string>& items) {
     for (const auto& s : items) Add(s);
 }
 
-int TListBox::Add(const std::string& text, int64_t tag) {
-    auto row = *store_->append();
-    row[cols_.text] = MakeValidUtf8(text);
+void TListBox::AddRow(const Glib::RefPtr<Gtk::ListStore>& store, const std::string& text, int64_t tag) {
+    auto row = *store->append();
+    // With a markup function the shown text is made when the row is drawn.
+    if (!markup_) row[cols_.text] = MakeValidUtf8(text);
     row[cols_.raw] = text;
     row[cols_.tag] = tag;
+}
+
+int TListBox::Add(const std::string& text, int64_t tag) {
+    AddRow(store_, text, tag);
     return Count() - 1;
+}
+
+void TListBox::Assign(const std::vector<std::pair<std::string, int64_t>>& items) {
+    // Filled apart from the view, then shown in one go.
+    Glib::RefPtr<Gtk::ListStore> store = Gtk::ListStore::create(cols_);
+    for (const auto& [text, tag] : items) AddRow(store, text, tag);
+    view_.get_selection()->unselect_all();
+    view_.set_model(store);
+    store_ = store;
+    selChanged_.emit();
+}
+
+void TListBox::SetMarkup(MarkupFunc markup, int rowHeight) {
+    markup_ = std::move(markup);
+    view_.remove_all_columns();
+    auto* cell = Gtk::manage(new Gtk::CellRendererText());
+    cell->set_fixed_size(-1, rowHeight);
+    cell->property_xpad() = 2;
+    cell->property_ypad() = 0;
+    auto* column = Gtk::manage(new Gtk::TreeViewColumn());
+    column->pack_start(*cell, true);
+    column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    column->set_cell_data_func(*cell, [this, cell](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+        const bool selected = view_.get_selection()->is_selected(it);
+        cell->property_markup() = markup_(std::string((*it)[cols_.raw]), (*it)[cols_.tag], selected);
+    });
+    view_.append_column(*column);
+    view_.set_fixed_height_mode(true);
+}
+
+int TListBox::ItemAt(int x, int y) const {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cx = 0, cy = 0;
+    if (!const_cast<Gtk::TreeView&>(view_).get_path_at_pos(x, y, path, column, cx, cy) || path.empty()) return -1;
+    return path[0];
 }
 
 void TListBox::Insert(int i, const std::string& text, int64_t tag) {
@@ -67,7 +109,7 @@ void TListBox::Insert(int i, const std::string& text, int64_t tag) {
         return;
     }
     auto row = *store_->insert(at(i < 0 ? 0 : i));
-    row[cols_.text] = MakeValidUtf8(text);
+    if (!markup_) row[cols_.text] = MakeValidUtf8(text);
     row[cols_.raw] = text;
     row[cols_.tag] = tag;
 }
@@ -78,7 +120,7 @@ void TListBox::Delete(int i) {
 
 void TListBox::SetItem(int i, const std::string& text) {
     if (auto it = at(i)) {
-        (*it)[cols_.text] = MakeValidUtf8(text);
+        if (!markup_) (*it)[cols_.text] = MakeValidUtf8(text);
         (*it)[cols_.raw] = text;
     }
 }

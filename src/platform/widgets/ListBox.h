@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtkmm/liststore.h>
@@ -22,6 +24,8 @@ public:
     int64_t Tag(int i) const;
     std::vector<std::string> Items() const;
     void SetItems(const std::vector<std::string>& items);
+    // Replaces every item at once (texts with their tags); fast for long lists.
+    void Assign(const std::vector<std::pair<std::string, int64_t>>& items);
     int Add(const std::string& text, int64_t tag = 0);
     void Insert(int i, const std::string& text, int64_t tag = 0);
     void Delete(int i);
@@ -33,6 +37,12 @@ public:
     void SetItemIndex(int i);        // -1 clears the selection
     std::vector<int> SelectedIndices() const;
     void SetMultiSelect(bool on);
+    // Rows of one fixed height, each drawn from the Pango markup that `markup` makes of the
+    // item (raw text, tag, whether its row is selected). The markup must be escaped.
+    using MarkupFunc = std::function<std::string(const std::string& raw, int64_t tag, bool selected)>;
+    void SetMarkup(MarkupFunc markup, int rowHeight);
+    // The item under a point of the view's bin window; -1 for none.
+    int ItemAt(int x, int y) const;
 
     Gtk::TreeView& View() { return view_; }
     sigc::signal<void>& signal_selection_changed() { return selChanged_; }
@@ -46,6 +56,8 @@ private:
         Columns() { add(text), add(tag), add(raw); }
     };
     Gtk::TreeModel::iterator at(int i) const;
+    void AddRow(const Glib::RefPtr<Gtk::ListStore>& store, const std::string& text, int64_t tag);
+    MarkupFunc markup_;
     Columns cols_;
     Glib::RefPtr<Gtk::ListStore> store_;
     Gtk::TreeView view_;
