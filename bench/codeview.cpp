@@ -10,31 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchUnit.h"
 #include "platform/codeview/CodeView.h"
 
 using namespace qavi::codeview;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string MakeUnit(int lines) {
-    std::string s = "unit BenchUnit;\n\n{$MODE DELPHI}\n\ninterface\n\nuses SysUtils, Classes;\n\nimplementation\n\n";
-    int n = 0;
-    int count = 10;
-    while (count < lines - 2) {
-        std::string name = "Routine" + std::to_string(n++);
-        s += "{ " + name + " does some work }\n";
-        s += "procedure " + name + "(const AValue: Integer; var AText: string);\n";
-        s += "var\n  i, total: Integer;\nbegin\n  total := 0;\n";
-        s += "  for i := 0 to AValue do\n  begin\n";
-        s += "    if i mod 3 = 0 then\n      AText := AText + 'fizz' // counter\n";
-        s += "    else\n      total := total + i * 42;\n  end;\n";
-        s += "  (* the result *)\n  AText := AText + IntToStr(total);\nend;\n\n";
-        count += 17;
-    }
-    s += "end.\n";
-    return s;
-}
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();

@@ -14,6 +14,7 @@
 #include "common/WindowPosition.h"
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "editor/FindHits.h"
 #include "editor/MethodLists.h"
 #include "forms/ConvertLists.h"
 #include "forms/StructurePage.h"
@@ -39,11 +40,6 @@ const char* const StatusSamples[TMainForm::StatusPanelCount] = {
     " 99 Datei(en) geöffnet", "", "Unicode utf-16-little endian"};
 
 const char* const Opt = "Optionen";
-
-// Search texts keep the last 50; replace texts lose blank entries first.
-void KeepLast(std::vector<std::string>& items, size_t n) {
-    if (items.size() > n) items.erase(items.begin(), items.end() - static_cast<long>(n));
-}
 
 std::vector<std::string> ComboItems(Gtk::ComboBoxEntryText& c) {
     std::vector<std::string> out;
@@ -81,6 +77,7 @@ TMainForm::TMainForm(std::vector<std::string> args)
     BuildStatusBar();
     add(Root);
     Root.show_all();
+    ConnectFindBar();
     Timer1.SetInterval(500);
     Timer1.OnTimer = [this] { Timer1Timer(); };
     ConnectPageCommands();
@@ -522,17 +519,8 @@ void TMainForm::LoadListFiles() {
     std::vector<std::string> lines;
     if (load("Lastfiles.dat", lines)) lbLastfiles.SetItems(lines);
     load("PositionInfo.dat", PositionInfo);
-    if (load("LastFind.dat", lines)) {
-        KeepLast(lines, 50);
-        SetComboItems(edFind, lines);
-    }
-    if (load("LastRepl.dat", lines)) {
-        lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string& s) { return Trim(s).empty(); }),
-                    lines.end());
-        KeepLast(lines, 50);
-        SetComboItems(edRepl, lines);
-    }
+    if (load("LastFind.dat", lines)) SetComboItems(edFind, FindHistoryFromFile(lines));
+    if (load("LastRepl.dat", lines)) SetComboItems(edRepl, ReplHistoryFromFile(lines));
     if (!failedListFiles_.empty()) {
         std::string names;
         for (const auto& n : failedListFiles_) names += (names.empty() ? "" : ", ") + dir + n;

@@ -133,6 +133,25 @@ public:
     void mnu_MultiStartClick();
     void bnHelpOrdnerClick();  // help button of the folder page
 
+    // ---- find bar and hit list (Main_Find.cpp) ----
+    // Who started a search: bnFindStart, bnFindGoOn, bnReplAll or nothing (Enter).
+    enum class FindSender { None, FindStart, FindGoOn, ReplAll };
+    void ConnectFindBar();
+    void bnFindClick();        // opens the bar on the active page
+    void Ersetzen1Click();
+    void MenuItem2Click();     // "Weitersuchen"
+    void bnFindStartClick(FindSender sender);
+    void FindTheText(FindSender sender);
+    void ckReplClick();
+    void bnReplClick();
+    void bnReplAllClick();
+    void edFindEnter();
+    void lbFindDblClick();
+    void mnu_FindOpenFileClick();
+    // A page goes: the bar goes back onto the main window, hidden, when it was on that page.
+    void PutFindBarBack(Tchild_Source* child);
+    int SearchMode = 0;  // 1 search in the editor, 2 hit list
+
     // ---- manager tool bar (Main_Manager.cpp) ----
     void CreateManager();
     void ManagerCommand(const std::string& buttonName);
@@ -262,6 +281,20 @@ private:
     void BuildFindBar();
     void BuildStatusBar();
     void FitStatusPanels();
+    // The hit found last by the find bar; replace-once acts only while it is still selected.
+    struct FoundHit {
+        codeview::CodeView* memo = nullptr;  // compared, never followed
+        int start = 0, end = 0;
+        std::string text, term;
+        codeview::SearchOptions options = 0;
+    };
+    FoundHit FLastHit;
+    Tchild_Source* FindChild() const;
+    codeview::CodeView& FindMemo(Tchild_Source& c);
+    codeview::SearchOptions FindOptions() const;
+    bool SelectionIsLastHit(codeview::CodeView& m) const;
+    void SetReplaceButtons(bool on);
+    void CollectHits(Tchild_Source& c, codeview::CodeView& m, const std::string& term);
     void LoadListFiles();
     void SaveListFiles();
     void ReadSettings();

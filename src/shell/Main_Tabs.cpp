@@ -59,6 +59,7 @@ public:
             f_.AdvMDITabSet1.set_tab_label_text(*tab, MakeValidUtf8(caption));
     }
     void ChildDestroyed(Tchild_Source* child) override {
+        f_.PutFindBarBack(child);
         if (f_.FCurrentChild == child) f_.FCurrentChild = nullptr;
         if (LastActivatedChild == child) LastActivatedChild = nullptr;
     }
@@ -163,6 +164,15 @@ void TMainForm::ConnectPageCommands() {
         view->get_submenu()->signal_show().connect(Guarded([this] { Ansicht1Click(); }), false);
     if (Gtk::Button* b = FindButton("bnUndo"))
         b->signal_clicked().connect(Guarded([this] { UndoActivePage(); }));
+    // The routine lists of the active page.
+    if (Gtk::MenuItem* m = FindMenuItem("GehezurProzedurliste1"))
+        m->signal_activate().connect(Guarded([this] {
+            if (Tchild_Source* c = Pages.Checked(FCurrentChild)) c->cbProcsRightButtonClick();
+        }));
+    if (Gtk::MenuItem* m = FindMenuItem("GehezurMethode1"))
+        m->signal_activate().connect(Guarded([this] {
+            if (Tchild_Source* c = Pages.Checked(FCurrentChild)) c->bnGotoProcClick();
+        }));
 }
 
 // ------------------------------------------------------------------ opening
