@@ -280,20 +280,6 @@ private:
     void BuildPanels();
     void BuildFindBar();
     void BuildStatusBar();
-    // The hit found last by the find bar; replace-once acts only while it is still selected.
-    struct FoundHit {
-        codeview::CodeView* memo = nullptr;  // compared, never followed
-        int start = 0, end = 0;
-        std::string text, term;
-        codeview::SearchOptions options = 0;
-    };
-    FoundHit FLastHit;
-    Tchild_Source* FindChild() const;
-    codeview::CodeView& FindMemo(Tchild_Source& c);
-    codeview::SearchOptions FindOptions() const;
-    bool SelectionIsLastHit(codeview::CodeView& m) const;
-    void SetReplaceButtons(bool on);
-    void CollectHits(Tchild_Source& c, codeview::CodeView& m, const std::string& term);
     void FitStatusPanels();
     // The hit found last by the find bar; replace-once acts only while it is still selected.
     struct FoundHit {
