@@ -5,6 +5,7 @@
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
+#include "viewer/FormLayout.h"
 
 namespace qavi {
 
@@ -68,13 +69,21 @@ void Finish(TDFMView& view) {
     });
     if (view.FFrame) {
         root.SetProp("AutoSize", LfmValue::MakeIdent("True"));
+        view.FDesignWidth = ClampSize(root.IntProp("Width", 320));
+        view.FDesignHeight = ClampSize(root.IntProp("Height", 240));
         return;
     }
     int64_t h = root.IntProp("Height", 0), w = root.IntProp("Width", 0);
     if (h == 0) {
         h = 600;
         w = 800;
+        view.FDesignWidth = 800;
+        view.FDesignHeight = 600;
+    } else {
+        DesignClientSize(root, view.FDesignWidth, view.FDesignHeight);
     }
+    h = std::clamp<int64_t>(h, 0, kMaxCoord - 10);
+    w = std::clamp<int64_t>(w, 0, kMaxCoord - 10);
     root.SetProp("Height", LfmValue::MakeInt(h + 10));
     root.SetProp("Width", LfmValue::MakeInt(w + 10));
 }
