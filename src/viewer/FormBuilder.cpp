@@ -1097,7 +1097,6 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
     wrap->add(*b.inner);
     wrap->set_above_child(b.leaf);
     Describe(*wrap, c.Name);
-    Describe(*b.inner, c.Name);
     Register(c, *wrap);
     if (b.client && !c.Name.empty()) form.clients_[c.Name] = b.client;
 

@@ -62,15 +62,22 @@ void DropFirstInRootArea(LfmLines& lines, std::initializer_list<std::string_view
     }
 }
 
+// Keeps the lines for which keep(index) holds, in place; keep sees the lines in order, each
+// still at its old index.
+template <class Keep>
+void Compact(LfmLines& lines, Keep keep) {
+    size_t w = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!keep(i)) continue;
+        if (w != i) lines[w] = std::move(lines[i]);
+        ++w;
+    }
+    lines.resize(w);
+}
+
 template <class Pred>
 void DropPropertyLines(LfmLines& lines, Pred pred) {
-    LfmLines out;
-    out.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (IsPropertyLine(lines, i) && pred(lines[i].Text)) continue;
-        out.push_back(std::move(lines[i]));
-    }
-    lines = std::move(out);
+    Compact(lines, [&](size_t i) { return !(IsPropertyLine(lines, i) && pred(lines[i].Text)); });
 }
 
 // The lines still to be examined by the object-line pass: lines a step just wrote (a stack,
@@ -129,11 +136,7 @@ void DropReferences(LfmLines& lines, const std::unordered_set<std::string>& name
         }
         return false;
     };
-    LfmLines out;
-    out.reserve(lines.size());
-    for (auto& l : lines)
-        if (!refers(l.Text)) out.push_back(std::move(l));
-    lines = std::move(out);
+    Compact(lines, [&](size_t i) { return !refers(lines[i].Text); });
 }
 
 std::string WithValue(const std::string& line, int delta) {
@@ -280,17 +283,14 @@ void FilterRootProperties(LfmLines& lines) {
 }
 
 void DropClassProperty(LfmLines& lines, std::string_view classText, std::string_view propText) {
-    LfmLines out;
-    out.reserve(lines.size());
     bool match = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    Compact(lines, [&](size_t i) {
         if (IsObjectLine(lines, i))
             match = Has(lines[i].Text, classText);
         else if (match && Has(lines[i].Text, propText))
-            continue;
-        out.push_back(std::move(lines[i]));
-    }
-    lines = std::move(out);
+            return false;
+        return true;
+    });
 }
 
 const std::vector<std::pair<std::string, std::string>>& ClassPropertyPairs() {
