@@ -86,6 +86,11 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
     for (auto& c : children_) {
         LayoutSpec s = c.spec;
         s.visible = c.w->get_visible();
+        if (s.autoSize) {
+            const Gtk::Requisition req = c.w->get_requisition();
+            s.natW = req.width;
+            s.natH = req.height;
+        }
         specs.push_back(s);
     }
     const auto rects = LayoutChildren(specs, designW_, designH_, a.get_width(), a.get_height(), insets_);
@@ -333,7 +338,8 @@ Built ButtonLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
         box->pack_start(*swatch, true, false);
     }
     const std::string cap = c.StrProp("Caption");
-    if (!cap.empty()) box->pack_start(*MarkupLabel(cap), true, true);
+    const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false));
+    if (!cap.empty() && showCaption) box->pack_start(*MarkupLabel(cap), true, true);
     auto* align = Gtk::manage(new Gtk::Alignment(0.5, 0.5, 0, 0));
     align->add(*box);
     btn->add(*align);

@@ -36,6 +36,37 @@ size_t CharLen(std::string_view s, size_t i) {
     return std::min(n, s.size() - i);
 }
 
+// The size a control has when the form text gives none, as the class library creates it.
+void DefaultSize(const LfmComponent& c, int64_t& w, int64_t& h) {
+    static const struct {
+        const char* cls;
+        int w, h;
+    } sizes[] = {
+        {"TPanel", 170, 50},      {"TGroupBox", 185, 105},  {"TButton", 75, 25},
+        {"TBitBtn", 75, 30},      {"TSpeedButton", 23, 22}, {"TEdit", 80, 23},
+        {"TMemo", 150, 90},       {"TCheckBox", 90, 19},    {"TRadioButton", 90, 19},
+        {"TListBox", 100, 80},    {"TComboBox", 100, 23},   {"TStringGrid", 200, 100},
+        {"TDrawGrid", 200, 100},  {"TImage", 90, 90},       {"TShape", 65, 65},
+        {"TBevel", 50, 50},       {"TPageControl", 200, 200}, {"TProgressBar", 100, 20},
+        {"TTrackBar", 100, 25},   {"TScrollBar", 121, 17},  {"TSplitter", 5, 100},
+        {"TToolBar", 100, 26},    {"TStatusBar", 100, 23},  {"TLabel", 65, 17},
+        {"TScrollBox", 150, 150}, {"TTreeView", 121, 97},   {"TListView", 250, 150},
+    };
+    w = h = 0;
+    if (c.ClassName == "TToolButton") {
+        w = c.Parent ? c.Parent->IntProp("ButtonWidth", 23) : 23;
+        h = c.Parent ? c.Parent->IntProp("ButtonHeight", 22) : 22;
+        return;
+    }
+    for (const auto& e : sizes) {
+        if (c.ClassName == e.cls) {
+            w = e.w;
+            h = e.h;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxCoord, kMaxCoord)); }
@@ -53,8 +84,10 @@ AlignKind AlignOf(std::string_view a) {
 
 LayoutSpec LayoutSpecOf(const LfmComponent& c) {
     LayoutSpec s;
+    int64_t dw = 0, dh = 0;
+    DefaultSize(c, dw, dh);
     s.design = {ClampCoord(c.IntProp("Left", 0)), ClampCoord(c.IntProp("Top", 0)),
-                ClampSize(c.IntProp("Width", 0)), ClampSize(c.IntProp("Height", 0))};
+                ClampSize(c.IntProp("Width", dw)), ClampSize(c.IntProp("Height", dh))};
     std::string align = c.IdentProp("Align");
     if (align.empty()) {
         const std::string& k = c.ClassName;
@@ -75,11 +108,22 @@ LayoutSpec LayoutSpecOf(const LfmComponent& c) {
     s.spR = around + ClampSize(c.IntProp("BorderSpacing.Right", 0));
     s.spB = around + ClampSize(c.IntProp("BorderSpacing.Bottom", 0));
     s.visible = c.BoolProp("Visible", true);
+    const std::string& k = c.ClassName;
+    s.autoSize = (k == "TLabel" || k == "TCheckBox" || k == "TRadioButton") && c.BoolProp("AutoSize", true) &&
+                 !(k == "TLabel" && c.BoolProp("WordWrap", false));
     return s;
 }
 
-std::vector<LayoutRect> LayoutChildren(const std::vector<LayoutSpec>& ch, int designW, int designH,
+std::vector<LayoutRect> LayoutChildren(const std::vector<LayoutSpec>& specs, int designW, int designH,
                                        int nowW, int nowH, Insets in) {
+    std::vector<LayoutSpec> ch = specs;
+    for (auto& s : ch) {
+        if (!s.autoSize || s.align != AlignKind::None) continue;
+        if (s.akRight && !s.akLeft) s.design.x += s.design.w - s.natW;
+        if (s.akBottom && !s.akTop) s.design.y += s.design.h - s.natH;
+        s.design.w = s.natW;
+        s.design.h = s.natH;
+    }
     std::vector<LayoutRect> r(ch.size());
     LayoutRect rem{in.l, in.t, std::max(0, nowW - in.l - in.r), std::max(0, nowH - in.t - in.b)};
     auto ordered = [&](AlignKind k, auto less) {

@@ -27,6 +27,10 @@ struct LayoutSpec {
     bool akLeft = true, akTop = true, akRight = false, akBottom = false;
     int spL = 0, spT = 0, spR = 0, spB = 0;  // BorderSpacing, Around included
     bool visible = true;
+    // Sized to its content (labels, check boxes, radio buttons): natW x natH replace the
+    // designed size; a control anchored only right or bottom keeps that edge.
+    bool autoSize = false;
+    int natW = 0, natH = 0;
 };
 
 // Outside values are clamped to what X11 windows can have.

@@ -56,6 +56,22 @@ TEST(FormLayout, AnchorsKeepTheirDistances) {
     }
 }
 
+TEST(FormLayout, AutoSizedControlsTakeTheirContentSize) {
+    LayoutSpec s = Spec({10, 10, 50, 20});
+    s.autoSize = true;
+    s.natW = 30;
+    s.natH = 12;
+    EXPECT_EQ(LayoutChildren({s}, 100, 100, 100, 100)[0], (LayoutRect{10, 10, 30, 12}));
+    s.akLeft = false;
+    s.akRight = true;
+    EXPECT_EQ(LayoutChildren({s}, 100, 100, 110, 100)[0], (LayoutRect{40, 10, 30, 12}));
+    const auto root = ParseLfm("object F: TF\n  object L: TLabel\n  end\n  object M: TLabel\n    AutoSize = False\n"
+                               "  end\n  object B: TButton\n  end\nend\n");
+    EXPECT_TRUE(LayoutSpecOf(*root->Children[0]).autoSize);
+    EXPECT_FALSE(LayoutSpecOf(*root->Children[1]).autoSize);
+    EXPECT_FALSE(LayoutSpecOf(*root->Children[2]).autoSize);
+}
+
 TEST(FormLayout, SpecFromTheFormTextClampsOutsideValues) {
     const auto root = ParseLfm(
         "object F: TF\n  object A: TButton\n    Left = -99999\n    Width = 99999\n"
@@ -71,6 +87,12 @@ TEST(FormLayout, SpecFromTheFormTextClampsOutsideValues) {
     EXPECT_EQ(LayoutSpecOf(*root->Children[1]).align, AlignKind::Bottom);
     EXPECT_EQ(LayoutSpecOf(*root->Children[2]).align, AlignKind::Top);
     EXPECT_EQ(LayoutSpecOf(*root->Children[3]).align, AlignKind::Left);
+    // Sizes the text leaves out are the class's own.
+    EXPECT_EQ(LayoutSpecOf(*root->Children[1]).design.h, 23);
+    const auto tb = ParseLfm("object F: TF\n  object T: TToolBar\n    ButtonWidth = 30\n"
+                             "    object B: TToolButton\n    end\n  end\n  object P: TPanel\n  end\nend\n");
+    EXPECT_EQ(LayoutSpecOf(*tb->Children[0]->Children[0]).design, (LayoutRect{0, 0, 30, 22}));
+    EXPECT_EQ(LayoutSpecOf(*tb->Children[1]).design, (LayoutRect{0, 0, 170, 50}));
 }
 
 TEST(FormLayout, ColoursFontsAndCaptions) {

@@ -11,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
+#include "common/FileUtil.h"
 #include "viewer/FormBuilder.h"
 #include "viewer/uLoadLFM.h"
 
@@ -163,7 +164,10 @@ TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
         EXPECT_EQ(s.Rect("Edit1"), (LayoutRect{310, 50, 90, 23}));
         EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{8, 80, 200, 100}));
         EXPECT_EQ(s.Rect("Foo1"), (LayoutRect{220, 80, 60, 40}));
-        EXPECT_EQ(s.Rect("Label1", "TabSheet2"), (LayoutRect{4, 6, 40, 15}));
+        // The label sizes itself to its text, at its place.
+        const Gtk::Requisition lr = s.form->Find("Label1")->get_requisition();
+        EXPECT_GT(lr.width, 0);
+        EXPECT_EQ(s.Rect("Label1", "TabSheet2"), (LayoutRect{4, 6, lr.width, lr.height}));
 
         auto* nb = dynamic_cast<Gtk::Notebook*>(
             static_cast<Gtk::EventBox*>(s.form->Find("PageControl1"))->get_child());
@@ -226,7 +230,7 @@ TEST(FormViewer, EveryKnownClassBuilds) {
         EXPECT_TRUE(HasWidgetBuilder(cls)) << cls;
         if (cls == "TMenuItem" || cls == "TTabSheet" || cls == "TPage") continue;
         text += "  object C" + std::to_string(n++) + ": " + cls + "\n    Left = 1\n    Top = 2\n"
-                "    Width = 50\n    Height = 20\n    Caption = 'x'\n    Align = alNone\n  end\n";
+                "    Width = 50\n    Height = 20\n    Caption = 'x'\n    Align = alNone\n    AutoSize = False\n  end\n";
     }
     text += "end\n";
     Shown s;
@@ -291,4 +295,36 @@ TEST(FormViewer, FramesSizeToThemselves) {
     EXPECT_EQ(s.form->Width, 220);
     EXPECT_EQ(s.form->Root().get_accessible()->get_name(), "Frame1");
     EXPECT_EQ(s.Rect("Button1", "Frame1"), (LayoutRect{140, 90, 75, 25}));
+}
+
+// A main form as Lazarus writes it: both views load, anchored controls follow their sheet.
+TEST(FormViewer, LazarusMainForm) {
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(std::string(QAVI_FIXTURES_DIR) + "/viewer/mainform.lfm", text));
+    for (bool runTime : {false, true}) {
+        Shown s;
+        ASSERT_TRUE(s.Load(text, runTime)) << (s.view.FMissing.empty() ? "" : s.view.FMissing[0]);
+        EXPECT_EQ(s.view.FMissing, std::vector<std::string>({"TSQLQuery"}));
+        EXPECT_EQ(s.Rect("ToolBar1"), (LayoutRect{0, 0, 570, 26}));
+        EXPECT_EQ(s.Rect("StatusBar1"), (LayoutRect{0, 382, 570, 23}));
+        EXPECT_EQ(s.Rect("lbNames"), (LayoutRect{0, 26, 185, 356}));
+        EXPECT_EQ(s.Rect("Splitter1"), (LayoutRect{185, 26, 5, 356}));
+        EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{190, 26, 380, 356}));
+        const Gtk::Allocation sheet = s.form->ClientOf("tsPerson")->get_allocation();
+        const int dw = sheet.get_width() - 362, dh = sheet.get_height() - 318;
+        EXPECT_EQ(s.Rect("btnSave", "tsPerson"), (LayoutRect{275 + dw, 286 + dh, 75, 25}));
+        EXPECT_EQ(s.Rect("edName", "tsPerson"), (LayoutRect{96, 12, 254 + dw, 27}));
+        EXPECT_EQ(s.Rect("memNotes", "tsPerson"), (LayoutRect{12, 208, 338 + dw, 70 + dh}));
+        EXPECT_NE(dynamic_cast<Gtk::MenuItem*>(s.form->Find("miFile")), nullptr);
+        EXPECT_EQ(s.form->Find("Timer1"), nullptr);
+        EXPECT_EQ(s.form->Find("Du_TTimer_0") == nullptr, true);
+        int markers = 0;
+        for (const auto& [name, w] : s.form->byName_) markers += name.rfind("Du_", 0) == 0;
+        EXPECT_EQ(markers, runTime ? 0 : 5);
+        if (const char* shot = getenv("QAVI_VIEWER_SHOT")) {
+            auto pix = Gdk::Pixbuf::create(Glib::RefPtr<Gdk::Drawable>(s.win.get_window()), 0, 0,
+                                           s.form->Width, s.form->Height + 30);
+            pix->save(std::string(shot) + (runTime ? "-rt.png" : "-dt.png"), "png");
+        }
+    }
 }
