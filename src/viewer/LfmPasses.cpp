@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <glib.h>
+
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -10,6 +12,17 @@ namespace qavi {
 namespace {
 
 bool Has(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
+
+// Whether s holds lowerSub (lower-case) in any letter case.
+bool HasNoCase(std::string_view s, std::string_view lowerSub) {
+    if (lowerSub.size() > s.size()) return false;
+    for (size_t i = 0; i + lowerSub.size() <= s.size(); ++i) {
+        size_t k = 0;
+        while (k < lowerSub.size() && g_ascii_tolower(s[i + k]) == lowerSub[k]) ++k;
+        if (k == lowerSub.size()) return true;
+    }
+    return false;
+}
 
 bool IsIdentChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -110,7 +123,7 @@ struct LineSource {
         const std::string k = AsciiLower(key);
         for (size_t i = 0; i < Left(); ++i) {
             const LfmLine& l = Peek(i);
-            if (Has(AsciiLower(l.Text), k)) return &l;
+            if (HasNoCase(l.Text, k)) return &l;
             if (!ObjectKeyword(l.Text).empty()) return nullptr;
         }
         return nullptr;
@@ -413,7 +426,7 @@ std::string FindPropertyLine(const LfmLines& lines, std::string_view key, size_t
     const std::string k = AsciiLower(key);
     for (size_t i = from; i < lines.size(); ++i) {
         const std::string& t = lines[i].Text;
-        if (Has(AsciiLower(t), k)) return t;
+        if (HasNoCase(t, k)) return t;
         if (IsObjectLine(lines, i)) return {};
     }
     return {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glib.h>
+
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -16,7 +18,11 @@ std::vector<std::string>& ClassList() {
     return list;
 }
 
-bool LessNoCase(const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); }
+bool LessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return g_ascii_tolower(x) < g_ascii_tolower(y);
+    });
+}
 
 TextWidthFn& WidthFn() {
     static TextWidthFn fn = [](const std::string& s) {
@@ -128,9 +134,9 @@ void RegisterKnownClasses() {
 
 bool IsKnownClass(std::string_view className) {
     const auto& list = ClassList();
-    const std::string key(className);
-    const auto it = std::lower_bound(list.begin(), list.end(), key, LessNoCase);
-    return it != list.end() && SameTextNoCase(*it, key);
+    const auto it = std::lower_bound(list.begin(), list.end(), className,
+                                     [](const std::string& a, std::string_view b) { return LessNoCase(a, b); });
+    return it != list.end() && SameTextNoCase(*it, className);
 }
 
 std::vector<TDFMPlugin>& FormPlugins() {
