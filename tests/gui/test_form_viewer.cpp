@@ -328,3 +328,26 @@ TEST(FormViewer, LazarusMainForm) {
         }
     }
 }
+
+TEST(FormViewer, DesignViewShowsHiddenAndDisabledControls) {
+    const std::string text = "object F: TF\n  Height = 100\n  Width = 200\n"
+                             "  object B: TButton\n    Left = 1\n    Top = 1\n    Width = 50\n    Height = 20\n"
+                             "    Visible = False\n    Enabled = False\n  end\n"
+                             "  object P: TPanel\n    Left = 60\n    Top = 1\n    Width = 50\n    Height = 20\n"
+                             "    Color = $000000FF\n    Font.Height = -20\n    ParentColor = False\n"
+                             "    object L: TLabel\n      Caption = 'Rot'\n    end\n  end\nend\n";
+    for (bool runTime : {false, true}) {
+        Shown s;
+        ASSERT_TRUE(s.Load(text, runTime));
+        auto* b = static_cast<Gtk::EventBox*>(s.form->Find("B"));
+        EXPECT_EQ(b->get_visible(), !runTime);
+        EXPECT_EQ(b->get_child()->is_sensitive(), !runTime);
+        const Gdk::Color bg = s.form->Find("P")->get_style()->get_bg(Gtk::STATE_NORMAL);
+        EXPECT_EQ(bg.get_red(), 0xFFFF);
+        EXPECT_EQ(bg.get_green(), 0);
+        // The label takes its parent's font.
+        auto* l = static_cast<Gtk::EventBox*>(s.form->Find("L"))->get_child();
+        EXPECT_EQ(l->get_style()->get_font().get_size(), 20 * Pango::SCALE);
+        EXPECT_TRUE(l->get_style()->get_font().get_size_is_absolute());
+    }
+}
