@@ -123,8 +123,8 @@ struct LineSource {
         const std::string k = AsciiLower(key);
         for (size_t i = 0; i < Left(); ++i) {
             const LfmLine& l = Peek(i);
-            if (HasNoCase(l.Text, k)) return &l;
             if (!ObjectKeyword(l.Text).empty()) return nullptr;
+            if (HasNoCase(l.Text, k)) return &l;
         }
         return nullptr;
     }
@@ -426,8 +426,8 @@ std::string FindPropertyLine(const LfmLines& lines, std::string_view key, size_t
     const std::string k = AsciiLower(key);
     for (size_t i = from; i < lines.size(); ++i) {
         const std::string& t = lines[i].Text;
-        if (HasNoCase(t, k)) return t;
         if (IsObjectLine(lines, i)) return {};
+        if (HasNoCase(t, k)) return t;
     }
     return {};
 }
