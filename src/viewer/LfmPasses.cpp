@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <glib.h>
+
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -10,6 +12,17 @@ namespace qavi {
 namespace {
 
 bool Has(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
+
+// Whether s holds lowerSub (lower-case) in any letter case.
+bool HasNoCase(std::string_view s, std::string_view lowerSub) {
+    if (lowerSub.size() > s.size()) return false;
+    for (size_t i = 0; i + lowerSub.size() <= s.size(); ++i) {
+        size_t k = 0;
+        while (k < lowerSub.size() && g_ascii_tolower(s[i + k]) == lowerSub[k]) ++k;
+        if (k == lowerSub.size()) return true;
+    }
+    return false;
+}
 
 bool IsIdentChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -62,15 +75,22 @@ void DropFirstInRootArea(LfmLines& lines, std::initializer_list<std::string_view
     }
 }
 
+// Keeps the lines for which keep(index) holds, in place; keep sees the lines in order, each
+// still at its old index.
+template <class Keep>
+void Compact(LfmLines& lines, Keep keep) {
+    size_t w = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!keep(i)) continue;
+        if (w != i) lines[w] = std::move(lines[i]);
+        ++w;
+    }
+    lines.resize(w);
+}
+
 template <class Pred>
 void DropPropertyLines(LfmLines& lines, Pred pred) {
-    LfmLines out;
-    out.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (IsPropertyLine(lines, i) && pred(lines[i].Text)) continue;
-        out.push_back(std::move(lines[i]));
-    }
-    lines = std::move(out);
+    Compact(lines, [&](size_t i) { return !(IsPropertyLine(lines, i) && pred(lines[i].Text)); });
 }
 
 // The lines still to be examined by the object-line pass: lines a step just wrote (a stack,
@@ -103,8 +123,8 @@ struct LineSource {
         const std::string k = AsciiLower(key);
         for (size_t i = 0; i < Left(); ++i) {
             const LfmLine& l = Peek(i);
-            if (Has(AsciiLower(l.Text), k)) return &l;
             if (!ObjectKeyword(l.Text).empty()) return nullptr;
+            if (HasNoCase(l.Text, k)) return &l;
         }
         return nullptr;
     }
@@ -129,11 +149,7 @@ void DropReferences(LfmLines& lines, const std::unordered_set<std::string>& name
         }
         return false;
     };
-    LfmLines out;
-    out.reserve(lines.size());
-    for (auto& l : lines)
-        if (!refers(l.Text)) out.push_back(std::move(l));
-    lines = std::move(out);
+    Compact(lines, [&](size_t i) { return !refers(lines[i].Text); });
 }
 
 std::string WithValue(const std::string& line, int delta) {
@@ -280,17 +296,14 @@ void FilterRootProperties(LfmLines& lines) {
 }
 
 void DropClassProperty(LfmLines& lines, std::string_view classText, std::string_view propText) {
-    LfmLines out;
-    out.reserve(lines.size());
     bool match = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    Compact(lines, [&](size_t i) {
         if (IsObjectLine(lines, i))
             match = Has(lines[i].Text, classText);
         else if (match && Has(lines[i].Text, propText))
-            continue;
-        out.push_back(std::move(lines[i]));
-    }
-    lines = std::move(out);
+            return false;
+        return true;
+    });
 }
 
 const std::vector<std::pair<std::string, std::string>>& ClassPropertyPairs() {
@@ -413,8 +426,8 @@ std::string FindPropertyLine(const LfmLines& lines, std::string_view key, size_t
     const std::string k = AsciiLower(key);
     for (size_t i = from; i < lines.size(); ++i) {
         const std::string& t = lines[i].Text;
-        if (Has(AsciiLower(t), k)) return t;
         if (IsObjectLine(lines, i)) return {};
+        if (HasNoCase(t, k)) return t;
     }
     return {};
 }

@@ -60,7 +60,7 @@ void ObjectLinePass(LfmLines& lines, bool designView,
 // Deletes every line that assigns the identifier name ("= Name" as a whole word).
 void DropReferencesTo(LfmLines& lines, std::string_view name);
 // The first line from `from` on whose lower-case text holds the lower-case key; the search
-// stops at an object line without the key. "" when none.
+// stops at the next object line, which is never taken. "" when none.
 std::string FindPropertyLine(const LfmLines& lines, std::string_view key, size_t from);
 
 // Width in pixels of a text in the host's font (for the label panels under markers).

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <glib.h>
+
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
+#include "viewer/FormLayout.h"
 
 namespace qavi {
 
@@ -15,7 +18,11 @@ std::vector<std::string>& ClassList() {
     return list;
 }
 
-bool LessNoCase(const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); }
+bool LessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return g_ascii_tolower(x) < g_ascii_tolower(y);
+    });
+}
 
 TextWidthFn& WidthFn() {
     static TextWidthFn fn = [](const std::string& s) {
@@ -68,13 +75,21 @@ void Finish(TDFMView& view) {
     });
     if (view.FFrame) {
         root.SetProp("AutoSize", LfmValue::MakeIdent("True"));
+        view.FDesignWidth = ClampSize(root.IntProp("Width", 320));
+        view.FDesignHeight = ClampSize(root.IntProp("Height", 240));
         return;
     }
     int64_t h = root.IntProp("Height", 0), w = root.IntProp("Width", 0);
     if (h == 0) {
         h = 600;
         w = 800;
+        view.FDesignWidth = 800;
+        view.FDesignHeight = 600;
+    } else {
+        DesignClientSize(root, view.FDesignWidth, view.FDesignHeight);
     }
+    h = std::clamp<int64_t>(h, 0, kMaxCoord - 10);
+    w = std::clamp<int64_t>(w, 0, kMaxCoord - 10);
     root.SetProp("Height", LfmValue::MakeInt(h + 10));
     root.SetProp("Width", LfmValue::MakeInt(w + 10));
 }
@@ -119,9 +134,9 @@ void RegisterKnownClasses() {
 
 bool IsKnownClass(std::string_view className) {
     const auto& list = ClassList();
-    const std::string key(className);
-    const auto it = std::lower_bound(list.begin(), list.end(), key, LessNoCase);
-    return it != list.end() && SameTextNoCase(*it, key);
+    const auto it = std::lower_bound(list.begin(), list.end(), className,
+                                     [](const std::string& a, std::string_view b) { return LessNoCase(a, b); });
+    return it != list.end() && SameTextNoCase(*it, className);
 }
 
 std::vector<TDFMPlugin>& FormPlugins() {

@@ -198,6 +198,14 @@ TEST(LfmPasses, FindPropertyLineStopsAtTheNextObject) {
     EXPECT_EQ(FindPropertyLine(l, " Left ", 2), "    left = 5");
     EXPECT_EQ(FindPropertyLine(l, " Top ", 2), "");
     EXPECT_EQ(FindPropertyLine(l, " Top ", 5), "    Top = 6");
+    // An object line is never taken for a property, even when it holds the key.
+    const LfmLines o = MakeLfmLines({"object F: TF", "  object A: TFoo", "  object Left : TFoo", "  end", "end"});
+    EXPECT_EQ(FindPropertyLine(o, " Left ", 2), "");
+    LfmLines p = o;
+    ObjectPassOut out;
+    ObjectLinePass(p, false, Known, out);
+    EXPECT_EQ(LfmTexts(p), Lines({"object F: TF", "  object A: TPanel", "    Caption = '@TFoo'", "    Tag = 1",
+                                  "  object Left : TPanel", "    Caption = '@TFoo'", "    Tag = 2", "  end", "end"}));
 }
 
 TEST(LfmPasses, MarkerPanelsOfTheDesignView) {

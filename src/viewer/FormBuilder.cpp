@@ -1,0 +1,1181 @@
+#include "viewer/FormBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <atkmm/object.h>
+#include <gdkmm/pixbufloader.h>
+#include <gtkmm/alignment.h>
+#include <gtkmm/arrow.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxentrytext.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/scale.h>
+#include <gtkmm/scrollbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/separatormenuitem.h>
+#include <gtkmm/spinbutton.h>
+#include <gtkmm/table.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/togglebutton.h>
+#include <gtkmm/treestore.h>
+#include <gtkmm/treeview.h>
+#include <pangomm/layout.h>
+
+#include "common/FileUtil.h"
+#include "common/uCommon.h"
+#include "viewer/uLoadLFM.h"
+
+namespace qavi {
+
+// ---- LayoutFixed ----
+
+LayoutFixed::LayoutFixed(int designW, int designH, Insets insets)
+    : designW_(designW), designH_(designH), reqW_(designW), reqH_(designH), insets_(insets) {
+    set_has_window(false);
+}
+
+void LayoutFixed::Put(Gtk::Widget& child, const LayoutSpec& spec) {
+    put(child, 0, 0);
+    children_.push_back({&child, spec});
+}
+
+void LayoutFixed::PutBackground(Gtk::Widget& w) {
+    put(w, 0, 0);
+    background_ = &w;
+}
+
+void LayoutFixed::SetRequest(int w, int h) {
+    reqW_ = w;
+    reqH_ = h;
+    queue_resize();
+}
+
+void LayoutFixed::SetBevel(int outer, int inner, int width) {
+    bevelOuter_ = outer;
+    bevelInner_ = inner;
+    bevelWidth_ = std::max(1, width);
+}
+
+void LayoutFixed::on_size_request(Gtk::Requisition* r) {
+    if (background_) background_->size_request();
+    for (auto& c : children_) c.w->size_request();
+    r->width = reqW_;
+    r->height = reqH_;
+}
+
+void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
+    set_allocation(a);
+    std::vector<LayoutSpec> specs;
+    specs.reserve(children_.size());
+    for (auto& c : children_) {
+        LayoutSpec s = c.spec;
+        s.visible = c.w->get_visible();
+        if (s.autoSize) {
+            const Gtk::Requisition req = c.w->get_requisition();
+            s.natW = req.width;
+            s.natH = req.height;
+        }
+        specs.push_back(s);
+    }
+    const auto rects = LayoutChildren(specs, designW_, designH_, a.get_width(), a.get_height(), insets_);
+    if (background_) background_->size_allocate(a);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        const LayoutRect& r = rects[i];
+        Gtk::Allocation ca(a.get_x() + r.x, a.get_y() + r.y, std::max(1, r.w), std::max(1, r.h));
+        children_[i].w->size_allocate(ca);
+    }
+}
+
+bool LayoutFixed::on_expose_event(GdkEventExpose* e) {
+    if ((bevelOuter_ || bevelInner_) && get_window()) {
+        const Gtk::Allocation a = get_allocation();
+        const Gdk::Rectangle area(&e->area);
+        int off = 0;
+        for (int bevel : {bevelOuter_, bevelInner_}) {
+            if (!bevel) continue;
+            for (int k = 0; k < bevelWidth_; ++k, ++off)
+                get_style()->paint_shadow(get_window(), Gtk::STATE_NORMAL,
+                                          bevel > 0 ? Gtk::SHADOW_OUT : Gtk::SHADOW_IN, area, *this,
+                                          "frame", a.get_x() + off, a.get_y() + off,
+                                          a.get_width() - 2 * off, a.get_height() - 2 * off);
+        }
+    }
+    return Gtk::Fixed::on_expose_event(e);
+}
+
+void LayoutFixed::on_remove(Gtk::Widget* w) {
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [w](const Child& c) { return c.w == w; }),
+                    children_.end());
+    if (background_ == w) background_ = nullptr;
+    Gtk::Fixed::on_remove(w);
+}
+
+// ---- LoadedForm ----
+
+LoadedForm::LoadedForm() = default;
+LoadedForm::~LoadedForm() = default;
+
+Gtk::Widget* LoadedForm::Find(const std::string& name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const LfmComponent* LoadedForm::ComponentOf(const Gtk::Widget* w) const {
+    const auto it = byWidget_.find(w);
+    return it == byWidget_.end() ? nullptr : it->second;
+}
+
+LayoutFixed* LoadedForm::ClientOf(const std::string& name) const {
+    const auto it = clients_.find(name);
+    return it == clients_.end() ? nullptr : it->second;
+}
+
+Gtk::Menu* LoadedForm::Popup(const std::string& name) const {
+    const auto it = popups_.find(name);
+    return it == popups_.end() ? nullptr : it->second.get();
+}
+
+// ---- builders ----
+
+namespace {
+
+constexpr int kMaxItems = 100000;
+
+Gdk::Color ToGdk(uint32_t rgb) {
+    Gdk::Color c;
+    c.set_rgb(static_cast<gushort>(((rgb >> 16) & 0xFF) * 257), static_cast<gushort>(((rgb >> 8) & 0xFF) * 257),
+              static_cast<gushort>((rgb & 0xFF) * 257));
+    return c;
+}
+
+std::string Valid(const std::string& s) { return MakeValidUtf8(s); }
+
+bool ColorOf(const LfmComponent& c, const char* prop, uint32_t& rgb) {
+    const LfmValue* v = c.Prop(prop);
+    return v && ColorToRgb(*v, rgb);
+}
+
+Gtk::Label* MarkupLabel(const std::string& caption) {
+    auto* l = Gtk::manage(new Gtk::Label());
+    l->set_markup(CaptionMarkup(Valid(caption)));
+    return l;
+}
+
+void ApplyFont(Gtk::Widget& w, const FontSpec& f) {
+    if (f.IsDefault()) return;
+    Pango::FontDescription d = w.get_style() ? w.get_style()->get_font() : Pango::FontDescription();
+    if (!f.Name.empty() && f.Name != "default") d.set_family(Valid(f.Name));
+    if (f.PixelHeight > 0)
+        d.set_absolute_size(f.PixelHeight * Pango::SCALE);
+    else if (f.Points > 0)
+        d.set_size(static_cast<int>(f.Points * Pango::SCALE));
+    if (f.Bold) d.set_weight(Pango::WEIGHT_BOLD);
+    if (f.Italic) d.set_style(Pango::STYLE_ITALIC);
+    w.modify_font(d);
+    if (f.HasColor) {
+        w.modify_fg(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
+        w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
+    }
+    if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && (f.Underline || f.StrikeOut)) {
+        Pango::AttrList attrs = label->get_attributes();
+        if (f.Underline) {
+            auto u = Pango::Attribute::create_attr_underline(Pango::UNDERLINE_SINGLE);
+            attrs.insert(u);
+        }
+        if (f.StrikeOut) {
+            auto s = Pango::Attribute::create_attr_strikethrough(true);
+            attrs.insert(s);
+        }
+        label->set_attributes(attrs);
+    }
+    if (auto* cont = dynamic_cast<Gtk::Container*>(&w)) {
+        for (Gtk::Widget* ch : cont->get_children()) ApplyFont(*ch, f);
+    }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> PictureOf(const LfmComponent& c, const char* prop) {
+    const LfmValue* v = c.Prop(prop);
+    if (!v || v->kind != LfmValue::kBinary) return {};
+    const std::string bytes = GraphicFileBytes(v->Str);
+    if (bytes.empty()) return {};
+    try {
+        auto loader = Gdk::PixbufLoader::create();
+        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+        loader->close();
+        return loader->get_pixbuf();
+    } catch (const Glib::Error&) {
+        return {};
+    }
+}
+
+struct Built {
+    Gtk::Widget* inner = nullptr;   // nullptr: non-visual
+    LayoutFixed* client = nullptr;  // where the children go
+    bool leaf = true;               // the wrapper takes the clicks
+    bool childrenDone = false;      // the builder placed the children itself
+    bool transparent = false;       // no own background (labels)
+};
+
+}  // namespace
+
+struct BuildCtx {
+    LoadedForm& form;
+    const TDFMView& view;
+    std::vector<std::function<void()>> afterShow;
+    std::map<const LayoutFixed*, Gtk::RadioButton::Group> radioGroups;
+
+    Gtk::RadioButton::Group& RadioGroup(const LayoutFixed* parent) {
+        auto it = radioGroups.find(parent);
+        if (it == radioGroups.end()) {
+            form.radioAnchors_.push_back(std::make_unique<Gtk::RadioButton>());
+            it = radioGroups.emplace(parent, form.radioAnchors_.back()->get_group()).first;
+        }
+        return it->second;
+    }
+    // The wrapper of a visual component (nullptr for a non-visual one), children included.
+    Gtk::Widget* Build(const LfmComponent& c, LayoutFixed* parent);
+    void BuildChildren(const LfmComponent& c, LayoutFixed& client) {
+        for (const auto& ch : c.Children) {
+            if (Gtk::Widget* w = Build(*ch, &client)) client.Put(*w, LayoutSpecOf(*ch));
+        }
+    }
+    void Register(const LfmComponent& c, Gtk::Widget& w) {
+        if (!c.Name.empty()) form.byName_.emplace(c.Name, &w);
+        form.byWidget_[&w] = &c;
+    }
+    Gtk::Menu* MenuOf(const LfmComponent& menu);
+    void FillMenu(Gtk::MenuShell& shell, const LfmComponent& parent);
+};
+
+namespace {
+
+using BuildFn = Built (*)(BuildCtx&, const LfmComponent&, LayoutFixed*);
+
+LayoutFixed* NewClient(const LfmComponent& c, Insets in = {}) {
+    int w, h;
+    DesignClientSize(c, w, h);
+    return Gtk::manage(new LayoutFixed(w, h, in));
+}
+
+int BevelOf(const std::string& v) {
+    if (SameTextNoCase(v, "bvRaised")) return 1;
+    if (SameTextNoCase(v, "bvLowered")) return -1;
+    return 0;
+}
+
+Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    Built b;
+    const bool panel = c.ClassName == "TPanel";
+    b.client = NewClient(c, panel ? PanelInsets(c) : Insets{});
+    if (panel) {
+        b.client->SetBevel(BevelOf(c.IdentProp("BevelOuter", "bvRaised")),
+                           BevelOf(c.IdentProp("BevelInner", "bvNone")),
+                           static_cast<int>(c.IntProp("BevelWidth", 1)));
+        const std::string cap = c.StrProp("Caption");
+        if (!cap.empty()) {
+            auto* l = MarkupLabel(cap);
+            const std::string al = c.IdentProp("Alignment", "taCenter");
+            l->set_alignment(SameTextNoCase(al, "taLeftJustify") ? 0.f : SameTextNoCase(al, "taRightJustify") ? 1.f : 0.5f,
+                             0.5f);
+            b.client->PutBackground(*l);
+        }
+    } else if (c.ClassName == "TScrollBox" || c.ClassName == "TControlBar" || c.ClassName == "TCoolBar") {
+        b.client->SetBevel(-1, 0, 1);
+    }
+    b.inner = b.client;
+    b.leaf = false;
+    return b;
+}
+
+Built GroupBox(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    Built b;
+    auto* f = Gtk::manage(new Gtk::Frame());
+    if (c.Has("Caption")) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
+    b.client = NewClient(c);
+    f->add(*b.client);
+    b.inner = f;
+    b.leaf = false;
+    return b;
+}
+
+Built ButtonLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    Built b;
+    const std::string& k = c.ClassName;
+    if (k == "TToolButton") {
+        const std::string style = c.IdentProp("Style");
+        if (SameTextNoCase(style, "tbsSeparator") || SameTextNoCase(style, "tbsDivider")) {
+            b.inner = Gtk::manage(new Gtk::VSeparator());
+            return b;
+        }
+    }
+    Gtk::Button* btn = k == "TToggleBox" ? Gtk::manage(new Gtk::ToggleButton()) : Gtk::manage(new Gtk::Button());
+    if (k == "TToggleBox") static_cast<Gtk::ToggleButton*>(btn)->set_active(c.BoolProp("Checked", false));
+    if (k == "TSpeedButton" || k == "TToolButton") btn->set_relief(c.BoolProp("Flat", k == "TToolButton") ? Gtk::RELIEF_NONE : Gtk::RELIEF_NORMAL);
+    auto* box = Gtk::manage(new Gtk::HBox(false, 4));
+    if (auto pix = PictureOf(c, "Glyph.Data")) box->pack_start(*Gtk::manage(new Gtk::Image(pix)), false, false);
+    if (k == "TColorButton") {
+        auto* swatch = Gtk::manage(new Gtk::EventBox());
+        uint32_t rgb = 0;
+        if (ColorOf(c, "ButtonColor", rgb)) swatch->modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
+        swatch->set_size_request(16, 12);
+        box->pack_start(*swatch, true, false);
+    }
+    const std::string cap = c.StrProp("Caption");
+    const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false));
+    if (!cap.empty() && showCaption) box->pack_start(*MarkupLabel(cap), true, true);
+    auto* align = Gtk::manage(new Gtk::Alignment(0.5, 0.5, 0, 0));
+    align->add(*box);
+    btn->add(*align);
+    btn->set_focus_on_click(false);
+    b.inner = btn;
+    return b;
+}
+
+Built UpDown(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    const bool horiz = SameTextNoCase(c.IdentProp("Orientation"), "udHorizontal");
+    Gtk::Box* box = horiz ? static_cast<Gtk::Box*>(Gtk::manage(new Gtk::HBox(true, 0)))
+                          : static_cast<Gtk::Box*>(Gtk::manage(new Gtk::VBox(true, 0)));
+    for (Gtk::ArrowType t : horiz ? std::vector{Gtk::ARROW_LEFT, Gtk::ARROW_RIGHT}
+                                  : std::vector{Gtk::ARROW_UP, Gtk::ARROW_DOWN}) {
+        auto* bt = Gtk::manage(new Gtk::Button());
+        bt->add(*Gtk::manage(new Gtk::Arrow(t, Gtk::SHADOW_NONE)));
+        box->pack_start(*bt, true, true);
+    }
+    Built b;
+    b.inner = box;
+    return b;
+}
+
+Built HeaderControl(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* box = Gtk::manage(new Gtk::HBox(false, 0));
+    if (const LfmValue* s = c.Prop("Sections"); s && s->kind == LfmValue::kCollection) {
+        for (const auto& item : s->CollItems) {
+            auto* bt = Gtk::manage(new Gtk::Button());
+            const LfmValue* t = item.Prop("Text");
+            bt->add(*MarkupLabel(t && t->kind == LfmValue::kString ? t->Str : ""));
+            const LfmValue* w = item.Prop("Width");
+            bt->set_size_request(ClampSize(w ? w->AsInt(50) : 50), -1);
+            box->pack_start(*bt, false, false);
+        }
+    }
+    Built b;
+    b.inner = box;
+    return b;
+}
+
+Built EditLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* e = Gtk::manage(new Gtk::Entry());
+    e->set_text(Valid(c.StrProp("Text")));
+    if (const std::string pw = c.StrProp("PasswordChar"); !pw.empty() && pw[0] != '\0') e->set_visibility(false);
+    e->set_editable(!c.BoolProp("ReadOnly", false));
+    const std::string al = c.IdentProp("Alignment");
+    if (SameTextNoCase(al, "taRightJustify")) e->set_alignment(1.0);
+    if (SameTextNoCase(al, "taCenter")) e->set_alignment(0.5);
+    e->set_width_chars(1);
+    const std::string& k = c.ClassName;
+    Built b;
+    if (k == "TDateEdit" || k == "TCalcEdit" || k == "TDirectoryEdit" || k == "TFileNameEdit") {
+        auto* box = Gtk::manage(new Gtk::HBox(false, 0));
+        box->pack_start(*e, true, true);
+        auto* bt = Gtk::manage(new Gtk::Button("…"));
+        bt->set_size_request(ClampSize(c.IntProp("ButtonWidth", 23)), -1);
+        box->pack_start(*bt, false, false);
+        b.inner = box;
+    } else {
+        b.inner = e;
+    }
+    return b;
+}
+
+Built SpinEdit(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto num = [&](const char* p, double def) {
+        const LfmValue* v = c.Prop(p);
+        if (!v) return def;
+        if (v->kind == LfmValue::kFloat) return v->Float;
+        return static_cast<double>(v->AsInt(static_cast<int64_t>(def)));
+    };
+    const double lo = num("MinValue", 0), hi = std::max(lo, num("MaxValue", 100));
+    const double val = std::clamp(num("Value", 0), lo, hi);
+    const bool isFloat = c.ClassName == "TFloatSpinEdit";
+    const int digits = isFloat ? static_cast<int>(std::clamp<int64_t>(c.IntProp("DecimalPlaces", 2), 0, 20)) : 0;
+    auto* s = Gtk::manage(new Gtk::SpinButton(0.0, static_cast<guint>(digits)));
+    s->set_range(lo, hi);
+    s->set_increments(std::max(num("Increment", 1), 1e-9), 10);
+    s->set_value(val);
+    s->set_width_chars(1);
+    Built b;
+    b.inner = s;
+    return b;
+}
+
+Built Memo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* sw = Gtk::manage(new Gtk::ScrolledWindow());
+    const std::string sb = c.IdentProp("ScrollBars", "ssNone");
+    auto pol = [&](bool horiz) {
+        const std::string s = AsciiLower(sb);
+        if (s == "ssboth" || (horiz ? s == "sshorizontal" : s == "ssvertical")) return Gtk::POLICY_ALWAYS;
+        if (s == "ssautoboth" || (horiz ? s == "ssautohorizontal" : s == "ssautovertical")) return Gtk::POLICY_AUTOMATIC;
+        return Gtk::POLICY_NEVER;
+    };
+    sw->set_policy(pol(true), pol(false));
+    sw->set_shadow_type(Gtk::SHADOW_IN);
+    auto* tv = Gtk::manage(new Gtk::TextView());
+    std::string text;
+    const auto lines = c.StringsProp("Lines.Strings");
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + Valid(lines[i]);
+    tv->get_buffer()->set_text(text);
+    tv->set_wrap_mode(c.BoolProp("WordWrap", true) ? Gtk::WRAP_WORD : Gtk::WRAP_NONE);
+    tv->set_editable(!c.BoolProp("ReadOnly", false));
+    sw->add(*tv);
+    Built b;
+    b.inner = sw;
+    return b;
+}
+
+Built LabelLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* l = MarkupLabel(c.StrProp("Caption"));
+    const std::string al = c.IdentProp("Alignment");
+    const std::string lay = c.IdentProp("Layout");
+    const float x = SameTextNoCase(al, "taCenter") ? 0.5f : SameTextNoCase(al, "taRightJustify") ? 1.f : 0.f;
+    const float y = SameTextNoCase(lay, "tlCenter") ? 0.5f : SameTextNoCase(lay, "tlBottom") ? 1.f : 0.f;
+    l->set_alignment(x, y);
+    l->set_line_wrap(c.BoolProp("WordWrap", false));
+    Built b;
+    b.transparent = c.ClassName == "TLabel" && !c.Has("Color");
+    if (c.ClassName == "TStaticText" && !SameTextNoCase(c.IdentProp("BorderStyle", "sbsNone"), "sbsNone")) {
+        auto* f = Gtk::manage(new Gtk::Frame());
+        f->add(*l);
+        b.inner = f;
+    } else {
+        b.inner = l;
+    }
+    return b;
+}
+
+Built CheckBox(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* cb = Gtk::manage(new Gtk::CheckButton());
+    cb->add(*MarkupLabel(c.StrProp("Caption")));
+    const std::string st = c.IdentProp("State");
+    cb->set_active(c.BoolProp("Checked", false) || SameTextNoCase(st, "cbChecked"));
+    cb->set_inconsistent(SameTextNoCase(st, "cbGrayed"));
+    cb->set_focus_on_click(false);
+    Built b;
+    b.inner = cb;
+    b.transparent = true;
+    return b;
+}
+
+Built RadioButton(BuildCtx& ctx, const LfmComponent& c, LayoutFixed* parent) {
+    auto* rb = Gtk::manage(new Gtk::RadioButton(ctx.RadioGroup(parent)));
+    rb->add(*MarkupLabel(c.StrProp("Caption")));
+    if (c.BoolProp("Checked", false)) rb->set_active(true);
+    rb->set_focus_on_click(false);
+    Built b;
+    b.inner = rb;
+    b.transparent = true;
+    return b;
+}
+
+Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
+    auto* f = Gtk::manage(new Gtk::Frame());
+    if (c.Has("Caption")) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
+    const auto items = c.StringsProp("Items.Strings");
+    const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
+    const int cols = static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100));
+    const int rows = std::max(1, (n + cols - 1) / cols);
+    auto* t = Gtk::manage(new Gtk::Table(static_cast<guint>(rows), static_cast<guint>(cols), true));
+    const bool radio = c.ClassName == "TRadioGroup";
+    const int64_t index = c.IntProp("ItemIndex", -1);
+    if (radio) ctx.form.radioAnchors_.push_back(std::make_unique<Gtk::RadioButton>());
+    Gtk::RadioButton::Group g = radio ? ctx.form.radioAnchors_.back()->get_group() : Gtk::RadioButton::Group();
+    for (int i = 0; i < n; ++i) {
+        Gtk::ToggleButton* tb;
+        if (radio) tb = Gtk::manage(new Gtk::RadioButton(g));
+        else tb = Gtk::manage(new Gtk::CheckButton());
+        tb->add(*MarkupLabel(items[static_cast<size_t>(i)]));
+        if (radio && i == index) tb->set_active(true);
+        tb->set_focus_on_click(false);
+        const guint col = static_cast<guint>(i / rows), row = static_cast<guint>(i % rows);
+        t->attach(*tb, col, col + 1, row, row + 1);
+    }
+    f->add(*t);
+    Built b;
+    b.inner = f;
+    return b;
+}
+
+Built Combo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    std::vector<std::string> items = c.StringsProp("Items.Strings");
+    std::string text = c.StrProp("Text");
+    if (c.ClassName == "TFilterComboBox") {
+        items.clear();
+        const std::string filter = c.StrProp("Filter");
+        int k = 0;
+        for (size_t p = 0; p <= filter.size() && items.size() < kMaxItems; ++k) {
+            const size_t q = std::min(filter.find('|', p), filter.size());
+            if (k % 2 == 0) items.push_back(filter.substr(p, q - p));
+            p = q + 1;
+        }
+        if (!items.empty()) text = items.front();
+    }
+    if (c.ClassName == "TColorBox") {
+        std::string sel = c.IdentProp("Selected", "clBlack");
+        if (StartsWith(sel, "cl")) sel = sel.substr(2);
+        items = {sel};
+        text = sel;
+    }
+    if (items.size() > kMaxItems) items.resize(kMaxItems);
+    const int64_t index = c.IntProp("ItemIndex", -1);
+    const bool list = SameTextNoCase(c.IdentProp("Style"), "csDropDownList") || c.ClassName == "TColorBox" ||
+                      c.ClassName == "TFilterComboBox";
+    Built b;
+    if (list) {
+        auto* cb = Gtk::manage(new Gtk::ComboBoxText());
+        for (const auto& i : items) cb->append_text(Valid(i));
+        if (index >= 0 && index < static_cast<int64_t>(items.size())) cb->set_active(static_cast<int>(index));
+        else if (!text.empty() && !items.empty()) cb->set_active(0);
+        b.inner = cb;
+    } else {
+        auto* cb = Gtk::manage(new Gtk::ComboBoxEntryText());
+        for (const auto& i : items) cb->append_text(Valid(i));
+        if (index >= 0 && index < static_cast<int64_t>(items.size())) cb->set_active(static_cast<int>(index));
+        cb->get_entry()->set_text(Valid(text));
+        cb->get_entry()->set_width_chars(1);
+        b.inner = cb;
+    }
+    return b;
+}
+
+struct TextColumns : Gtk::TreeModelColumnRecord {
+    Gtk::TreeModelColumn<bool> check;
+    Gtk::TreeModelColumn<Glib::ustring> text;
+    TextColumns() {
+        add(check);
+        add(text);
+    }
+};
+const TextColumns& Cols() {
+    static const TextColumns cols;
+    return cols;
+}
+
+Gtk::ScrolledWindow* Scrolled(Gtk::Widget& w) {
+    auto* sw = Gtk::manage(new Gtk::ScrolledWindow());
+    sw->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+    sw->set_shadow_type(Gtk::SHADOW_IN);
+    sw->add(w);
+    return sw;
+}
+
+Built ListLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    const std::string& k = c.ClassName;
+    auto* tv = Gtk::manage(new Gtk::TreeView());
+    tv->set_headers_visible(false);
+    if (k == "TTreeView") {
+        auto store = Gtk::TreeStore::create(Cols());
+        tv->set_model(store);
+        tv->append_column("", Cols().text);
+    } else {
+        auto store = Gtk::ListStore::create(Cols());
+        if (k == "TCheckListBox") tv->append_column("", Cols().check);
+        if (k == "TListView" && SameTextNoCase(c.IdentProp("ViewStyle"), "vsReport")) {
+            tv->set_headers_visible(true);
+            if (const LfmValue* cols = c.Prop("Columns"); cols && cols->kind == LfmValue::kCollection) {
+                for (const auto& item : cols->CollItems) {
+                    const LfmValue* cap = item.Prop("Caption");
+                    auto* col = Gtk::manage(new Gtk::TreeViewColumn(Valid(cap && cap->kind == LfmValue::kString ? cap->Str : "")));
+                    const LfmValue* w = item.Prop("Width");
+                    col->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+                    col->set_fixed_width(std::max(1, ClampSize(w ? w->AsInt(50) : 50)));
+                    tv->append_column(*col);
+                }
+            }
+        } else {
+            tv->append_column("", Cols().text);
+        }
+        auto items = k == "TListView" || k == "TFileListBox" ? std::vector<std::string>{} : c.StringsProp("Items.Strings");
+        if (items.size() > kMaxItems) items.resize(kMaxItems);
+        for (const auto& i : items) (*store->append())[Cols().text] = Valid(i);
+        tv->set_model(store);
+        const int64_t index = c.IntProp("ItemIndex", -1);
+        if (index >= 0 && index < static_cast<int64_t>(items.size()))
+            tv->get_selection()->select(Gtk::TreePath(std::to_string(index)));
+    }
+    Built b;
+    b.inner = Scrolled(*tv);
+    return b;
+}
+
+// A string grid drawn cell by cell; only the visible cells are drawn.
+class GridArea : public Gtk::DrawingArea {
+public:
+    GridArea(const LfmComponent& c) {
+        const bool vle = c.ClassName == "TValueListEditor";
+        cols_ = static_cast<int>(std::clamp<int64_t>(c.IntProp("ColCount", vle ? 2 : 5), 0, kMaxItems));
+        rows_ = static_cast<int>(std::clamp<int64_t>(c.IntProp("RowCount", vle ? 2 : 5), 0, kMaxItems));
+        fixedCols_ = static_cast<int>(std::clamp<int64_t>(c.IntProp("FixedCols", vle ? 0 : 1), 0, cols_));
+        fixedRows_ = static_cast<int>(std::clamp<int64_t>(c.IntProp("FixedRows", 1), 0, rows_));
+        colW_ = std::clamp<int>(static_cast<int>(std::clamp<int64_t>(c.IntProp("DefaultColWidth", 64), 0, kMaxCoord)), 0, kMaxCoord);
+        rowH_ = std::clamp<int>(static_cast<int>(std::clamp<int64_t>(c.IntProp("DefaultRowHeight", 20), 1, kMaxCoord)), 1, kMaxCoord);
+        auto ints = [&](const char* p, std::vector<int>& out) {
+            if (const LfmValue* v = c.Prop(p); v && v->kind == LfmValue::kList)
+                for (const auto& i : v->Items)
+                    if (out.size() < kMaxItems) out.push_back(ClampSize(i.AsInt(0)));
+        };
+        ints("ColWidths", colWidths_);
+        ints("RowHeights", rowHeights_);
+        if (const LfmValue* v = c.Prop("Cells"); v && v->kind == LfmValue::kList) {
+            const auto& it = v->Items;
+            for (size_t i = 1; i + 2 < it.size(); i += 3) {
+                cells_[{static_cast<int>(it[i].AsInt(-1)), static_cast<int>(it[i + 1].AsInt(-1))}] = Valid(it[i + 2].Str);
+            }
+        }
+        if (vle) {
+            cells_[{0, 0}] = "Name";
+            cells_[{1, 0}] = "Wert";
+            const auto strings = c.StringsProp("Strings.Strings");
+            rows_ = static_cast<int>(std::min<size_t>(strings.size(), kMaxItems)) + 1;
+            for (int r = 1; r < rows_; ++r) {
+                const std::string& s = strings[static_cast<size_t>(r - 1)];
+                const size_t eq = s.find('=');
+                cells_[{0, r}] = Valid(s.substr(0, eq));
+                if (eq != std::string::npos) cells_[{1, r}] = Valid(s.substr(eq + 1));
+            }
+        }
+    }
+
+protected:
+    bool on_expose_event(GdkEventExpose*) override {
+        auto win = get_window();
+        if (!win) return true;
+        auto cr = win->create_cairo_context();
+        const int W = get_allocation().get_width(), H = get_allocation().get_height();
+        cr->set_source_rgb(1, 1, 1);
+        cr->paint();
+        cr->set_line_width(1);
+        auto layout = create_pango_layout("");
+        int y = 0;
+        for (int r = 0; r < rows_ && y < H; ++r) {
+            const int rh = r < static_cast<int>(rowHeights_.size()) ? rowHeights_[static_cast<size_t>(r)] : rowH_;
+            int x = 0;
+            for (int col = 0; col < cols_ && x < W; ++col) {
+                const int cw = col < static_cast<int>(colWidths_.size()) ? colWidths_[static_cast<size_t>(col)] : colW_;
+                if (r < fixedRows_ || col < fixedCols_) {
+                    cr->set_source_rgb(0.85, 0.85, 0.85);
+                    cr->rectangle(x, y, cw, rh);
+                    cr->fill();
+                }
+                cr->set_source_rgb(0.6, 0.6, 0.6);
+                cr->rectangle(x + 0.5, y + 0.5, cw, rh);
+                cr->stroke();
+                const auto it = cells_.find({col, r});
+                if (it != cells_.end()) {
+                    layout->set_text(it->second);
+                    cr->set_source_rgb(0, 0, 0);
+                    cr->save();
+                    cr->rectangle(x, y, cw, rh);
+                    cr->clip();
+                    cr->move_to(x + 2, y + 2);
+                    layout->show_in_cairo_context(cr);
+                    cr->restore();
+                }
+                x += cw;
+            }
+            y += rh;
+        }
+        return true;
+    }
+
+private:
+    int cols_, rows_, fixedCols_, fixedRows_, colW_, rowH_;
+    std::vector<int> colWidths_, rowHeights_;
+    std::map<std::pair<int, int>, std::string> cells_;
+};
+
+Built Grid(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* f = Gtk::manage(new Gtk::Frame());
+    f->set_shadow_type(Gtk::SHADOW_IN);
+    f->add(*Gtk::manage(new GridArea(c)));
+    Built b;
+    b.inner = f;
+    return b;
+}
+
+int IndexOfChild(const LfmComponent& c, const std::string& name) {
+    int i = 0;
+    for (const auto& ch : c.Children) {
+        if (ch->Name == name) return i;
+        ++i;
+    }
+    return -1;
+}
+
+Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
+    auto* nb = Gtk::manage(new Gtk::Notebook());
+    const bool tabs = c.ClassName == "TPageControl";
+    nb->set_show_tabs(tabs);
+    nb->set_show_border(tabs);
+    nb->set_scrollable(true);
+    const std::string pos = c.IdentProp("TabPosition");
+    if (SameTextNoCase(pos, "tpBottom")) nb->set_tab_pos(Gtk::POS_BOTTOM);
+    if (SameTextNoCase(pos, "tpLeft")) nb->set_tab_pos(Gtk::POS_LEFT);
+    if (SameTextNoCase(pos, "tpRight")) nb->set_tab_pos(Gtk::POS_RIGHT);
+    int active = tabs ? IndexOfChild(c, c.IdentProp("ActivePage")) : static_cast<int>(c.IntProp("PageIndex", 0));
+    if (tabs && active < 0) active = static_cast<int>(c.IntProp("TabIndex", 0));
+    int pageNo = 0, activePage = -1;
+    for (const auto& ch : c.Children) {
+        Gtk::Widget* w = ctx.Build(*ch, nullptr);
+        if (!w) continue;
+        if (!ch->BoolProp("TabVisible", true)) w->set_no_show_all(true);
+        nb->append_page(*w, *MarkupLabel(ch->StrProp("Caption")));
+        if (pageNo == active) activePage = pageNo;
+        ++pageNo;
+    }
+    if (activePage >= 0) ctx.afterShow.push_back([nb, activePage] { nb->set_current_page(activePage); });
+    Built b;
+    b.inner = nb;
+    b.leaf = false;
+    b.childrenDone = true;
+    return b;
+}
+
+Built TabControl(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
+    auto* box = Gtk::manage(new Gtk::VBox(false, 0));
+    auto* nb = Gtk::manage(new Gtk::Notebook());
+    nb->set_show_border(false);
+    nb->set_scrollable(true);
+    auto tabs = c.StringsProp("Tabs.Strings");
+    if (tabs.size() > 1000) tabs.resize(1000);
+    for (const auto& t : tabs) {
+        auto* empty = Gtk::manage(new Gtk::Label());
+        empty->set_size_request(-1, 0);
+        nb->append_page(*empty, *MarkupLabel(t));
+    }
+    const int64_t index = c.IntProp("TabIndex", 0);
+    if (index >= 0 && index < static_cast<int64_t>(tabs.size()))
+        ctx.afterShow.push_back([nb, index] { nb->set_current_page(static_cast<int>(index)); });
+    box->pack_start(*nb, false, false);
+    Built b;
+    b.client = NewClient(c);
+    auto* frame = Gtk::manage(new Gtk::Frame());
+    frame->set_shadow_type(Gtk::SHADOW_OUT);
+    frame->add(*b.client);
+    box->pack_start(*frame, true, true);
+    b.inner = box;
+    b.leaf = false;
+    return b;
+}
+
+Built Range(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    const std::string& k = c.ClassName;
+    const double lo = static_cast<double>(c.IntProp("Min", 0));
+    const double hi = std::max(lo, static_cast<double>(c.IntProp("Max", k == "TTrackBar" ? 10 : 100)));
+    const double pos = std::clamp(static_cast<double>(c.IntProp("Position", 0)), lo, hi);
+    Built b;
+    if (k == "TProgressBar") {
+        auto* p = Gtk::manage(new Gtk::ProgressBar());
+        p->set_fraction(hi > lo ? (pos - lo) / (hi - lo) : 0);
+        if (SameTextNoCase(c.IdentProp("Orientation"), "pbVertical")) p->set_orientation(Gtk::PROGRESS_BOTTOM_TO_TOP);
+        b.inner = p;
+    } else if (k == "TTrackBar") {
+        Gtk::Scale* s;
+        if (SameTextNoCase(c.IdentProp("Orientation"), "trVertical")) s = Gtk::manage(new Gtk::VScale(lo, hi + 1, 1));
+        else s = Gtk::manage(new Gtk::HScale(lo, hi + 1, 1));
+        s->set_range(lo, std::max(hi, lo + 1));
+        s->set_value(pos);
+        s->set_draw_value(false);
+        b.inner = s;
+    } else {
+        Gtk::Scrollbar* s;
+        if (SameTextNoCase(c.IdentProp("Kind"), "sbVertical")) s = Gtk::manage(new Gtk::VScrollbar());
+        else s = Gtk::manage(new Gtk::HScrollbar());
+        const double page = std::clamp(static_cast<double>(c.IntProp("PageSize", 0)), 0.0, hi - lo);
+        s->get_adjustment()->configure(pos, lo, hi + page, 1, std::max(page, 1.0), page);
+        b.inner = s;
+    }
+    return b;
+}
+
+Built Image(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* img = Gtk::manage(new Gtk::Image());
+    if (auto pix = PictureOf(c, "Picture.Data")) {
+        const int w = ClampSize(c.IntProp("Width", pix->get_width())), h = ClampSize(c.IntProp("Height", pix->get_height()));
+        if (c.BoolProp("Stretch", false) && w > 0 && h > 0) {
+            int tw = w, th = h;
+            if (c.BoolProp("Proportional", false)) {
+                const double f = std::min(static_cast<double>(w) / pix->get_width(), static_cast<double>(h) / pix->get_height());
+                tw = std::max(1, static_cast<int>(pix->get_width() * f));
+                th = std::max(1, static_cast<int>(pix->get_height() * f));
+            }
+            pix = pix->scale_simple(tw, th, Gdk::INTERP_BILINEAR);
+        }
+        img->set(pix);
+    }
+    const float a = c.BoolProp("Center", false) ? 0.5f : 0.f;
+    img->set_alignment(a, a);
+    Built b;
+    b.inner = img;
+    b.transparent = true;
+    return b;
+}
+
+// Shapes, bevels and other drawn controls.
+class Drawn : public Gtk::DrawingArea {
+public:
+    explicit Drawn(std::function<void(const Cairo::RefPtr<Cairo::Context>&, int, int)> draw) : draw_(std::move(draw)) {}
+
+protected:
+    bool on_expose_event(GdkEventExpose*) override {
+        if (auto win = get_window())
+            draw_(win->create_cairo_context(), get_allocation().get_width(), get_allocation().get_height());
+        return true;
+    }
+
+private:
+    std::function<void(const Cairo::RefPtr<Cairo::Context>&, int, int)> draw_;
+};
+
+void SetRgb(const Cairo::RefPtr<Cairo::Context>& cr, uint32_t rgb) {
+    cr->set_source_rgb(((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+Built Shape(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    uint32_t brush = 0xFFFFFF, pen = 0;
+    ColorOf(c, "Brush.Color", brush);
+    ColorOf(c, "Pen.Color", pen);
+    const bool fill = !SameTextNoCase(c.IdentProp("Brush.Style"), "bsClear");
+    const double pw = static_cast<double>(std::clamp<int64_t>(c.IntProp("Pen.Width", 1), 0, 100));
+    const std::string shape = AsciiLower(c.IdentProp("Shape", "stRectangle"));
+    Built b;
+    b.inner = Gtk::manage(new Drawn([=](const Cairo::RefPtr<Cairo::Context>& cr, int W, int H) {
+        double x = pw / 2, y = pw / 2, w = W - pw, h = H - pw;
+        if (shape == "stsquare" || shape == "stcircle" || shape == "stroundsquare") {
+            const double s = std::min(w, h);
+            x += (w - s) / 2;
+            y += (h - s) / 2;
+            w = h = s;
+        }
+        if (shape == "stcircle" || shape == "stellipse") {
+            cr->save();
+            cr->translate(x + w / 2, y + h / 2);
+            cr->scale(std::max(w / 2, 0.1), std::max(h / 2, 0.1));
+            cr->arc(0, 0, 1, 0, 2 * M_PI);
+            cr->restore();
+        } else if (shape == "sttriangle") {
+            cr->move_to(x + w / 2, y);
+            cr->line_to(x + w, y + h);
+            cr->line_to(x, y + h);
+            cr->close_path();
+        } else if (shape == "stroundrect" || shape == "stroundsquare") {
+            const double r = std::min(w, h) / 4;
+            cr->move_to(x + r, y);
+            cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
+            cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
+            cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
+            cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
+            cr->close_path();
+        } else {
+            cr->rectangle(x, y, w, h);
+        }
+        if (fill) {
+            SetRgb(cr, brush);
+            cr->fill_preserve();
+        }
+        SetRgb(cr, pen);
+        cr->set_line_width(pw);
+        cr->stroke();
+    }));
+    return b;
+}
+
+Built Bevel(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    const std::string shape = AsciiLower(c.IdentProp("Shape", "bsBox"));
+    const bool raised = SameTextNoCase(c.IdentProp("Style"), "bsRaised");
+    Built b;
+    b.transparent = true;
+    b.inner = Gtk::manage(new Drawn([=](const Cairo::RefPtr<Cairo::Context>& cr, int W, int H) {
+        const uint32_t dark = 0x808080, light = 0xFFFFFF;
+        const uint32_t tl = raised ? light : dark, br = raised ? dark : light;
+        cr->set_line_width(1);
+        auto line = [&](uint32_t col, double x1, double y1, double x2, double y2) {
+            SetRgb(cr, col);
+            cr->move_to(x1, y1);
+            cr->line_to(x2, y2);
+            cr->stroke();
+        };
+        if (shape == "bsbox" || shape == "bsframe") {
+            line(tl, 0.5, 0.5, W - 0.5, 0.5);
+            line(tl, 0.5, 0.5, 0.5, H - 0.5);
+            line(br, W - 0.5, 0.5, W - 0.5, H - 0.5);
+            line(br, 0.5, H - 0.5, W - 0.5, H - 0.5);
+        } else if (shape == "bstopline") {
+            line(dark, 0, 0.5, W, 0.5);
+            line(light, 0, 1.5, W, 1.5);
+        } else if (shape == "bsbottomline") {
+            line(dark, 0, H - 1.5, W, H - 1.5);
+            line(light, 0, H - 0.5, W, H - 0.5);
+        } else if (shape == "bsleftline") {
+            line(dark, 0.5, 0, 0.5, H);
+            line(light, 1.5, 0, 1.5, H);
+        } else if (shape == "bsrightline") {
+            line(dark, W - 1.5, 0, W - 1.5, H);
+            line(light, W - 0.5, 0, W - 0.5, H);
+        }
+    }));
+    return b;
+}
+
+Built Arrow(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    const std::string t = AsciiLower(c.IdentProp("ArrowType", "atLeft"));
+    const Gtk::ArrowType at = t == "atup" ? Gtk::ARROW_UP : t == "atdown" ? Gtk::ARROW_DOWN : t == "atright" ? Gtk::ARROW_RIGHT : Gtk::ARROW_LEFT;
+    Built b;
+    b.inner = Gtk::manage(new Gtk::Arrow(at, Gtk::SHADOW_OUT));
+    b.transparent = true;
+    return b;
+}
+
+Built Plain(BuildCtx&, const LfmComponent&, LayoutFixed*) {
+    Built b;
+    b.inner = Gtk::manage(new Gtk::DrawingArea());
+    b.transparent = true;
+    return b;
+}
+
+Built Splitter(BuildCtx&, const LfmComponent&, LayoutFixed*) {
+    Built b;
+    b.inner = Gtk::manage(new Gtk::DrawingArea());
+    return b;
+}
+
+Built StatusBar(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+    auto* box = Gtk::manage(new Gtk::HBox(false, 2));
+    auto panel = [&](const std::string& text, int width, bool expand) {
+        auto* f = Gtk::manage(new Gtk::Frame());
+        f->set_shadow_type(Gtk::SHADOW_IN);
+        auto* l = Gtk::manage(new Gtk::Label(Valid(text)));
+        l->set_alignment(0, 0.5);
+        f->add(*l);
+        if (width >= 0) f->set_size_request(width, -1);
+        box->pack_start(*f, expand, expand);
+    };
+    const LfmValue* panels = c.Prop("Panels");
+    if (c.BoolProp("SimplePanel", true) && !(panels && panels->kind == LfmValue::kCollection && !c.Has("SimplePanel") && !panels->CollItems.empty())) {
+        panel(c.StrProp("SimpleText"), -1, true);
+    } else if (panels && panels->kind == LfmValue::kCollection) {
+        const size_t n = std::min<size_t>(panels->CollItems.size(), 1000);
+        for (size_t i = 0; i < n; ++i) {
+            const auto& item = panels->CollItems[i];
+            const LfmValue* t = item.Prop("Text");
+            const LfmValue* w = item.Prop("Width");
+            panel(t && t->kind == LfmValue::kString ? t->Str : "", ClampSize(w ? w->AsInt(50) : 50), i + 1 == n);
+        }
+    }
+    Built b;
+    b.inner = box;
+    return b;
+}
+
+Built NonVisual(BuildCtx&, const LfmComponent&, LayoutFixed*) { return {}; }
+
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return AsciiLower(a) < AsciiLower(b); }
+};
+
+const std::map<std::string, BuildFn, NoCaseLess>& Registry() {
+    static const std::map<std::string, BuildFn, NoCaseLess> reg = [] {
+        std::map<std::string, BuildFn, NoCaseLess> m;
+        auto add = [&](BuildFn f, std::initializer_list<const char*> names) {
+            for (const char* n : names) m[n] = f;
+        };
+        add(Container, {"TForm", "TFrame", "TPanel", "TScrollBox", "TTabSheet", "TPage", "TCoolBar",
+                        "TControlBar", "TToolBar", "TPairSplitter"});
+        add(GroupBox, {"TGroupBox"});
+        add(ButtonLike, {"TButton", "TBitBtn", "TSpeedButton", "TToggleBox", "TColorButton", "TToolButton"});
+        add(UpDown, {"TUpDown"});
+        add(HeaderControl, {"THeaderControl"});
+        add(EditLike, {"TEdit", "TMaskEdit", "TLabeledEdit", "TDateEdit", "TCalcEdit", "TDirectoryEdit",
+                       "TFileNameEdit"});
+        add(SpinEdit, {"TSpinEdit", "TFloatSpinEdit"});
+        add(Memo, {"TMemo"});
+        add(LabelLike, {"TLabel", "TStaticText"});
+        add(CheckBox, {"TCheckBox"});
+        add(RadioButton, {"TRadioButton"});
+        add(ChoiceGroup, {"TRadioGroup", "TCheckGroup"});
+        add(Combo, {"TComboBox", "TFilterComboBox", "TColorBox"});
+        add(ListLike, {"TListBox", "TCheckListBox", "TFileListBox", "TTreeView", "TListView"});
+        add(Grid, {"TStringGrid", "TDrawGrid", "TValueListEditor"});
+        add(Pages, {"TPageControl", "TNotebook"});
+        add(TabControl, {"TTabControl"});
+        add(Range, {"TProgressBar", "TTrackBar", "TScrollBar"});
+        add(Image, {"TImage"});
+        add(Shape, {"TShape"});
+        add(Bevel, {"TBevel"});
+        add(Arrow, {"TArrow"});
+        add(Plain, {"TPaintBox"});
+        add(Splitter, {"TSplitter"});
+        add(StatusBar, {"TStatusBar"});
+        add(NonVisual, {"TMainMenu", "TPopupMenu", "TMenuItem", "TTimer", "TImageList", "TColorDialog",
+                        "TFindDialog", "TReplaceDialog", "TPrintDialog", "TPrinterSetupDialog", "TSaveDialog",
+                        "TOpenDialog", "TOpenPictureDialog", "TSavePictureDialog", "TSelectDirectoryDialog",
+                        "TFontDialog", "TCalculatorDialog", "TCalendarDialog", "TAction", "TActionList",
+                        "TFileOpen", "TFileSaveAs", "TFileExit", "TEditCopy", "TEditCut", "TEditDelete",
+                        "TEditPaste", "TEditSelectAll", "TEditUndo", "TSearchFind", "TSearchFindFirst",
+                        "TSearchFindNext", "TSearchReplace", "TPopupNotifier", "TTrayIcon",
+                        "TApplicationProperties"});
+        return m;
+    }();
+    return reg;
+}
+
+void Describe(Gtk::Widget& w, const std::string& name) {
+    if (auto acc = w.get_accessible()) acc->set_description(Valid(name));
+}
+
+}  // namespace
+
+void BuildCtx::FillMenu(Gtk::MenuShell& shell, const LfmComponent& parent) {
+    for (const auto& ch : parent.Children) {
+        if (ch->ClassName != "TMenuItem") continue;
+        const std::string cap = ch->StrProp("Caption");
+        Gtk::MenuItem* item;
+        if (cap == "-") {
+            item = Gtk::manage(new Gtk::SeparatorMenuItem());
+        } else {
+            if (ch->BoolProp("Checked", false)) {
+                auto* ci = Gtk::manage(new Gtk::CheckMenuItem());
+                ci->set_active(true);
+                ci->set_draw_as_radio(ch->BoolProp("RadioItem", false));
+                item = ci;
+            } else {
+                item = Gtk::manage(new Gtk::MenuItem());
+            }
+            auto* l = MarkupLabel(cap);
+            l->set_alignment(0, 0.5);
+            item->add(*l);
+            if (!ch->Children.empty()) {
+                auto* sub = Gtk::manage(new Gtk::Menu());
+                FillMenu(*sub, *ch);
+                item->set_submenu(*sub);
+            }
+        }
+        item->set_sensitive(ch->BoolProp("Enabled", true));
+        if (!ch->BoolProp("Visible", true)) item->set_no_show_all(true);
+        Describe(*item, ch->Name);
+        Register(*ch, *item);
+        shell.append(*item);
+    }
+}
+
+Gtk::Menu* BuildCtx::MenuOf(const LfmComponent& menu) {
+    auto m = std::make_unique<Gtk::Menu>();
+    FillMenu(*m, menu);
+    m->show_all_children();
+    Gtk::Menu* raw = m.get();
+    form.popups_[menu.Name] = std::move(m);
+    return raw;
+}
+
+Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
+    const auto& reg = Registry();
+    const auto it = reg.find(c.ClassName);
+    if (it == reg.end()) return nullptr;  // the reader lets no unknown class through
+    if (c.ClassName == "TPopupMenu") MenuOf(c);
+    Built b = it->second(*this, c, parent);
+    if (!b.inner) return nullptr;
+    auto* wrap = Gtk::manage(new Gtk::EventBox());
+    wrap->add(*b.inner);
+    wrap->set_above_child(b.leaf);
+    Describe(*wrap, c.Name);
+    Register(c, *wrap);
+    if (b.client && !c.Name.empty()) form.clients_[c.Name] = b.client;
+
+    uint32_t rgb = 0;
+    if (ColorOf(c, "Color", rgb) && !c.BoolProp("ParentColor", false)) {
+        wrap->modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
+        b.inner->modify_base(Gtk::STATE_NORMAL, ToGdk(rgb));
+        if (!b.client) b.inner->modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
+    } else if (b.transparent) {
+        wrap->set_visible_window(false);
+    }
+    ApplyFont(*b.inner, ResolveFont(c));
+    const std::string hint = c.StrProp("Hint");
+    if (!hint.empty()) wrap->set_tooltip_text(Valid(hint));
+    if (!c.BoolProp("Enabled", true)) b.inner->set_sensitive(false);
+    if (!c.BoolProp("Visible", true)) wrap->set_no_show_all(true);
+    if (b.client && !b.childrenDone) BuildChildren(c, *b.client);
+    return wrap;
+}
+
+std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
+    if (!view.FRoot) return nullptr;
+    const LfmComponent& root = *view.FRoot;
+    auto form = std::make_unique<LoadedForm>();
+    BuildCtx ctx{*form, view, {}, {}};
+    form->root_ = std::make_unique<Gtk::EventBox>();
+    Gtk::EventBox& top = *form->root_;
+    if (auto acc = top.get_accessible()) acc->set_name(view.FFrame ? Valid(root.Name) : std::string(kRootName));
+    form->byWidget_[&top] = &root;
+    auto* box = Gtk::manage(new Gtk::VBox(false, 0));
+    top.add(*box);
+    const int dw = std::max(0, view.FDesignWidth), dh = std::max(0, view.FDesignHeight);
+    auto* client = Gtk::manage(new LayoutFixed(dw, dh));
+    form->Width = view.FFrame ? dw : std::min(dw + 10, kMaxCoord);
+    form->Height = view.FFrame ? dh : std::min(dh + 10, kMaxCoord);
+    client->SetRequest(form->Width, form->Height);
+    form->clients_[root.Name] = client;
+    // The main menu named by the root.
+    if (const std::string menu = root.IdentProp("Menu"); !menu.empty()) {
+        for (const auto& ch : root.Children) {
+            if (ch->Name == menu && ch->ClassName == "TMainMenu") {
+                auto* bar = Gtk::manage(new Gtk::MenuBar());
+                ctx.FillMenu(*bar, *ch);
+                box->pack_start(*bar, false, false);
+                break;
+            }
+        }
+    }
+    box->pack_start(*client, true, true);
+    uint32_t rgb = 0;
+    if (ColorOf(root, "Color", rgb)) top.modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
+    ctx.BuildChildren(root, *client);
+    top.show_all();
+    for (auto& f : ctx.afterShow) f();
+    return form;
+}
+
+bool HasWidgetBuilder(std::string_view className) { return Registry().count(std::string(className)) > 0; }
+
+void UseHostFontForMarkers(Gtk::Widget& host) {
+    const Pango::FontDescription font = host.get_style() ? host.get_style()->get_font() : Pango::FontDescription();
+    SetMarkerTextWidth([font](const std::string& text) {
+        static Gtk::Label probe;
+        auto layout = probe.create_pango_layout(MakeValidUtf8(text));
+        layout->set_font_description(font);
+        int w = 0, h = 0;
+        layout->get_pixel_size(w, h);
+        return w;
+    });
+}
+
+void HookAllComponents(TDFMView&, LoadedForm&) {}
+
+void PrepareLoadedForm(TDFMView&, LoadedForm&, bool) {}
+
+}  // namespace qavi

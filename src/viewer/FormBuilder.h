@@ -1,0 +1,96 @@
+// Turns a loaded component model into GTK widgets: one builder per known class, containers
+// that place their children as the class library does, inert non-visual components.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/radiobutton.h>
+
+#include "viewer/FormLayout.h"
+
+namespace qavi {
+
+class TDFMView;
+struct LfmComponent;
+
+// A container placing its children by Align, Anchors and BorderSpacing. designW x designH is
+// the client size the children were designed for.
+class LayoutFixed : public Gtk::Fixed {
+public:
+    LayoutFixed(int designW, int designH, Insets insets = {});
+    void Put(Gtk::Widget& child, const LayoutSpec& spec);
+    // A widget filling the whole area below the children (a panel's caption).
+    void PutBackground(Gtk::Widget& w);
+    // The size asked for (default: the designed size).
+    void SetRequest(int w, int h);
+    // Drawn frame of a panel: 0 none, 1 raised, -1 lowered.
+    void SetBevel(int outer, int inner, int width);
+
+protected:
+    void on_size_request(Gtk::Requisition* r) override;
+    void on_size_allocate(Gtk::Allocation& a) override;
+    bool on_expose_event(GdkEventExpose* e) override;
+    void on_remove(Gtk::Widget* w) override;
+
+private:
+    struct Child {
+        Gtk::Widget* w;
+        LayoutSpec spec;
+    };
+    std::vector<Child> children_;
+    Gtk::Widget* background_ = nullptr;
+    int designW_, designH_, reqW_, reqH_;
+    Insets insets_;
+    int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
+};
+
+// The widgets of one loaded form.
+class LoadedForm {
+public:
+    LoadedForm();
+    ~LoadedForm();
+    LoadedForm(const LoadedForm&) = delete;
+    LoadedForm& operator=(const LoadedForm&) = delete;
+
+    // The root: an event box the size of the form, to be put into a window.
+    Gtk::EventBox& Root() { return *root_; }
+    // The widget made for the component of that name (exact case), nullptr when none.
+    Gtk::Widget* Find(const std::string& name) const;
+    // The component a widget was made for, nullptr when none.
+    const LfmComponent* ComponentOf(const Gtk::Widget* w) const;
+    // The client area of a container component (where its children are placed).
+    LayoutFixed* ClientOf(const std::string& name) const;
+    // Popup menus are kept by name, never attached to a control.
+    Gtk::Menu* Popup(const std::string& name) const;
+    int Width = 0, Height = 0;
+
+    // Filled by the builder.
+    std::unique_ptr<Gtk::EventBox> root_;
+    std::map<std::string, Gtk::Widget*> byName_;
+    std::map<const Gtk::Widget*, const LfmComponent*> byWidget_;
+    std::map<std::string, LayoutFixed*> clients_;
+    std::map<std::string, std::unique_ptr<Gtk::Menu>> popups_;
+    std::vector<std::unique_ptr<Gtk::RadioButton>> radioAnchors_;
+};
+
+// Builds the widgets of the view's last load; nullptr when it has no root. The model must
+// outlive the result.
+std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view);
+// Whether a widget builder exists for the class (every known class has one).
+bool HasWidgetBuilder(std::string_view className);
+// Measures marker label texts in the font of the given widget (the host window).
+void UseHostFontForMarkers(Gtk::Widget& host);
+
+// Click wiring of the loaded widgets; not wired yet, so nothing happens.
+void HookAllComponents(TDFMView& view, LoadedForm& form);
+// The walk over placeholder panels after loading; nothing to do yet.
+void PrepareLoadedForm(TDFMView& view, LoadedForm& form, bool runTime);
+
+}  // namespace qavi

@@ -1,0 +1,353 @@
+// Loaded forms as widgets: every control where Left/Top/Width/Height, Align and Anchors put
+// it, placeholders for unknown classes, inert non-visual components.
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubar.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/window.h>
+
+#include "GuiTestUtil.h"
+#include "common/FileUtil.h"
+#include "viewer/FormBuilder.h"
+#include "viewer/uLoadLFM.h"
+
+using namespace qavi;
+
+namespace {
+
+const char* const kForm = R"(object Form1: TForm1
+  Left = 100
+  Height = 300
+  Top = 100
+  Width = 400
+  Caption = 'Probe'
+  ClientHeight = 300
+  ClientWidth = 400
+  OnCreate = FormCreate
+  object Panel1: TPanel
+    Left = 0
+    Height = 41
+    Top = 0
+    Width = 400
+    Align = alTop
+    Caption = 'Oben'
+  end
+  object Memo1: TMemo
+    Left = 0
+    Height = 259
+    Top = 41
+    Width = 400
+    Align = alClient
+    Lines.Strings = (
+      'Zeile 1'
+      'Zeile 2'
+    )
+  end
+  object Button1: TButton
+    Left = 8
+    Height = 25
+    Top = 50
+    Width = 75
+    Caption = '&OK'
+    Hint = 'Bestätigen'
+    OnClick = Button1Click
+  end
+  object Edit1: TEdit
+    Left = 300
+    Height = 23
+    Top = 50
+    Width = 90
+    Anchors = [akTop, akRight]
+    Text = 'rechts'
+  end
+  object PageControl1: TPageControl
+    Left = 8
+    Height = 100
+    Top = 80
+    Width = 200
+    ActivePage = TabSheet2
+    TabIndex = 1
+    object TabSheet1: TTabSheet
+      Caption = 'Eins'
+    end
+    object TabSheet2: TTabSheet
+      Caption = 'Zwei'
+      object Label1: TLabel
+        Left = 4
+        Height = 15
+        Top = 6
+        Width = 40
+        Caption = 'Hallo'
+      end
+    end
+  end
+  object Foo1: TFoo
+    Left = 220
+    Height = 40
+    Top = 80
+    Width = 60
+    object Bar: TButton
+    end
+  end
+  object Timer1: TTimer
+    Interval = 1
+    OnTimer = Timer1Timer
+    left = 300
+    top = 200
+  end
+end
+)";
+
+struct Shown {
+    TDFMView view;
+    std::unique_ptr<LoadedForm> form;
+    Gtk::Window win;
+
+    bool Load(const std::string& text, bool runTime) {
+        if (!LoadFormBytes(view, text, runTime)) return false;
+        form = BuildLoadedForm(view);
+        if (!form) return false;
+        win.add(form->Root());
+        win.show();
+        for (int i = 0; i < 20; ++i) test::Pump(10);
+        return true;
+    }
+    // The rectangle of a component's widget inside its parent's client area.
+    LayoutRect Rect(const std::string& name, const std::string& parent = "frmDynaForm") const {
+        Gtk::Widget* w = form->Find(name);
+        LayoutFixed* p = form->ClientOf(parent);
+        if (!w || !p) return {-1, -1, -1, -1};
+        int x = 0, y = 0;
+        w->translate_coordinates(*p, 0, 0, x, y);
+        return {x, y, w->get_allocation().get_width(), w->get_allocation().get_height()};
+    }
+};
+
+std::string Hex(const std::string& bytes) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    for (unsigned char c : bytes) {
+        s += d[c >> 4];
+        s += d[c & 15];
+    }
+    return s;
+}
+
+std::string PngBytes(int w, int h) {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+    gdk_pixbuf_fill(pb, 0xFF0000FF);
+    gchar* buf = nullptr;
+    gsize len = 0;
+    gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
+    std::string out(buf, len);
+    g_free(buf);
+    g_object_unref(pb);
+    return out;
+}
+
+}  // namespace
+
+TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
+    for (bool runTime : {false, true}) {
+        Shown s;
+        ASSERT_TRUE(s.Load(kForm, runTime));
+        EXPECT_EQ(s.form->Width, 410);
+        EXPECT_EQ(s.form->Height, 310);
+        EXPECT_EQ(s.Rect("Panel1"), (LayoutRect{0, 0, 410, 41}));
+        EXPECT_EQ(s.Rect("Memo1"), (LayoutRect{0, 41, 410, 269}));
+        EXPECT_EQ(s.Rect("Button1"), (LayoutRect{8, 50, 75, 25}));
+        // Anchored right only: it keeps its distance to the right edge, which moved by 10.
+        EXPECT_EQ(s.Rect("Edit1"), (LayoutRect{310, 50, 90, 23}));
+        EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{8, 80, 200, 100}));
+        EXPECT_EQ(s.Rect("Foo1"), (LayoutRect{220, 80, 60, 40}));
+        // The label sizes itself to its text, at its place.
+        const Gtk::Requisition lr = s.form->Find("Label1")->get_requisition();
+        EXPECT_GT(lr.width, 0);
+        EXPECT_EQ(s.Rect("Label1", "TabSheet2"), (LayoutRect{4, 6, lr.width, lr.height}));
+
+        auto* nb = dynamic_cast<Gtk::Notebook*>(
+            static_cast<Gtk::EventBox*>(s.form->Find("PageControl1"))->get_child());
+        ASSERT_NE(nb, nullptr);
+        EXPECT_EQ(nb->get_n_pages(), 2);
+        EXPECT_EQ(nb->get_current_page(), 1);
+
+        // The unknown class is a panel labelled with its class; its children are gone.
+        EXPECT_EQ(s.view.FMissing, std::vector<std::string>({"TFoo"}));
+        EXPECT_EQ(s.form->Find("Bar"), nullptr);
+        bool labelled = false;
+        std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
+            if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text() == "@TFoo") labelled = true;
+            if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+                for (Gtk::Widget* ch : c->get_children()) walk(*ch);
+        };
+        walk(*s.form->Find("Foo1"));
+        EXPECT_TRUE(labelled);
+
+        // The timer has no widget; the design view shows its marker at its place.
+        EXPECT_EQ(s.form->Find("Timer1"), nullptr);
+        Gtk::Widget* marker = nullptr;
+        for (const auto& [name, w] : s.form->byName_)
+            if (name.rfind("Du_TTimer_", 0) == 0) marker = w;
+        if (runTime) {
+            EXPECT_EQ(marker, nullptr);
+        } else {
+            ASSERT_NE(marker, nullptr);
+            int x = 0, y = 0;
+            marker->translate_coordinates(*s.form->ClientOf("frmDynaForm"), 0, 0, x, y);
+            EXPECT_EQ(x, 300);
+            EXPECT_EQ(y, 200);
+            EXPECT_EQ(marker->get_allocation().get_width(), 32);
+        }
+
+        // Names for assistive tools, hint as tooltip, caption with its mnemonic underlined.
+        EXPECT_EQ(s.form->Root().get_accessible()->get_name(), "frmDynaForm");
+        EXPECT_EQ(s.form->Find("Button1")->get_accessible()->get_description(), "Button1");
+        EXPECT_EQ(s.form->Find("Button1")->get_tooltip_text(), "Bestätigen");
+    }
+}
+
+TEST(FormViewer, TimersNeverRun) {
+    Shown s;
+    ASSERT_TRUE(s.Load(kForm, true));
+    for (int i = 0; i < 5; ++i) test::Pump(10);
+    // A timer of 1 ms would keep the main loop busy; nothing is due.
+    g_usleep(20000);
+    int dispatched = 0;
+    while (g_main_context_iteration(nullptr, FALSE) && dispatched < 1000) ++dispatched;
+    g_usleep(20000);
+    EXPECT_FALSE(g_main_context_pending(nullptr));
+}
+
+TEST(FormViewer, EveryKnownClassBuilds) {
+    RegisterKnownClasses();
+    std::string text = "object F: TF\n  Height = 500\n  Width = 700\n";
+    int n = 0;
+    for (const auto& cls : slClasses()) {
+        EXPECT_TRUE(HasWidgetBuilder(cls)) << cls;
+        if (cls == "TMenuItem" || cls == "TTabSheet" || cls == "TPage") continue;
+        text += "  object C" + std::to_string(n++) + ": " + cls + "\n    Left = 1\n    Top = 2\n"
+                "    Width = 50\n    Height = 20\n    Caption = 'x'\n    Align = alNone\n    AutoSize = False\n  end\n";
+    }
+    text += "end\n";
+    Shown s;
+    ASSERT_TRUE(s.Load(text, true)) << (s.view.FMissing.empty() ? "" : s.view.FMissing[0]);
+    n = 0;
+    for (const auto& cls : slClasses()) {
+        if (cls == "TMenuItem" || cls == "TTabSheet" || cls == "TPage") continue;
+        const LfmComponent* c = s.view.FRoot->Children[static_cast<size_t>(n)].get();
+        Gtk::Widget* w = s.form->Find("C" + std::to_string(n++));
+        if (!w) continue;  // non-visual
+        EXPECT_EQ(s.form->ComponentOf(w), c) << cls;
+        EXPECT_EQ(w->get_allocation().get_width(), 50) << cls;
+        EXPECT_EQ(w->get_allocation().get_height(), 20) << cls;
+    }
+}
+
+TEST(FormViewer, MenusImagesAndOutsideSizes) {
+    const std::string png = PngBytes(7, 5);
+    std::string size(4, '\0');
+    for (int i = 0; i < 4; ++i) size[static_cast<size_t>(i)] = static_cast<char>((png.size() >> (8 * i)) & 0xFF);
+    const std::string data = std::string(1, 23) + "TPortableNetworkGraphic" + size + png;
+    const std::string text = "object F: TF\n  Height = 200\n  Width = 300\n  Menu = MainMenu1\n"
+                             "  object Image1: TImage\n    Left = 5\n    Top = 5\n    Width = 40\n"
+                             "    Height = 40\n    Picture.Data = {\n      " + Hex(data) + "\n    }\n  end\n"
+                             "  object Grid1: TStringGrid\n    Left = 50\n    Top = 5\n    Width = 99999\n"
+                             "    Height = 50\n    ColCount = 2000000000\n    RowCount = 2000000000\n  end\n"
+                             "  object MainMenu1: TMainMenu\n    object MenuItem1: TMenuItem\n"
+                             "      Caption = '&Datei'\n      object MenuItem2: TMenuItem\n"
+                             "        Caption = 'Ö&ffnen'\n        ShortCut = 16463\n      end\n"
+                             "      object MenuItem3: TMenuItem\n        Caption = '-'\n      end\n"
+                             "    end\n  end\n"
+                             "  object PopupMenu1: TPopupMenu\n    object MenuItem4: TMenuItem\n"
+                             "      Caption = 'Kopieren'\n    end\n  end\n"
+                             "  object Edit1: TEdit\n    Left = 5\n    Top = 60\n    Width = 50\n"
+                             "    Height = 20\n    PopupMenu = PopupMenu1\n  end\nend\n";
+    Shown s;
+    ASSERT_TRUE(s.Load(text, true)) << (s.view.FMissing.empty() ? "" : s.view.FMissing[0]);
+    auto* img = dynamic_cast<Gtk::Image*>(static_cast<Gtk::EventBox*>(s.form->Find("Image1"))->get_child());
+    ASSERT_NE(img, nullptr);
+    ASSERT_TRUE(img->get_pixbuf());
+    EXPECT_EQ(img->get_pixbuf()->get_width(), 7);
+    EXPECT_EQ(s.Rect("Grid1").w, kMaxCoord);
+
+    auto* item = dynamic_cast<Gtk::MenuItem*>(s.form->Find("MenuItem1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(dynamic_cast<Gtk::MenuBar*>(item->get_parent()), nullptr);
+    EXPECT_TRUE(item->has_submenu());
+    EXPECT_EQ(dynamic_cast<Gtk::Label*>(item->get_child())->get_text(), "Datei");
+    // The popup menu is kept and attached to nothing.
+    Gtk::Menu* pm = s.form->Popup("PopupMenu1");
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->get_attach_widget(), nullptr);
+}
+
+TEST(FormViewer, FramesSizeToThemselves) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object Frame1: TFrame1\n  Left = 0\n  Height = 120\n  Width = 220\n"
+                       "  object Button1: TButton\n    Left = 140\n    Top = 90\n    Width = 75\n"
+                       "    Height = 25\n    Anchors = [akRight, akBottom]\n  end\nend\n",
+                       false));
+    EXPECT_TRUE(s.view.FFrame);
+    EXPECT_EQ(s.form->Width, 220);
+    EXPECT_EQ(s.form->Root().get_accessible()->get_name(), "Frame1");
+    EXPECT_EQ(s.Rect("Button1", "Frame1"), (LayoutRect{140, 90, 75, 25}));
+}
+
+// A main form as Lazarus writes it: both views load, anchored controls follow their sheet.
+TEST(FormViewer, LazarusMainForm) {
+    std::string text;
+    ASSERT_TRUE(ReadFileBytes(std::string(QAVI_FIXTURES_DIR) + "/viewer/mainform.lfm", text));
+    for (bool runTime : {false, true}) {
+        Shown s;
+        ASSERT_TRUE(s.Load(text, runTime)) << (s.view.FMissing.empty() ? "" : s.view.FMissing[0]);
+        EXPECT_EQ(s.view.FMissing, std::vector<std::string>({"TSQLQuery"}));
+        EXPECT_EQ(s.Rect("ToolBar1"), (LayoutRect{0, 0, 570, 26}));
+        EXPECT_EQ(s.Rect("StatusBar1"), (LayoutRect{0, 382, 570, 23}));
+        EXPECT_EQ(s.Rect("lbNames"), (LayoutRect{0, 26, 185, 356}));
+        EXPECT_EQ(s.Rect("Splitter1"), (LayoutRect{185, 26, 5, 356}));
+        EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{190, 26, 380, 356}));
+        const Gtk::Allocation sheet = s.form->ClientOf("tsPerson")->get_allocation();
+        const int dw = sheet.get_width() - 362, dh = sheet.get_height() - 318;
+        EXPECT_EQ(s.Rect("btnSave", "tsPerson"), (LayoutRect{275 + dw, 286 + dh, 75, 25}));
+        EXPECT_EQ(s.Rect("edName", "tsPerson"), (LayoutRect{96, 12, 254 + dw, 27}));
+        EXPECT_EQ(s.Rect("memNotes", "tsPerson"), (LayoutRect{12, 208, 338 + dw, 70 + dh}));
+        EXPECT_NE(dynamic_cast<Gtk::MenuItem*>(s.form->Find("miFile")), nullptr);
+        EXPECT_EQ(s.form->Find("Timer1"), nullptr);
+        EXPECT_EQ(s.form->Find("Du_TTimer_0") == nullptr, true);
+        int markers = 0;
+        for (const auto& [name, w] : s.form->byName_) markers += name.rfind("Du_", 0) == 0;
+        EXPECT_EQ(markers, runTime ? 0 : 5);
+        if (const char* shot = getenv("QAVI_VIEWER_SHOT")) {
+            auto pix = Gdk::Pixbuf::create(Glib::RefPtr<Gdk::Drawable>(s.win.get_window()), 0, 0,
+                                           s.form->Width, s.form->Height + 30);
+            pix->save(std::string(shot) + (runTime ? "-rt.png" : "-dt.png"), "png");
+        }
+    }
+}
+
+TEST(FormViewer, DesignViewShowsHiddenAndDisabledControls) {
+    const std::string text = "object F: TF\n  Height = 100\n  Width = 200\n"
+                             "  object B: TButton\n    Left = 1\n    Top = 1\n    Width = 50\n    Height = 20\n"
+                             "    Visible = False\n    Enabled = False\n  end\n"
+                             "  object P: TPanel\n    Left = 60\n    Top = 1\n    Width = 50\n    Height = 20\n"
+                             "    Color = $000000FF\n    Font.Height = -20\n    ParentColor = False\n"
+                             "    object L: TLabel\n      Caption = 'Rot'\n    end\n  end\nend\n";
+    for (bool runTime : {false, true}) {
+        Shown s;
+        ASSERT_TRUE(s.Load(text, runTime));
+        auto* b = static_cast<Gtk::EventBox*>(s.form->Find("B"));
+        EXPECT_EQ(b->get_visible(), !runTime);
+        EXPECT_EQ(b->get_child()->is_sensitive(), !runTime);
+        const Gdk::Color bg = s.form->Find("P")->get_style()->get_bg(Gtk::STATE_NORMAL);
+        EXPECT_EQ(bg.get_red(), 0xFFFF);
+        EXPECT_EQ(bg.get_green(), 0);
+        // The label takes its parent's font.
+        auto* l = static_cast<Gtk::EventBox*>(s.form->Find("L"))->get_child();
+        EXPECT_EQ(l->get_style()->get_font().get_size(), 20 * Pango::SCALE);
+        EXPECT_TRUE(l->get_style()->get_font().get_size_is_absolute());
+    }
+}
