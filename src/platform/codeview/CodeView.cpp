@@ -966,7 +966,12 @@ struct CodeView::Impl {
         int bookmarkLines[10];
         for (int n = 0; n < 10; ++n) bookmarkLines[n] = bookmarks[n] ? bookmarks[n]->get_iter().get_line() : -1;
         const auto& ranges = folds.Ranges();
-        // Ranges around the first visible line, for the fold column's bars.
+        // Ranges that reach into the visible lines, for the fold column's bars.
+        std::vector<FoldRange> around;
+        for (const auto& r : ranges) {
+            if (r.startLine > last) break;
+            if (r.endLine >= first) around.push_back(r);
+        }
         for (int i = NextShown(std::max(first, 0)); i <= last; i = NextShown(i + 1)) {
             Gtk::TextIter it = buffer->get_iter_at_line(i);
             int y = 0, h = 0;
@@ -1023,7 +1028,7 @@ struct CodeView::Impl {
             } else {
                 // Inside an unfolded range: a bar; at its last line a tick.
                 bool inside = false, atEnd = false;
-                for (const auto& r : ranges) {
+                for (const auto& r : around) {
                     if (r.startLine >= i) break;
                     if (r.endLine >= i) {
                         inside = true;
