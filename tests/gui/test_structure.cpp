@@ -508,3 +508,20 @@ TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {
     EXPECT_EQ(test::ReadText(d + "/Unit1.dfm"), form.FCurrentChild->AdvMemoDFM.GetText());
     EXPECT_EQ(s.Tree().Count(), 4);
 }
+
+TEST(StructureInMainWindow, UnitAndFormWithUpperCaseNames) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    const std::string d = config.Dir() + "/src";
+    ForceDirectories(d);
+    test::WriteText(d + "/UNIT1.PAS", JoinLines(kUnit));
+    test::WriteText(d + "/UNIT1.DFM", JoinLines(kForm));
+    TMainForm form;
+    form.show();
+    test::Pump();
+    form.OpenThisFileType(d + "/UNIT1.PAS", false, "");
+    ASSERT_TRUE(form.FCurrentChild);
+    EXPECT_TRUE(form.FCurrentChild->TabDFMText.get_visible());
+    EXPECT_EQ(form.Structure->Tree().Count(), 5);
+    EXPECT_EQ(form.FCurrentChild->FFormFileName, d + "/UNIT1.DFM");
+}
