@@ -426,6 +426,14 @@ TEST_F(Structure, LastObjectWithoutEndIsNotCut) {
                   line == 3 ? std::string(kMsgBlockWithoutEnd) : NotAnObjectMessage("Caption = 'list'", "Label1: TLabel"));
     }
     EXPECT_FALSE(child->AdvMemoDFM.Modified());
+    // Nor are its lines handed to commands that edit the objects they get.
+    boxes.shown.clear();
+    SelectLine(3);
+    std::vector<std::string> target;
+    page->GetSelectedObjectsText(target);
+    EXPECT_TRUE(target.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, kMsgBlockWithoutEnd);
 }
 
 TEST_F(Structure, FormFileWithUpperCaseExtension) {
