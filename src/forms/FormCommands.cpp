@@ -37,10 +37,10 @@ std::string OwnerText(const std::vector<std::string>& lines, const FormTree& tre
     return tree[0].Text;
 }
 
-// The checks every cutting command makes on the node it moves or removes (and on the sibling
-// whose place it takes). Returns Nothing when all is well.
-CommandResult CheckNodes(const std::vector<std::string>& lines, const FormTree& tree,
-                         std::initializer_list<int> nodes) {
+}  // namespace
+
+CommandResult CheckObjects(const std::vector<std::string>& lines, const FormTree& tree,
+                           const std::vector<int>& nodes) {
     for (int n : nodes)
         if (!NodeIsCurrent(lines, tree, n)) return Result(CommandStatus::Stale, kMsgFormTextChanged);
     for (int n : nodes)
@@ -51,6 +51,8 @@ CommandResult CheckNodes(const std::vector<std::string>& lines, const FormTree& 
             return Result(CommandStatus::Refused, kMsgBlockWithoutEnd);
     return Result(CommandStatus::Nothing);
 }
+
+namespace {
 
 std::vector<std::string> BlockLines(const std::vector<std::string>& lines, const LineRange& b) {
     return {lines.begin() + b.First, lines.begin() + b.First + b.Count};
@@ -107,10 +109,10 @@ std::vector<std::string> ApplyLineEdit(std::vector<std::string> lines, const Lin
 
 CommandResult MoveObjectUp(const std::vector<std::string>& lines, const FormTree& tree, int n) {
     if (n < 0 || n >= tree.Count() || tree[n].Level == 0 || lines.empty()) return Result(CommandStatus::Nothing);
-    if (CommandResult own = CheckNodes(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
+    if (CommandResult own = CheckObjects(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
     const int p = tree.PrevSibling(n);
     if (p < 0) return Result(CommandStatus::Nothing);
-    CommandResult check = CheckNodes(lines, tree, {p});
+    CommandResult check = CheckObjects(lines, tree, {p});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
     const int target = tree[p].Line;
@@ -124,10 +126,10 @@ CommandResult MoveObjectUp(const std::vector<std::string>& lines, const FormTree
 
 CommandResult MoveObjectDown(const std::vector<std::string>& lines, const FormTree& tree, int n) {
     if (n < 0 || n >= tree.Count() || tree[n].Level == 0 || lines.empty()) return Result(CommandStatus::Nothing);
-    if (CommandResult own = CheckNodes(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
+    if (CommandResult own = CheckObjects(lines, tree, {n}); own.Status != CommandStatus::Nothing) return own;
     const int next = tree.NextSibling(n);
     if (next < 0) return Result(CommandStatus::Nothing);
-    CommandResult check = CheckNodes(lines, tree, {next});
+    CommandResult check = CheckObjects(lines, tree, {next});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
     const LineRange after = ObjectBlock(lines, tree[next].Line);
@@ -141,7 +143,7 @@ CommandResult MoveObjectDown(const std::vector<std::string>& lines, const FormTr
 
 CommandResult DeleteObject(const std::vector<std::string>& lines, const FormTree& tree, int n) {
     if (n < 0 || n >= tree.Count() || tree[n].Level == 0 || lines.empty()) return Result(CommandStatus::Nothing);
-    CommandResult check = CheckNodes(lines, tree, {n});
+    CommandResult check = CheckObjects(lines, tree, {n});
     if (check.Status != CommandStatus::Nothing) return check;
     const LineRange block = ObjectBlock(lines, tree[n].Line);
     // Nodes below that stand on no object line (property lines holding "object ") are no objects.

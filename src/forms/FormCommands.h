@@ -65,6 +65,12 @@ struct CommandResult {
     int SelectLine = -1;  // line of the node to select in the rebuilt tree, -1: none
 };
 
+// The checks made before an object's lines are cut, moved or handed to a command that edits
+// them: each node still stands on its line (else Stale), on an object line, and its block is
+// whole (else Refused). Nothing when all is well.
+CommandResult CheckObjects(const std::vector<std::string>& lines, const FormTree& tree,
+                           const std::vector<int>& nodes);
+
 // Moves the object block of node n before the block of its previous sibling.
 CommandResult MoveObjectUp(const std::vector<std::string>& lines, const FormTree& tree, int n);
 // Moves the object block of node n after the block of its next sibling.

@@ -511,13 +511,15 @@ void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
     } else {
         nodes = SelectedNodes();
     }
-    bool stale = false;
-    const std::vector<std::string> text = SelectedObjectsText(c->AdvMemoDFM.Lines(), tree_, nodes, &stale);
-    if (stale) {
-        UpdateObjectsFromEditor();
-        ShowMessage(kMsgFormTextChanged);
+    // The blocks go to commands that edit them: only whole objects.
+    const std::vector<std::string> lines = c->AdvMemoDFM.Lines();
+    const CommandResult check = CheckObjects(lines, tree_, nodes);
+    if (check.Status == CommandStatus::Stale) UpdateObjectsFromEditor();
+    if (check.Status != CommandStatus::Nothing) {
+        ShowMessage(check.Message);
         return;
     }
+    const std::vector<std::string> text = SelectedObjectsText(lines, tree_, nodes);
     Target.insert(Target.end(), text.begin(), text.end());
 }
 

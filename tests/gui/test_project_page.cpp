@@ -213,6 +213,19 @@ TEST(ProjectTreePage, DoubleClickAndOpenInEditorNeverRunProjectFiles) {
     EXPECT_EQ(p.programs, std::vector<std::string>{"/usr/bin/reseditor " + dir + "App.res"});
 }
 
+TEST(ProjectTreePage, MenuKeyOpensThePopupOfTheFocusedTree) {
+    Page p;
+    p.page.OpenDelphiProj(Fixture("delphi/app/App.dpr"));
+    p.Select("docs");
+    p.page.pmi_DelFile.show();
+    p.page.TVUnits.grab_focus();
+    EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(p.page.TVUnits.gobj()), GDK_Menu, GdkModifierType(0)));
+    Pump();
+    EXPECT_TRUE(p.page.PopProj.get_visible());
+    EXPECT_FALSE(p.page.pmi_DelFile.get_visible());  // set up for the selected node
+    p.page.PopProj.popdown();
+}
+
 TEST(ProjectTreePage, FilterListSurvivesARebuild) {
     Page p;
     p.page.OpenDelphiProj(Fixture("delphi/app/App.dpr"));

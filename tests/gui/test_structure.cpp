@@ -426,6 +426,14 @@ TEST_F(Structure, LastObjectWithoutEndIsNotCut) {
                   line == 3 ? std::string(kMsgBlockWithoutEnd) : NotAnObjectMessage("Caption = 'list'", "Label1: TLabel"));
     }
     EXPECT_FALSE(child->AdvMemoDFM.Modified());
+    // Nor are its lines handed to commands that edit the objects they get.
+    boxes.shown.clear();
+    SelectLine(3);
+    std::vector<std::string> target;
+    page->GetSelectedObjectsText(target);
+    EXPECT_TRUE(target.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, kMsgBlockWithoutEnd);
 }
 
 TEST_F(Structure, FormFileWithUpperCaseExtension) {
@@ -507,4 +515,21 @@ TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {
     form.ProjectTree->bnSaveAll.clicked();
     EXPECT_EQ(test::ReadText(d + "/Unit1.dfm"), form.FCurrentChild->AdvMemoDFM.GetText());
     EXPECT_EQ(s.Tree().Count(), 4);
+}
+
+TEST(StructureInMainWindow, UnitAndFormWithUpperCaseNames) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    const std::string d = config.Dir() + "/src";
+    ForceDirectories(d);
+    test::WriteText(d + "/UNIT1.PAS", JoinLines(kUnit));
+    test::WriteText(d + "/UNIT1.DFM", JoinLines(kForm));
+    TMainForm form;
+    form.show();
+    test::Pump();
+    form.OpenThisFileType(d + "/UNIT1.PAS", false, "");
+    ASSERT_TRUE(form.FCurrentChild);
+    EXPECT_TRUE(form.FCurrentChild->TabDFMText.get_visible());
+    EXPECT_EQ(form.Structure->Tree().Count(), 5);
+    EXPECT_EQ(form.FCurrentChild->FFormFileName, d + "/UNIT1.DFM");
 }
