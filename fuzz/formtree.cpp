@@ -1,0 +1,24 @@
+// libFuzzer target: the form-text parser behind the structure tree, and the rows of its objects.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/FileUtil.h"
+#include "forms/FormTree.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view in(reinterpret_cast<const char*>(data), size);
+    qavi::FormTree tree = qavi::ParseFormTextToTree(in);
+    const std::vector<std::string> lines = qavi::SplitLines(in);
+    for (int n = 0; n < tree.Count() && n < 64; ++n) {
+        const qavi::FormNode& node = tree[n];
+        if (node.Parent >= n) __builtin_trap();  // a parent comes before its children
+        tree.PrevSibling(n);
+        tree.NextSibling(n);
+        if (tree.NodeAtLine(node.Line) < 0) __builtin_trap();
+        qavi::ReadObjectRows(lines, node.Line);
+    }
+    qavi::SearchNodes(tree, "button");
+    qavi::SelectAllObjects(tree);
+    return 0;
+}
