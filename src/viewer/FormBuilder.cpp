@@ -50,9 +50,9 @@ LayoutFixed::LayoutFixed(int designW, int designH, Insets insets)
     set_has_window(false);
 }
 
-void LayoutFixed::Put(Gtk::Widget& child, const LayoutSpec& spec) {
+void LayoutFixed::Put(Gtk::Widget& child, const Placement& placement) {
     put(child, 0, 0);
-    children_.push_back({&child, spec});
+    children_.push_back({&child, placement});
 }
 
 void LayoutFixed::PutBackground(Gtk::Widget& w) {
@@ -81,19 +81,19 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
 
 void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
     set_allocation(a);
-    std::vector<LayoutSpec> specs;
-    specs.reserve(children_.size());
+    std::vector<Placement> placements;
+    placements.reserve(children_.size());
     for (auto& c : children_) {
-        LayoutSpec s = c.spec;
+        Placement s = c.placement;
         s.visible = c.w->get_visible();
         if (s.autoSize) {
             const Gtk::Requisition req = c.w->get_requisition();
             s.natW = req.width;
             s.natH = req.height;
         }
-        specs.push_back(s);
+        placements.push_back(s);
     }
-    const auto rects = LayoutChildren(specs, designW_, designH_, a.get_width(), a.get_height(), insets_);
+    const auto rects = LayoutChildren(placements, designW_, designH_, a.get_width(), a.get_height(), insets_);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {
         const LayoutRect& r = rects[i];
@@ -178,7 +178,7 @@ Gtk::Label* MarkupLabel(const std::string& caption) {
     return l;
 }
 
-void ApplyFont(Gtk::Widget& w, const FontSpec& f) {
+void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
     if (f.IsDefault()) return;
     Pango::FontDescription d = w.get_style() ? w.get_style()->get_font() : Pango::FontDescription();
     if (!f.Name.empty() && f.Name != "default") d.set_family(Valid(f.Name));
@@ -253,7 +253,7 @@ struct BuildCtx {
     Gtk::Widget* Build(const LfmComponent& c, LayoutFixed* parent);
     void BuildChildren(const LfmComponent& c, LayoutFixed& client) {
         for (const auto& ch : c.Children) {
-            if (Gtk::Widget* w = Build(*ch, &client)) client.Put(*w, LayoutSpecOf(*ch));
+            if (Gtk::Widget* w = Build(*ch, &client)) client.Put(*w, PlacementOf(*ch));
         }
     }
     void Register(const LfmComponent& c, Gtk::Widget& w) {

@@ -25,7 +25,7 @@ struct LfmComponent;
 class LayoutFixed : public Gtk::Fixed {
 public:
     LayoutFixed(int designW, int designH, Insets insets = {});
-    void Put(Gtk::Widget& child, const LayoutSpec& spec);
+    void Put(Gtk::Widget& child, const Placement& placement);
     // A widget filling the whole area below the children (a panel's caption).
     void PutBackground(Gtk::Widget& w);
     // The size asked for (default: the designed size).
@@ -42,7 +42,7 @@ protected:
 private:
     struct Child {
         Gtk::Widget* w;
-        LayoutSpec spec;
+        Placement placement;
     };
     std::vector<Child> children_;
     Gtk::Widget* background_ = nullptr;

@@ -82,8 +82,8 @@ AlignKind AlignOf(std::string_view a) {
     return AlignKind::None;
 }
 
-LayoutSpec LayoutSpecOf(const LfmComponent& c) {
-    LayoutSpec s;
+Placement PlacementOf(const LfmComponent& c) {
+    Placement s;
     int64_t dw = 0, dh = 0;
     DefaultSize(c, dw, dh);
     s.design = {ClampCoord(c.IntProp("Left", 0)), ClampCoord(c.IntProp("Top", 0)),
@@ -114,9 +114,9 @@ LayoutSpec LayoutSpecOf(const LfmComponent& c) {
     return s;
 }
 
-std::vector<LayoutRect> LayoutChildren(const std::vector<LayoutSpec>& specs, int designW, int designH,
+std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements, int designW, int designH,
                                        int nowW, int nowH, Insets in) {
-    std::vector<LayoutSpec> ch = specs;
+    std::vector<Placement> ch = placements;
     for (auto& s : ch) {
         if (!s.autoSize || s.align != AlignKind::None) continue;
         if (s.akRight && !s.akLeft) s.design.x += s.design.w - s.natW;
@@ -230,14 +230,14 @@ bool ColorToRgb(const LfmValue& v, uint32_t& rgb) {
     return true;
 }
 
-FontSpec ResolveFont(const LfmComponent& c) {
+FontChoice ResolveFont(const LfmComponent& c) {
     bool own = false;
     for (const auto& p : c.Props)
         if (p.Name.size() > 5 && SameTextNoCase(std::string_view(p.Name).substr(0, 5), "Font.")) own = true;
     const LfmValue* pf = c.Prop("ParentFont");
     const bool parentFont = pf ? c.BoolProp("ParentFont", true) : !own;
     if (parentFont && c.Parent) return ResolveFont(*c.Parent);
-    FontSpec f;
+    FontChoice f;
     if (parentFont) return f;
     f.Name = c.StrProp("Font.Name");
     const int64_t h = c.IntProp("Font.Height", 0);

@@ -21,7 +21,7 @@ struct LayoutRect {
 
 enum class AlignKind { None, Top, Bottom, Left, Right, Client, Custom };
 
-struct LayoutSpec {
+struct Placement {
     LayoutRect design;  // Left, Top, Width, Height
     AlignKind align = AlignKind::None;
     bool akLeft = true, akTop = true, akRight = false, akBottom = false;
@@ -40,7 +40,7 @@ int ClampSize(int64_t v);
 
 // The layout of a component as its properties give it (class defaults for Align: a tool bar,
 // cool bar and header control at the top, a status bar at the bottom, a splitter at the left).
-LayoutSpec LayoutSpecOf(const LfmComponent& c);
+Placement PlacementOf(const LfmComponent& c);
 AlignKind AlignOf(std::string_view ident);
 
 struct Insets {
@@ -49,7 +49,7 @@ struct Insets {
 
 // The rectangles of the children in a client area of nowW x nowH whose designed size was
 // designW x designH; aligned children share the area inside the insets.
-std::vector<LayoutRect> LayoutChildren(const std::vector<LayoutSpec>& children, int designW,
+std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, int designW,
                                        int designH, int nowW, int nowH, Insets insets = {});
 
 // The inset of aligned children of a panel: BorderWidth plus BevelWidth for each bevel.
@@ -62,7 +62,7 @@ void DesignClientSize(const LfmComponent& c, int& w, int& h);
 bool ColorToRgb(const LfmValue& v, uint32_t& rgb);
 bool ColorNameToRgb(std::string_view name, uint32_t& rgb);
 
-struct FontSpec {
+struct FontChoice {
     std::string Name;  // "" or "default": the style's family
     int PixelHeight = 0;  // from Font.Height; 0 = not set
     double Points = 0;    // from Font.Size; 0 = not set
@@ -76,7 +76,7 @@ struct FontSpec {
 };
 // The font a component shows: its parent's (ParentFont, the default when it sets no font)
 // or the default font with its own Font.* values.
-FontSpec ResolveFont(const LfmComponent& c);
+FontChoice ResolveFont(const LfmComponent& c);
 
 // Pango markup of a caption: "&x" underlines x, "&&" is "&", markup characters escaped.
 std::string CaptionMarkup(std::string_view caption);

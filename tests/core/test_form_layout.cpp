@@ -8,8 +8,8 @@ using namespace qavi;
 
 namespace {
 
-LayoutSpec Spec(LayoutRect r, AlignKind a = AlignKind::None) {
-    LayoutSpec s;
+Placement Place(LayoutRect r, AlignKind a = AlignKind::None) {
+    Placement s;
     s.design = r;
     s.align = a;
     return s;
@@ -19,10 +19,10 @@ LayoutSpec Spec(LayoutRect r, AlignKind a = AlignKind::None) {
 
 TEST(FormLayout, AlignInTheClassLibrarysOrder) {
     // Written out of order: top and bottom are stacked first, then left and right, then client.
-    std::vector<LayoutSpec> ch = {
-        Spec({0, 0, 10, 50}, AlignKind::Client), Spec({0, 0, 30, 10}, AlignKind::Left),
-        Spec({0, 40, 10, 20}, AlignKind::Top),   Spec({0, 0, 10, 25}, AlignKind::Top),
-        Spec({0, 90, 10, 15}, AlignKind::Bottom), Spec({0, 0, 12, 10}, AlignKind::Right),
+    std::vector<Placement> ch = {
+        Place({0, 0, 10, 50}, AlignKind::Client), Place({0, 0, 30, 10}, AlignKind::Left),
+        Place({0, 40, 10, 20}, AlignKind::Top),   Place({0, 0, 10, 25}, AlignKind::Top),
+        Place({0, 90, 10, 15}, AlignKind::Bottom), Place({0, 0, 12, 10}, AlignKind::Right),
     };
     const auto r = LayoutChildren(ch, 200, 100, 200, 100);
     EXPECT_EQ(r[3], (LayoutRect{0, 0, 200, 25}));
@@ -32,9 +32,9 @@ TEST(FormLayout, AlignInTheClassLibrarysOrder) {
     EXPECT_EQ(r[5], (LayoutRect{188, 45, 12, 40}));
     EXPECT_EQ(r[0], (LayoutRect{30, 45, 158, 40}));
     // Insets and border spacing.
-    LayoutSpec sp = Spec({0, 0, 10, 10}, AlignKind::Client);
-    sp.spL = sp.spT = sp.spR = sp.spB = 3;
-    EXPECT_EQ(LayoutChildren({sp}, 50, 50, 50, 50, {1, 1, 1, 1})[0], (LayoutRect{4, 4, 42, 42}));
+    Placement pl = Place({0, 0, 10, 10}, AlignKind::Client);
+    pl.spL = pl.spT = pl.spR = pl.spB = 3;
+    EXPECT_EQ(LayoutChildren({pl}, 50, 50, 50, 50, {1, 1, 1, 1})[0], (LayoutRect{4, 4, 42, 42}));
 }
 
 TEST(FormLayout, AnchorsKeepTheirDistances) {
@@ -50,14 +50,14 @@ TEST(FormLayout, AnchorsKeepTheirDistances) {
         {false, false, false, false, {15, 20, 20, 20}},
     };
     for (const auto& c : cases) {
-        LayoutSpec s = Spec({10, 10, 20, 20});
+        Placement s = Place({10, 10, 20, 20});
         s.akLeft = c.l, s.akTop = c.t, s.akRight = c.r, s.akBottom = c.b;
         EXPECT_EQ(LayoutChildren({s}, 100, 100, 110, 120)[0], c.want) << c.l << c.t << c.r << c.b;
     }
 }
 
 TEST(FormLayout, AutoSizedControlsTakeTheirContentSize) {
-    LayoutSpec s = Spec({10, 10, 50, 20});
+    Placement s = Place({10, 10, 50, 20});
     s.autoSize = true;
     s.natW = 30;
     s.natH = 12;
@@ -67,32 +67,32 @@ TEST(FormLayout, AutoSizedControlsTakeTheirContentSize) {
     EXPECT_EQ(LayoutChildren({s}, 100, 100, 110, 100)[0], (LayoutRect{40, 10, 30, 12}));
     const auto root = ParseLfm("object F: TF\n  object L: TLabel\n  end\n  object M: TLabel\n    AutoSize = False\n"
                                "  end\n  object B: TButton\n  end\nend\n");
-    EXPECT_TRUE(LayoutSpecOf(*root->Children[0]).autoSize);
-    EXPECT_FALSE(LayoutSpecOf(*root->Children[1]).autoSize);
-    EXPECT_FALSE(LayoutSpecOf(*root->Children[2]).autoSize);
+    EXPECT_TRUE(PlacementOf(*root->Children[0]).autoSize);
+    EXPECT_FALSE(PlacementOf(*root->Children[1]).autoSize);
+    EXPECT_FALSE(PlacementOf(*root->Children[2]).autoSize);
 }
 
-TEST(FormLayout, SpecFromTheFormTextClampsOutsideValues) {
+TEST(FormLayout, PlacementFromTheFormTextClampsOutsideValues) {
     const auto root = ParseLfm(
         "object F: TF\n  object A: TButton\n    Left = -99999\n    Width = 99999\n"
         "    Anchors = [akRight]\n    BorderSpacing.Around = 2\n    BorderSpacing.Left = 1\n  end\n"
         "  object S: TStatusBar\n  end\n  object T: TToolBar\n  end\n  object P: TSplitter\n  end\nend\n");
-    const LayoutSpec a = LayoutSpecOf(*root->Children[0]);
+    const Placement a = PlacementOf(*root->Children[0]);
     EXPECT_EQ(a.design.x, -kMaxCoord);
     EXPECT_EQ(a.design.w, kMaxCoord);
     EXPECT_FALSE(a.akLeft);
     EXPECT_TRUE(a.akRight);
     EXPECT_EQ(a.spL, 3);
     EXPECT_EQ(a.spT, 2);
-    EXPECT_EQ(LayoutSpecOf(*root->Children[1]).align, AlignKind::Bottom);
-    EXPECT_EQ(LayoutSpecOf(*root->Children[2]).align, AlignKind::Top);
-    EXPECT_EQ(LayoutSpecOf(*root->Children[3]).align, AlignKind::Left);
+    EXPECT_EQ(PlacementOf(*root->Children[1]).align, AlignKind::Bottom);
+    EXPECT_EQ(PlacementOf(*root->Children[2]).align, AlignKind::Top);
+    EXPECT_EQ(PlacementOf(*root->Children[3]).align, AlignKind::Left);
     // Sizes the text leaves out are the class's own.
-    EXPECT_EQ(LayoutSpecOf(*root->Children[1]).design.h, 23);
+    EXPECT_EQ(PlacementOf(*root->Children[1]).design.h, 23);
     const auto tb = ParseLfm("object F: TF\n  object T: TToolBar\n    ButtonWidth = 30\n"
                              "    object B: TToolButton\n    end\n  end\n  object P: TPanel\n  end\nend\n");
-    EXPECT_EQ(LayoutSpecOf(*tb->Children[0]->Children[0]).design, (LayoutRect{0, 0, 30, 22}));
-    EXPECT_EQ(LayoutSpecOf(*tb->Children[1]).design, (LayoutRect{0, 0, 170, 50}));
+    EXPECT_EQ(PlacementOf(*tb->Children[0]->Children[0]).design, (LayoutRect{0, 0, 30, 22}));
+    EXPECT_EQ(PlacementOf(*tb->Children[1]).design, (LayoutRect{0, 0, 170, 50}));
 }
 
 TEST(FormLayout, ColoursFontsAndCaptions) {
@@ -108,10 +108,10 @@ TEST(FormLayout, ColoursFontsAndCaptions) {
         "object F: TF\n  Font.Height = -15\n  Font.Name = 'Sans'\n  object P: TPanel\n"
         "    object L: TLabel\n    end\n    object M: TLabel\n      Font.Style = [fsBold]\n"
         "      Font.Color = clRed\n    end\n  end\n  object Q: TPanel\n    ParentFont = False\n  end\nend\n");
-    const FontSpec inherited = ResolveFont(*root->Children[0]->Children[0]);
+    const FontChoice inherited = ResolveFont(*root->Children[0]->Children[0]);
     EXPECT_EQ(inherited.PixelHeight, 15);
     EXPECT_EQ(inherited.Name, "Sans");
-    const FontSpec own = ResolveFont(*root->Children[0]->Children[1]);
+    const FontChoice own = ResolveFont(*root->Children[0]->Children[1]);
     EXPECT_TRUE(own.Bold);
     EXPECT_EQ(own.PixelHeight, 0);
     EXPECT_TRUE(own.HasColor);
