@@ -41,18 +41,6 @@ const char* const StatusSamples[TMainForm::StatusPanelCount] = {
 
 const char* const Opt = "Optionen";
 
-std::vector<std::string> ComboItems(Gtk::ComboBoxEntryText& c) {
-    std::vector<std::string> out;
-    Glib::RefPtr<Gtk::TreeModel> m = c.get_model();
-    if (!m) return out;
-    for (const auto& row : m->children()) {
-        Glib::ustring s;
-        row.get_value(0, s);
-        out.push_back(s.raw());
-    }
-    return out;
-}
-
 void SetComboItems(Gtk::ComboBoxEntryText& c, const std::vector<std::string>& items) {
     c.clear_items();
     for (const auto& s : items) c.append_text(MakeValidUtf8(s));

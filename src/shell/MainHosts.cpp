@@ -5,7 +5,7 @@
 
 #include "forms/StructurePage.h"
 #include "projects/ProjectTreePage.h"
-#include "shell/IdeMenus.h"
+#include "platform/widgets/FormUtil.h"
 #include "shell/Main.h"
 
 namespace qavi {

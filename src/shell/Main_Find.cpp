@@ -9,26 +9,16 @@
 #include "editor/FindHits.h"
 #include "platform/codeview/LineStore.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FormUtil.h"
 #include "shell/Main.h"
 
 namespace qavi {
 
 namespace {
 
-std::vector<std::string> EntryComboItems(Gtk::ComboBoxEntryText& c) {
-    std::vector<std::string> out;
-    if (Glib::RefPtr<Gtk::TreeModel> m = c.get_model())
-        for (const auto& row : m->children()) {
-            Glib::ustring s;
-            row.get_value(0, s);
-            out.push_back(s.raw());
-        }
-    return out;
-}
-
 // The combo's text joins its items unless they hold it already.
 void AddComboHistory(Gtk::ComboBoxEntryText& c) {
-    std::vector<std::string> items = EntryComboItems(c);
+    std::vector<std::string> items = ComboItems(c);
     if (AddToHistory(items, c.get_entry()->get_text().raw())) c.append_text(MakeValidUtf8(items.back()));
 }
 

@@ -18,7 +18,6 @@
 #include "projects/IdeVersions.h"
 #include "projects/ProjectTreePage.h"
 #include "projects/fChooseunit.h"
-#include "shell/IdeMenus.h"
 #include "shell/Main.h"
 
 namespace qavi {
@@ -76,17 +75,6 @@ void Carry(const RunPlan& plan, TMainForm& form, Gtk::Widget* under) {
 }
 
 }  // namespace
-
-std::vector<std::string> ComboItems(Gtk::ComboBoxText& combo) {
-    std::vector<std::string> out;
-    if (auto model = combo.get_model())
-        for (const auto& row : model->children()) {
-            Glib::ustring s;
-            row.get_value(0, s);
-            out.push_back(s.raw());
-        }
-    return out;
-}
 
 void TMainForm::InitDelphiInfos() {
     IniFile ini(AppFolders().IniFileName);

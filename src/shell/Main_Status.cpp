@@ -30,17 +30,6 @@ LayoutSizes CurrentLayoutSizes(TMainForm& f) {
     return {f.Splitter1.get_position(), f.ProjBackWidth(), f.Structure->ListBackHeight()};
 }
 
-std::vector<std::string> ComboTexts(Gtk::ComboBoxText& c) {
-    std::vector<std::string> out;
-    if (Glib::RefPtr<Gtk::TreeModel> m = c.get_model())
-        for (const auto& row : m->children()) {
-            Glib::ustring s;
-            row.get_value(0, s);
-            out.push_back(s.raw());
-        }
-    return out;
-}
-
 // Each panel is written only when its text changes.
 void SetPanels(TMainForm& f, const std::array<std::string, 4>& texts) {
     for (int i = 0; i < 4; ++i)
@@ -155,7 +144,7 @@ void TMainForm::bnSaveViewClick() {
     const std::string& iniName = AppFolders().IniFileName;
     SaveWindowPosition(*this, iniName, name);
     // The selected item takes the name; the first item of that name becomes the selected one.
-    std::vector<std::string> items = ComboTexts(cbView);
+    std::vector<std::string> items = ComboItems(cbView);
     int index = cbView.get_active_row_number();
     if (index < 0 || index >= static_cast<int>(items.size())) index = 0;
     if (!items.empty()) items[index] = name;

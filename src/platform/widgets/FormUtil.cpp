@@ -102,4 +102,15 @@ void PopupUnderControl(Gtk::Widget& control, Gtk::Menu& popup, int mode) {
         0, gtk_get_current_event_time());
 }
 
+std::vector<std::string> ComboItems(Gtk::ComboBox& combo) {
+    std::vector<std::string> out;
+    if (Glib::RefPtr<Gtk::TreeModel> model = combo.get_model())
+        for (const auto& row : model->children()) {
+            Glib::ustring s;
+            row.get_value(0, s);
+            out.push_back(s.raw());
+        }
+    return out;
+}
+
 }  // namespace qavi

@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include <gtkmm/button.h>
+#include <gtkmm/combobox.h>
 #include <gtkmm/container.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/menu.h>
@@ -28,5 +31,8 @@ void AddCancelOk(Gtk::Dialog& dialog, Gtk::Button& cancel, Gtk::Button& ok);
 // Opens the popup with its top-left corner at the control's lower-left corner (mode 0), or one
 // pixel above the control's top edge (other modes).
 void PopupUnderControl(Gtk::Widget& control, Gtk::Menu& popup, int mode);
+
+// The texts of a text combo's items, in order.
+std::vector<std::string> ComboItems(Gtk::ComboBox& combo);
 
 }  // namespace qavi
