@@ -525,14 +525,7 @@ Built Combo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     std::vector<std::string> items = c.StringsProp("Items.Strings");
     std::string text = c.StrProp("Text");
     if (c.ClassName == "TFilterComboBox") {
-        items.clear();
-        const std::string filter = c.StrProp("Filter");
-        int k = 0;
-        for (size_t p = 0; p <= filter.size() && items.size() < kMaxItems; ++k) {
-            const size_t q = std::min(filter.find('|', p), filter.size());
-            if (k % 2 == 0) items.push_back(filter.substr(p, q - p));
-            p = q + 1;
-        }
+        items = FilterNames(c.StrProp("Filter"), kMaxItems);
         if (!items.empty()) text = items.front();
     }
     if (c.ClassName == "TColorBox") {

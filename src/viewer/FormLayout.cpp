@@ -304,4 +304,15 @@ std::string GraphicFileBytes(std::string_view d) {
     return std::string(d.substr(p));
 }
 
+std::vector<std::string> FilterNames(std::string_view filter, size_t max) {
+    std::vector<std::string> names;
+    int k = 0;
+    for (size_t p = 0; p <= filter.size() && names.size() < max; ++k) {
+        const size_t q = std::min(filter.find('|', p), filter.size());
+        if (k % 2 == 0) names.emplace_back(filter.substr(p, q - p));
+        p = q + 1;
+    }
+    return names;
+}
+
 }  // namespace qavi

@@ -87,4 +87,7 @@ std::string CaptionText(std::string_view caption);
 // without the class name and size in front; "" when the data is not of that shape.
 std::string GraphicFileBytes(std::string_view data);
 
+// The names of a file filter "Name|*.pas|Name2|*.txt" (every other field), at most max of them.
+std::vector<std::string> FilterNames(std::string_view filter, size_t max);
+
 }  // namespace qavi
