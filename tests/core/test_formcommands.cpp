@@ -195,7 +195,7 @@ TEST(FormCommands, BrokenAndOddFormTexts) {
         int line;             // the node standing on this line
         CommandStatus status;
         std::string message;  // Refused: the message
-        std::vector<std::string> after;  // Done: the text afterwards
+        std::vector<std::string> after = {};  // Done: the text afterwards
     };
     const std::vector<std::string> lostEnd = {"object F: TF",  "  object A: TA", "  end",
                                               "  object B: TB", "    Tag = 1",   "end"};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -65,6 +66,38 @@ inline std::string Png(int w, int h, uint32_t rgba) {
     std::string out(buf, len);
     g_free(buf);
     g_object_unref(pb);
+    return out;
+}
+
+// Pieces of the binary list files, built by hand: little-endian 32-bit integers and UTF-16LE
+// strings with their byte length in front (ASCII text or UTF-16).
+inline std::string I32(int32_t v) {
+    auto u = static_cast<uint32_t>(v);
+    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+}
+inline std::string W(std::u16string_view s) {
+    std::string out = I32(static_cast<int32_t>(s.size() * 2));
+    for (char16_t c : s) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+inline std::string W(std::string_view ascii) {
+    std::string out = I32(static_cast<int32_t>(ascii.size() * 2));
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+}
+
+// Bytes as upper-case hex digits, as form texts write binary data.
+inline std::string Hex(std::string_view bytes) {
+    static const char* d = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
     return out;
 }
 

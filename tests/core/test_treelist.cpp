@@ -13,22 +13,13 @@
 using namespace qavi;
 namespace fs = std::filesystem;
 
+using projtest::Hex;
+using projtest::I32;
+using projtest::W;
+
 namespace {
 
 // Hand-made file pieces, independent of the writer under test.
-std::string I32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-}
-std::string W(std::u16string_view s) {
-    std::string out = I32(static_cast<int32_t>(s.size() * 2));
-    for (char16_t c : s) {
-        out += static_cast<char>(c & 0xFF);
-        out += static_cast<char>(c >> 8);
-    }
-    return out;
-}
 std::string Node(int level, int image, int expanded, std::u16string_view text) {
     return I32(level) + I32(image) + I32(expanded) + I32(0) + W(text);
 }
@@ -58,16 +49,6 @@ std::string MakePng(int w, int h) {
     std::string out(buf, len);
     g_free(buf);
     g_object_unref(pb);
-    return out;
-}
-
-std::string Hex(std::string_view b) {
-    static const char* d = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : b) {
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "common/FileUtil.h"
 #include "viewer/FormBuilder.h"
 #include "viewer/uLoadLFM.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 
@@ -127,28 +128,6 @@ struct Shown {
     }
 };
 
-std::string Hex(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
-std::string PngBytes(int w, int h) {
-    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
-    gdk_pixbuf_fill(pb, 0xFF0000FF);
-    gchar* buf = nullptr;
-    gsize len = 0;
-    gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
-    std::string out(buf, len);
-    g_free(buf);
-    g_object_unref(pb);
-    return out;
-}
-
 }  // namespace
 
 TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
@@ -248,13 +227,13 @@ TEST(FormViewer, EveryKnownClassBuilds) {
 }
 
 TEST(FormViewer, MenusImagesAndOutsideSizes) {
-    const std::string png = PngBytes(7, 5);
+    const std::string png = projtest::Png(7, 5, 0xFF0000FF);
     std::string size(4, '\0');
     for (int i = 0; i < 4; ++i) size[static_cast<size_t>(i)] = static_cast<char>((png.size() >> (8 * i)) & 0xFF);
     const std::string data = std::string(1, 23) + "TPortableNetworkGraphic" + size + png;
     const std::string text = "object F: TF\n  Height = 200\n  Width = 300\n  Menu = MainMenu1\n"
                              "  object Image1: TImage\n    Left = 5\n    Top = 5\n    Width = 40\n"
-                             "    Height = 40\n    Picture.Data = {\n      " + Hex(data) + "\n    }\n  end\n"
+                             "    Height = 40\n    Picture.Data = {\n      " + projtest::Hex(data) + "\n    }\n  end\n"
                              "  object Grid1: TStringGrid\n    Left = 50\n    Top = 5\n    Width = 99999\n"
                              "    Height = 50\n    ColCount = 2000000000\n    RowCount = 2000000000\n  end\n"
                              "  object MainMenu1: TMainMenu\n    object MenuItem1: TMenuItem\n"

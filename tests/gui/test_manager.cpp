@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using projtest::Fixture;
+using projtest::I32;
+using projtest::W;
 
 // Answers the modal dialogs in turn; a dialog without a queued answer is cancelled.
 struct Dialogs {
@@ -422,17 +424,6 @@ TEST(Manager, ProjectFileDroppedFromTheRecentFiles) {
 
 namespace {
 
-// Hand-made list file pieces.
-std::string I32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-}
-std::string W(const std::string& ascii) {
-    std::string out = I32(static_cast<int32_t>(ascii.size() * 2));
-    for (char c : ascii) out += std::string{c, '\0'};
-    return out;
-}
 std::string ListNode(int level, int image, bool expanded, const std::string& text, const std::string* record = nullptr) {
     return I32(level) + I32(image) + I32(expanded ? 1 : 0) + I32(record ? 1 : 0) + (record ? W(*record) : "") + W(text);
 }

@@ -20,6 +20,7 @@
 #include "projects/TreeListFile.h"
 #include "shell/Application.h"
 #include "shell/Main.h"
+#include "../core/test_project_util.h"
 
 using namespace qavi;
 using namespace qavi::test;
@@ -59,19 +60,13 @@ int WaitExit(pid_t pid, int ms) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string I32(int32_t v) {
-    auto u = static_cast<uint32_t>(v);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-}
-
 }  // namespace
 
 TEST(Shutdown, SigtermWhileTheStartUpBoxIsOpenEndsItAndClosesOnce) {
     ScopedConfig cfg;
     const std::string home = cfg.File("child"), data = home + "/qavi/";
     // A damaged project list: the program starts with an error box.
-    const std::string damaged = I32(-1) + std::string(20, '\0');
+    const std::string damaged = projtest::I32(-1) + std::string(20, '\0');
     ForceDirectories(data);
     WriteText(data + "Projekte.dat", damaged);
     pid_t pid = StartQavi(home);
