@@ -397,6 +397,13 @@ const Folders& AppFolders() { return g_folders; }
 void SetAppFolders(const Folders& f) { g_folders = f; }
 const std::string& ProgramFileName() { return g_programFile; }
 
+std::string ProgramFilePath(std::string_view name) {
+    std::string inProgramDir = g_folders.ProgramDir + "/" + std::string(name);
+    if (FileExists(inProgramDir) || g_programFile.empty()) return inProgramDir;
+    std::string besideExe = ExtractFilePath(g_programFile) + std::string(name);
+    return FileExists(besideExe) ? besideExe : inProgramDir;
+}
+
 std::string IniReadString(const std::string& section, const std::string& key,
                           const std::string& def) {
     if (section.empty() || key.empty()) return {};

@@ -100,6 +100,10 @@ void SetAppFolders(const Folders& f);
 
 // The executable's own path as started (argv[0] resolved), set by InitFolders.
 const std::string& ProgramFileName();
+// A file of the program's own ("StdConvert.conv", "PeekVCL.exe", "Dummy.datres"): in ProgramDir
+// when it is there, else beside the running executable, where the build puts them.
+// Returns ProgramDir + "/" + name when neither exists.
+std::string ProgramFilePath(std::string_view name);
 
 // ---- INI access (every call opens, reads and closes the file) ----
 std::string IniReadString(const std::string& section, const std::string& key,

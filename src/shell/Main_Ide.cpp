@@ -214,7 +214,7 @@ void TMainForm::PMI_CompileClick() {
     if (!FileExists(res) && !anyRes) {
         // Without the program's dummy resource the compiler reports the missing file itself.
         try {
-            CopyFileStream(AppFolders().ProgramDir + "/Dummy.datres", res);
+            CopyFileStream(ProgramFilePath("Dummy.datres"), res);
         } catch (const std::exception&) {
         }
     }
