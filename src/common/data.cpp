@@ -17,6 +17,7 @@ std::vector<std::string> MethodHintList;
 std::vector<std::string> MethodClassList;
 std::string MethodsFile, MethodHintsFile, MethodClassFile;
 std::vector<std::string> ConvList;
+int UserConvCount = 0;
 std::string ConvSourceFW, ConvTargetFW;
 std::string ResEditorPath;
 std::string FileManagerPath;

@@ -44,7 +44,9 @@ extern std::vector<std::string> MethodHintList;
 extern std::vector<std::string> MethodClassList;
 extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
 
+// The conversion rules, user rules first; the first UserConvCount of them are user rules.
 extern std::vector<std::string> ConvList;
+extern int UserConvCount;
 extern std::string ConvSourceFW, ConvTargetFW;
 
 extern std::string ResEditorPath;    // INI key "ResEditor"

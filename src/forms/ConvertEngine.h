@@ -1,0 +1,50 @@
+// The conversion engine: applies the ordered rule list to the rows of a conversion grid
+// (rename, revalue, drop and insert properties, replace and drop objects).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/ConvertGrid.h"
+#include "forms/ConvertRules.h"
+
+namespace qavi {
+
+// Rules in priority order; the first UserCount are user rules (for the remarks).
+struct RuleSet {
+    std::vector<ConvRule> Rules;
+    int UserCount = 0;
+};
+RuleSet ParseRuleList(const std::vector<std::string>& lines, int userCount);
+// ConvList and UserConvCount as a rule set.
+RuleSet CurrentRules();
+
+// Applies rules to grid for a conversion from sourceFW to targetFW ("VCL", "FMX", "LCL");
+// minIDE is the conversion window's minimum-IDE choice.
+void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
+                      const std::string& targetFW, const RuleSet& rules);
+// The same with ConvList.
+void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
+                      const std::string& targetFW);
+
+// ---- the steps, on their own ----
+
+// Column 1 of row and of the rows two blanks deeper, up to the object's end line.
+std::vector<std::string> CollectPropertyNames(const ConvGrid& grid, int row);
+// Whether an entry, trimmed, equals name (ASCII case ignored).
+bool HasProperty(const std::vector<std::string>& names, std::string_view name);
+// The class of an object line: the first word after its first ":", or the second word of a
+// line without ":" (an unnamed object).
+std::string ObjectLineClass(std::string_view line);
+// Whether cls occurs in list as a whole word (ASCII case ignored; any occurrence counts).
+bool ClassInList(std::string_view cls, std::string_view list);
+// Applies the value rule of field 10 ("repl:old,new;old2,new2") to value v. An old text with
+// "*" (removed) is replaced anywhere, one without only where it stands as a whole word; an
+// empty old text is skipped.
+std::string ApplyValueRule(std::string_view rule, std::string v);
+// An FMX value holding ".000" read as a decimal number with "." as separator, rounded to the
+// nearest integer (halves to even); false when it is no number.
+bool RoundFmxValue(std::string_view value, std::string& integerText);
+
+}  // namespace qavi
