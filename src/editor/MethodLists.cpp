@@ -1,14 +1,60 @@
 #include "editor/MethodLists.h"
 
+#include <algorithm>
+
+#include <glib.h>
+
 #include "common/FileUtil.h"
+#include "common/TextEncoding.h"
+#include "common/data.h"
 #include "common/uCommon.h"
 
 namespace qavi {
 
-MethodLists& Methods() {
-    static MethodLists lists;
-    return lists;
+int ImportClassCount = 0;
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+MethodLoadState g_loadState;
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != npos; }
+
+std::string WithoutBlanks(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ' ') out += c;
+    return out;
 }
+
+bool IsIdentChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Lower case for the dialog's filters (any script).
+std::string Lowered(std::string_view s) {
+    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
+    std::string out = l ? l : "";
+    g_free(l);
+    return out;
+}
+
+bool LoadList(const std::string& path, std::vector<std::string>& list) {
+    if (!FileExists(path)) return false;
+    std::string text, encoding;
+    try {
+        LoadFileAsUtf8(text, path, encoding);
+    } catch (const std::exception&) {
+        g_loadState.Unreadable.push_back(path);
+        return false;
+    }
+    list = SplitLines(text);
+    return true;
+}
+
+}  // namespace
 
 void SortUnique(std::vector<std::string>& items) {
     SortNoCase(items);
@@ -19,19 +65,194 @@ void SortUnique(std::vector<std::string>& items) {
     items = std::move(out);
 }
 
+const MethodLoadState& MethodFilesState() { return g_loadState; }
+
 void LoadMethodLists(const std::string& dataDir) {
-    MethodLists& m = Methods();
     const std::string dir = IncludeSlash(dataDir);
-    m.MethodsFile = dir + "Methoden.dat";
-    m.MethodHintsFile = dir + "MethodenHints.dat";
-    m.MethodClassFile = dir + "MethodenClass.dat";
-    if (FileExists(m.MethodsFile) && FileExists(m.MethodHintsFile)) {
-        LoadStringList(m.MethodsFile, m.MethodList);
-        SortUnique(m.MethodList);
-        LoadStringList(m.MethodHintsFile, m.MethodHintList);
-        SortUnique(m.MethodHintList);
+    MethodsFile = dir + "Methoden.dat";
+    MethodHintsFile = dir + "MethodenHints.dat";
+    MethodClassFile = dir + "MethodenClass.dat";
+    g_loadState = {};
+    MethodList.clear();
+    MethodHintList.clear();
+    MethodClassList.clear();
+    const bool methods = LoadList(MethodsFile, MethodList);
+    const bool hints = LoadList(MethodHintsFile, MethodHintList);
+    SortUnique(MethodList);
+    SortUnique(MethodHintList);
+    // The routine list is the hints without blanks: rebuilt when only the hints are there.
+    if (hints && !methods && !FileExists(MethodsFile))
+        for (const std::string& h : MethodHintList) AddSortedNoDup(MethodList, WithoutBlanks(h));
+    LoadList(MethodClassFile, MethodClassList);
+}
+
+MethodDb GlobalMethodDb() { return {&MethodList, &MethodHintList, &MethodClassList}; }
+
+std::string CutRoutineHeader(std::string_view line, std::string_view keyword, const std::string* next) {
+    const std::string low = AsciiLower(line);
+    if (!Contains(low, keyword) || Contains(low, "external")) return {};
+    std::string t = Trim(line);
+    const size_t at = AsciiLower(t).find(keyword);
+    if (at == npos || Contains(std::string_view(t).substr(0, at), " ")) return {};
+    if (const size_t dot = t.find('.'); dot != npos)
+        t = Trim(CutAtCharBoundary(std::string_view(t).substr(dot + 1), 1000));
+    else
+        t = Trim(ReplaceAll(t, keyword, ""));
+    if (keyword == "function" && !Contains(t, "(") && !Contains(t, ")"))
+        if (const size_t colon = t.find(':'); colon != npos) t = t.substr(0, colon);
+    if (!Contains(t, "(") && Contains(t, ")") && next) t += Trim(*next);
+    return t;
+}
+
+bool ClosesClassBlock(std::string_view line) {
+    const std::string low = AsciiLower(line);
+    for (size_t p = low.find("end"); p != npos; p = low.find("end", p + 1)) {
+        if (p > 0 && IsIdentChar(low[p - 1])) continue;
+        size_t q = p + 3;
+        if (q < low.size() && IsIdentChar(low[q])) continue;
+        while (q < low.size() && (low[q] == ' ' || low[q] == '\t')) ++q;
+        if (q < low.size() && low[q] == ';') return true;
     }
-    if (FileExists(m.MethodClassFile)) LoadStringList(m.MethodClassFile, m.MethodClassList);
+    return false;
+}
+
+int ImportMethodLines(const std::vector<std::string>& lines, const std::string& unit, MethodDb db) {
+    const std::string tag = "[" + unit + "]";
+    int classes = 0;
+    bool inBlock = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
+        for (std::string_view keyword : {std::string_view("procedure"), std::string_view("function")}) {
+            const std::string t = CutRoutineHeader(line, keyword, next);
+            if (t.empty()) continue;
+            const std::string entry = t + tag;
+            const std::string key = AsciiLower(entry);
+            auto it = std::lower_bound(db.Hints->begin(), db.Hints->end(), key,
+                                       [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
+            if (it != db.Hints->end() && AsciiLower(*it) == key) continue;
+            db.Hints->insert(it, entry);
+            AddSortedNoDup(*db.Methods, WithoutBlanks(entry));
+        }
+        const std::string s = line + tag;
+        const std::string low = AsciiLower(s);
+        if ((Contains(low, "=class") || Contains(low, "= class")) && !Contains(low, ";") && !Contains(low, ":=") &&
+            std::find(db.Classes->begin(), db.Classes->end(), s) == db.Classes->end()) {
+            if (inBlock) db.Classes->push_back("");
+            inBlock = true;
+            ++classes;
+        }
+        if (inBlock && ClosesClassBlock(line)) {
+            inBlock = false;
+            db.Classes->push_back("end;");
+            db.Classes->push_back("");
+        }
+        if (inBlock) db.Classes->push_back(s);
+    }
+    // A block left open at the end of the file is closed, so that blocks stay apart.
+    if (inBlock) {
+        db.Classes->push_back("end;");
+        db.Classes->push_back("");
+    }
+    return classes;
+}
+
+std::string ImportOutcome::Message() const {
+    return "Zu " + std::to_string(Before) + " Methoden wurden " + std::to_string(Added) + " Methoden und " +
+           std::to_string(Classes) + " Klassen hinzugefügt";
+}
+
+ImportOutcome ImportMethodFiles(const std::vector<std::string>& files) {
+    ImportOutcome o;
+    o.Before = static_cast<int>(MethodList.size());
+    ImportClassCount = 0;
+    for (const std::string& f : files) {
+        if (!FileExists(f)) continue;
+        std::string text, encoding;
+        try {
+            LoadFileAsUtf8(text, f, encoding);
+        } catch (const std::exception&) {
+            o.Failed.push_back("Fehler beim Laden der Datei " + f);
+            continue;
+        }
+        std::string unit = ExtractFileName(f);
+        unit = unit.substr(0, unit.size() - ExtractFileExt(unit).size());
+        ImportClassCount += ImportMethodLines(SplitLines(text), unit, GlobalMethodDb());
+    }
+    o.Added = static_cast<int>(MethodList.size()) - o.Before;
+    o.Classes = ImportClassCount;
+    const std::pair<const std::string*, const std::vector<std::string>*> outputs[] = {
+        {&MethodClassFile, &MethodClassList}, {&MethodsFile, &MethodList}, {&MethodHintsFile, &MethodHintList}};
+    const auto& unreadable = g_loadState.Unreadable;
+    for (const auto& [path, list] : outputs) {
+        if (path->empty()) continue;
+        if (std::find(unreadable.begin(), unreadable.end(), *path) != unreadable.end()) {
+            o.Failed.push_back("Die Datei " + *path + " konnte beim Start nicht gelesen werden und wird nicht überschrieben.");
+            continue;
+        }
+        try {
+            WriteFileAtomic(*path, JoinLines(*list));
+        } catch (const std::exception& e) {
+            o.Failed.push_back(e.what());
+        }
+    }
+    return o;
+}
+
+std::vector<std::string> ClassHeaders(const std::vector<std::string>& classList) {
+    std::vector<std::string> out;
+    for (const std::string& line : classList) {
+        const std::string low = AsciiLower(line);
+        if (Contains(low, "=class") || Contains(low, "= class")) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> ClassMembers(const std::vector<std::string>& classList, const std::string& header) {
+    std::vector<std::string> out;
+    auto it = std::find(classList.begin(), classList.end(), header);
+    for (; it != classList.end() && !it->empty(); ++it) out.push_back(*it);
+    return out;
+}
+
+std::string ClassUnitStatus(const std::string& header) {
+    const size_t b = header.find('[');
+    if (b == npos) return {};
+    return "Unit = " + CutAtCharBoundary(std::string_view(header).substr(b), 20);
+}
+
+std::vector<std::string> FilterClassLines(const std::vector<std::string>& lines, const std::string& filter) {
+    if (filter.empty()) return lines;
+    const std::string f = Lowered(filter);
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (Contains(Lowered(line), f)) out.push_back(line);
+    return out;
+}
+
+std::string ClassLineShown(const std::string& line) { return line.substr(0, line.find('[')); }
+
+std::string MemberInsertText(const std::string& member, bool withParameters) {
+    const std::string low = AsciiLower(member);
+    std::string_view keyword;
+    if (Contains(low, "procedure")) keyword = "procedure";
+    else if (Contains(low, "function")) keyword = "function";
+    if (keyword.empty()) {
+        const size_t colon = member.find(':');
+        return colon == npos ? std::string() : Trim(std::string_view(member).substr(0, colon));
+    }
+    const size_t at = low.find(keyword) + keyword.size();
+    std::string rest = Trim(CutAtCharBoundary(std::string_view(member).substr(at), 1000));
+    if (withParameters) {
+        // Without the unit marker at its end.
+        if (!rest.empty() && rest.back() == ']')
+            if (const size_t b = rest.rfind('['); b != npos) rest.erase(b);
+        return rest;
+    }
+    // Cut at the bracket; a routine without parameters at the first blank, ";", ":" or "[".
+    size_t cut = rest.find('(');
+    if (cut == npos) cut = rest.find_first_of(" ;:[");
+    return " " + Trim(std::string_view(rest).substr(0, cut == npos ? rest.size() : cut)) + "(";
 }
 
 }  // namespace qavi

@@ -116,6 +116,11 @@ public:
     void AdvMemo1KeyUp(guint keyval, guint state);
     // The caret on line index + 1 of the code editor, that line at the top.
     void JumpToLine(int index);
+    // The same with the caret in the first column (childSource_Methods.cpp).
+    void JumpToLineStart(int index);
+    // The method database: the class-member dialog and the import dialog.
+    void bnFindClassClick();
+    void ZurDatenbankhinzufgen1Click();
     bool FindPopupShown() const { return pnFind.get_visible(); }
     // The go-to-routine dialog, until it is built: answers here; true = OK.
     static std::function<bool(GotoProcRequest&)>& GotoProcDialogHook();

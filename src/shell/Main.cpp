@@ -69,6 +69,7 @@ TMainForm::TMainForm(std::vector<std::string> args)
     Timer1.SetInterval(500);
     Timer1.OnTimer = [this] { Timer1Timer(); };
     ConnectPageCommands();
+    ConnectFindAll();
     FormCreate();
 }
 

@@ -27,6 +27,7 @@
 #include <gtkmm/window.h>
 
 #include "common/Programs.h"
+#include "editor/FindAll.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
@@ -151,6 +152,12 @@ public:
     // A page goes: the bar goes back onto the main window, hidden, when it was on that page.
     void PutFindBarBack(Tchild_Source* child);
     int SearchMode = 0;  // 1 search in the editor, 2 hit list
+
+    // ---- search in project files, method database (Main_FindAll.cpp) ----
+    void ConnectFindAll();
+    void SucheinallenProjektdateien1Click();
+    std::unique_ptr<FindAllHost> FFindAllHost;
+    std::unique_ptr<TF_FindAll> F_FindAll;  // created the first time it is needed
 
     // ---- manager tool bar (Main_Manager.cpp) ----
     void CreateManager();

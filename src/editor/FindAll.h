@@ -1,0 +1,89 @@
+// TF_FindAll: the window of the search in all Pascal files of the open project. Created once,
+// hidden when closed, shown again on each call. The files are read and matched on worker
+// threads; the result tree is filled once, when the search is done.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glibmm/dispatcher.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxentrytext.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treestore.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/window.h>
+
+#include "editor/FindAllHost.h"
+#include "editor/FindAllSearch.h"
+
+namespace qavi {
+
+class TF_FindAll : public Gtk::Window {
+public:
+    static constexpr int FormWidth = 815;
+    static constexpr int FormHeight = 467;
+    // "Minimieren", "Offen halten", "Schließen"
+    enum AfterJump { sMinimize = 0, sKeepOpen = 1, sClose = 2 };
+
+    explicit TF_FindAll(FindAllHost* host = nullptr);
+    ~TF_FindAll() override;
+
+    // Shows the window (restored when minimised) with the term in cbFind, in front.
+    void ShowWithTerm(const std::string& term);
+    void bnStartSearchClick();
+    void TVFindDblClick();
+    void Suchergebnisentfernen1Click();
+    void bnCancelClick() { hide(); }
+
+    bool Searching() const { return search_.Running(); }
+    // Handles events until the running search has filled the tree (tests, benchmark).
+    void WaitForSearch();
+    bool Minimized() const { return iconified_; }
+
+    Gtk::VBox Root;
+    Gtk::HBox TopRow, OptionRow, BottomRow;
+    Gtk::Label lbSearch{"Suche nach:"}, lbResult{"Ergebnis:"}, lbAfter{"Nach Auswahl:"};
+    Gtk::ComboBoxEntryText cbFind;
+    Gtk::CheckButton cbCheckUpperSize{"Groß- / Kleinschreibung berücksichtigen"};
+    Gtk::CheckButton cbWholeWords{"Nur ganze Wörter"};
+    Gtk::Button bnStartSearch, bnOk, bnCancel;
+    Gtk::ScrolledWindow TVFindScroll;
+    Gtk::TreeView TVFind;
+    Gtk::Menu popTree;
+    Gtk::MenuItem Suchergebnisentfernen1{"Suchergebnis entfernen"};
+    Gtk::ComboBoxText cbSel;
+    Gtk::Label lbFound{"-"};
+
+    struct Columns : Gtk::TreeModelColumnRecord {
+        Gtk::TreeModelColumn<Glib::ustring> text;
+        Gtk::TreeModelColumn<int> line;            // 0-based line of a hit node, -1 for a file
+        Gtk::TreeModelColumn<std::string> path;    // full name of the file (hidden)
+        Columns() { add(text), add(line), add(path); }
+    };
+    Columns Cols;
+    Glib::RefPtr<Gtk::TreeStore> Store;
+
+protected:
+    bool on_delete_event(GdkEventAny* event) override;
+    bool on_window_state_event(GdkEventWindowState* event) override;
+
+private:
+    void SearchDone();
+    bool ShowProgress();
+    void FillTree(const std::vector<FileResult>& results);
+
+    FindAllHost* host_;
+    ProjectSearch search_;
+    Glib::Dispatcher done_;
+    sigc::connection progress_;
+    gint64 started_ = 0;
+    bool iconified_ = false;
+};
+
+}  // namespace qavi

@@ -1,0 +1,130 @@
+// Search in the project's Pascal files: which files are searched, how a line matches, the
+// result of each file and the texts of the result tree. Files are read and matched on worker
+// threads; nothing here touches a window.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace qavi {
+
+// A project entry's file is searched when its extension, ASCII-lowered, occurs in
+// ".pas.dpr.lpr.inc" (so ".in" and ".p" too); an empty extension never.
+bool IsSearchedFile(std::string_view fileName);
+// The expanded names of the entries that are searched, in list order.
+std::vector<std::string> SearchedFiles(const std::vector<std::string>& entries,
+                                       const std::function<std::string(const std::string&)>& expand);
+
+struct FindAllOptions {
+    bool MatchCase = false;   // "Groß- / Kleinschreibung berücksichtigen"
+    bool WholeWords = false;  // "Nur ganze Wörter"
+};
+
+// Letters that may not touch a whole-word hit: ASCII letters and the accented letters
+// üäöÖÄÜßéíúáóèìùàòâêôîûÂÊÔÎÛñÑçÇ (digits and "_" do not count).
+bool IsWordLetter(char32_t c);
+// The case folding of the search: ASCII letters, and other characters whose lower case is
+// not ASCII and has as many UTF-8 bytes. Byte offsets of a folded text stay those of the text.
+char32_t FoldChar(char32_t c);
+
+// One search term under the options. Texts are UTF-8; no copy of them is lowered: the
+// comparison folds as it goes.
+class TermMatcher {
+public:
+    TermMatcher(std::string_view term, FindAllOptions options);
+    // An empty term, or one holding a line break, finds nothing.
+    bool FindsNothing() const { return nothing_; }
+    // Only ASCII characters in the term: a hit is then found in any ASCII-based encoding.
+    bool AsciiTerm() const { return ascii_; }
+    // Byte offset of the next hit at or after from (npos: none). The whole-word rule tries
+    // every occurrence, not only the first. The hit is term.size() bytes long.
+    size_t Find(std::string_view text, size_t from = 0) const;
+    // The same without the whole-word rule (a quick test of raw file bytes).
+    size_t FindAny(std::string_view text, size_t from = 0) const;
+    bool LineMatches(std::string_view line) const { return Find(line) != std::string_view::npos; }
+
+private:
+    size_t FindCandidate(std::string_view text, size_t from) const;
+    size_t FindFoldedSlow(std::string_view text, size_t from) const;
+    bool WordBounded(std::string_view text, size_t pos) const;
+
+    std::string term_;     // folded unless MatchCase
+    FindAllOptions options_;
+    bool nothing_ = false;
+    bool ascii_ = true;
+    unsigned char shift_[256] = {};  // Horspool shifts of the ASCII-folded search
+};
+
+struct LineHit {
+    int Index = 0;     // 0-based
+    std::string Text;  // the line as loaded (valid UTF-8), untrimmed
+};
+
+struct FileResult {
+    std::string File;           // full name
+    std::vector<LineHit> Hits;  // one per matching line, in line order
+    bool Failed = false;        // the file exists but could not be read
+};
+
+// Reads one file through the text loader's rules and collects its matching lines. buffer is
+// reused between calls. A file that is not an existing regular file gives no hits and no
+// failure.
+FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer);
+
+// The result tree: "<full name> (<n>)" and "<name>(<0-based line>): <line>".
+std::string FileNodeText(const FileResult& r);
+std::string LineNodeText(const std::string& fileName, const LineHit& h);
+int TotalHits(const std::vector<FileResult>& results);
+// The message for the files that could not be read: one line "Fehler beim Laden der Datei "
+// + name each (at most 20, then how many more); "" when none failed.
+std::string LoadErrorText(const std::vector<FileResult>& results);
+
+// Worker threads for the search: min(hardware threads, 8), at least 1.
+unsigned SearchThreadCount();
+
+// One search over many files on worker threads. Results come in file order; only files with
+// hits or a failure are kept.
+class ProjectSearch {
+public:
+    ProjectSearch() = default;
+    ~ProjectSearch();  // stops the workers and waits for them
+    ProjectSearch(const ProjectSearch&) = delete;
+    ProjectSearch& operator=(const ProjectSearch&) = delete;
+
+    // False (nothing started) while a search runs. onDone runs once on a worker thread when
+    // the last file is done (at once, on this thread, when there is nothing to search).
+    bool Start(std::vector<std::string> files, const std::string& term, FindAllOptions options,
+               unsigned threads, std::function<void()> onDone = {});
+    bool Running() const { return running_; }
+    size_t FileCount() const { return files_.size(); }
+    size_t FilesDone() const { return done_.load(); }
+    // Waits for the workers, then hands over the results (empty when nothing ran).
+    std::vector<FileResult> Finish();
+    void Cancel() { cancel_ = true; }
+
+private:
+    void Work();
+
+    std::vector<std::string> files_;
+    std::unique_ptr<TermMatcher> matcher_;
+    std::vector<FileResult> results_;
+    std::vector<std::thread> workers_;
+    std::atomic<size_t> next_{0}, done_{0};
+    std::atomic<unsigned> active_{0};
+    std::atomic<bool> cancel_{false};
+    bool running_ = false;
+    std::function<void()> onDone_;
+};
+
+// The whole search at once (tests, benchmark).
+std::vector<FileResult> SearchFiles(const std::vector<std::string>& files, const std::string& term,
+                                    FindAllOptions options, unsigned threads = 1);
+
+}  // namespace qavi

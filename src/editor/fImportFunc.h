@@ -1,0 +1,61 @@
+// Tf_IMportFunc: chooses Pascal source files and imports their routines and classes into the
+// method database.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
+
+#include "editor/MethodLists.h"
+#include "platform/widgets/ListBox.h"
+
+namespace qavi {
+
+// What the open dialog Od1 is asked and answers.
+struct ImportOpenRequest {
+    std::string Title;
+    std::string Filter;                // "Name|*.a;*.b|Name|*.*"
+    std::string InitialDir;            // "" when none; the folder the next choice starts in afterwards
+    std::vector<std::string> Files;    // the chosen files
+};
+
+class Tf_IMportFunc : public Gtk::Dialog {
+public:
+    static constexpr const char* OpenFilter =
+        "Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|*.txt;*.rtf|Programmdateien (*.pas;*.dpr)|*.pas;*.dpr";
+
+    explicit Tf_IMportFunc(Gtk::Window* owner);
+    ~Tf_IMportFunc() override;
+
+    void FormCreate();
+    void FormCloseQuery();
+    void SpeedButton1Click();
+    // The import; the dialog then ends with OK.
+    void bnOkClick();
+    const ImportOutcome& Outcome() const { return outcome_; }
+
+    // Tests answer the open dialog here; true = confirmed.
+    static std::function<bool(ImportOpenRequest&)>& OpenDialogHook();
+
+    Gtk::VBox Body;
+    Gtk::HBox FileRow;
+    Gtk::Label Label1{"Quelldatei:"};
+    TListBox lbFiles;
+    Gtk::Button SpeedButton1{"Hinzufügen"};
+    Gtk::Label Label2;
+    Gtk::Button bnOk{"Starten"}, BitBtn2{"Abbbrechen"};
+
+private:
+    bool ExecuteOpenDialog(ImportOpenRequest& r);
+    ImportOutcome outcome_;
+};
+
+// "Zur Datenbank hinzufügen": the dialog, shown modally. True when the import ran.
+bool RunImportDialog(Gtk::Window* owner);
+
+}  // namespace qavi

@@ -1,0 +1,201 @@
+// The search in project files: file selection, the option rules, results and node texts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "common/TextEncoding.h"
+#include "editor/FindAllSearch.h"
+#include "../plain_user.h"
+#include "test_project_util.h"
+
+using namespace qavi;
+using projtest::TempDir;
+
+namespace {
+
+std::vector<int> HitLines(const std::string& path, const std::string& term, FindAllOptions o) {
+    std::string buffer;
+    std::vector<int> out;
+    for (const LineHit& h : SearchFile(path, TermMatcher(term, o), buffer).Hits) out.push_back(h.Index);
+    return out;
+}
+
+}  // namespace
+
+TEST(FindAllSearch, ExtensionRule) {
+    struct Case {
+        const char* name;
+        bool searched;
+    } cases[] = {
+        {"u.pas", true},   {"p.dpr", true},   {"p.lpr", true},  {"x.inc", true},  {"U.PAS", true},
+        {"x.in", true},    {"x.p", true},     {"x.", true},     {"y.pp", false},  {"p.dproj", false},
+        {"u.dfm", false},  {"noext", false},  {"a.pas/b", false}, {"dir.pas/u.lfm", false},
+        {"x.as", false},   {".pas", true},    {"x.c", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSearchedFile(c.name), c.searched) << c.name;
+    // The project list in order, expanded; the others dropped.
+    const std::vector<std::string> entries = {"p.dpr", "p.dproj", "x.in", "y.pp", "gone.pas", "u.inc"};
+    EXPECT_EQ(SearchedFiles(entries, [](const std::string& e) { return "/p/" + e; }),
+              (std::vector<std::string>{"/p/p.dpr", "/p/x.in", "/p/gone.pas", "/p/u.inc"}));
+}
+
+TEST(FindAllSearch, OptionRulesOnLines) {
+    struct Case {
+        const char* line;
+        const char* term;
+        bool matchCase, words;
+        bool hit;
+    } cases[] = {
+        // neither box: folded substring
+        {"  Begin", "begin", false, false, true},
+        {"BEGINNING", "begin", false, false, true},
+        {"x := Größe;", "GRÖSSE", false, false, false},
+        {"x := GRÖSSE;", "größe", false, false, false},  // ß has no one-byte upper case here
+        {"x := ÄRGER;", "ärger", false, false, true},
+        {"x := Ärger;", "ÄRGER", false, false, true},
+        // case only
+        {"  Begin", "begin", true, false, false},
+        {"  begin", "begin", true, false, true},
+        {"Ärger", "ärger", true, false, false},
+        // words only: letters on either side stop a hit, digits and "_" do not
+        {"beginX", "begin", false, true, false},
+        {"x := beginX; begin", "begin", false, true, true},  // a later occurrence counts
+        {"x := beginX; beginY", "begin", false, true, false},
+        {"begin1", "begin", false, true, true},
+        {"_begin_", "begin", false, true, true},
+        {"übegin", "begin", false, true, false},
+        {"begin·", "begin", false, true, true},
+        {"  Begin", "begin", false, true, true},
+        // both: the case box is honoured
+        {"  Begin", "begin", true, true, false},
+        {"Begin begin", "begin", true, true, true},
+        {"beginX begin", "begin", true, true, true},
+        // nothing to find
+        {"anything", "", false, false, false},
+        {"a\nb", "a\nb", false, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TermMatcher(c.term, {c.matchCase, c.words}).LineMatches(c.line), c.hit)
+            << c.line << " / " << c.term << " case " << c.matchCase << " words " << c.words;
+}
+
+TEST(FindAllSearch, HorspoolFindsEveryOffset) {
+    // Hits at the very start and end, overlapping candidates, one-character terms.
+    const TermMatcher m("aab", {});
+    EXPECT_EQ(m.Find("aaab"), 1u);
+    EXPECT_EQ(m.Find("AAB"), 0u);
+    EXPECT_EQ(m.Find("xxaAb"), 2u);
+    EXPECT_EQ(m.Find("aa"), std::string_view::npos);
+    EXPECT_EQ(TermMatcher("Q", {}).Find("abcq"), 3u);
+    EXPECT_EQ(TermMatcher("q", {true, false}).Find("abcQq"), 4u);
+    std::string big(5000, 'x');
+    big += "Needle";
+    EXPECT_EQ(TermMatcher("nEEDLE", {}).Find(big), 5000u);
+    EXPECT_EQ(TermMatcher("needle", {}).Find(big, 5001), std::string_view::npos);
+}
+
+TEST(FindAllSearch, FileHitsLinesAndNodeTexts) {
+    TempDir d;
+    std::string text;
+    for (int i = 1; i <= 12; ++i)
+        text += i == 3 ? "  begin x begin\n" : i == 10 ? "begin\n" : "line " + std::to_string(i) + "\n";
+    const std::string a = d.Write("a.pas", text);
+    std::string buffer;
+    const FileResult r = SearchFile(a, TermMatcher("begin", {}), buffer);
+    ASSERT_EQ(r.Hits.size(), 2u);  // the line with two hits gives one node
+    EXPECT_EQ(FileNodeText(r), a + " (2)");
+    EXPECT_EQ(LineNodeText(a, r.Hits[0]), "a.pas(2):   begin x begin");
+    EXPECT_EQ(LineNodeText(a, r.Hits[1]), "a.pas(9): begin");
+    EXPECT_FALSE(r.Failed);
+
+    // CR LF, lone CR and a last line without break count lines alike.
+    const std::string b = d.Write("b.pas", "x\r\nfind\rx\r\n\r\nfind");
+    EXPECT_EQ(HitLines(b, "find", {}), (std::vector<int>{1, 4}));
+    EXPECT_EQ(SearchFile(b, TermMatcher("find", {}), buffer).Hits[1].Text, "find");
+}
+
+TEST(FindAllSearch, EncodingsAreSearchedAsText) {
+    TempDir d;
+    // Code page 1252 bytes of "Größe" and "Übersicht"; the hit line is shown as UTF-8.
+    const std::string ansi = d.Write("ansi.pas", "const\r\n  Gr\xf6\xdf" "e = 1; // \xdc" "bersicht\r\n");
+    EXPECT_EQ(HitLines(ansi, "Größe", {}), (std::vector<int>{1}));
+    EXPECT_EQ(HitLines(ansi, "übersicht", {}), (std::vector<int>{1}));
+    EXPECT_EQ(HitLines(ansi, "größe", {true, false}), (std::vector<int>{}));
+    std::string buffer;
+    EXPECT_EQ(SearchFile(ansi, TermMatcher("gr", {}), buffer).Hits.at(0).Text, "  Größe = 1; // Übersicht");
+    // An ASCII term next to a 1252 letter: the letter counts for the word rule.
+    const std::string word = d.Write("w.pas", "x\xfc" "begin; begin\xe9\n");
+    EXPECT_EQ(HitLines(word, "begin", {false, true}), (std::vector<int>{}));
+    EXPECT_EQ(HitLines(word, "begin", {false, false}), (std::vector<int>{0}));
+
+    // UTF-16 with its mark.
+    const std::string utf16 = d / "wide.inc";
+    SaveTextWithEncoding(utf16, "unit W;\nvar Größe: Integer;\n", kEncUcs2Le);
+    EXPECT_EQ(HitLines(utf16, "GRÖßE", {}), (std::vector<int>{1}));
+    EXPECT_EQ(HitLines(utf16, "var", {false, true}), (std::vector<int>{1}));
+    SaveTextWithEncoding(utf16, "x\nbegin\n", kEncUcs2Be);
+    EXPECT_EQ(HitLines(utf16, "BEGIN", {}), (std::vector<int>{1}));
+}
+
+TEST(FindAllSearch, ManyFilesInListOrderMissingAndFailedFiles) {
+    TempDir d;
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(d.Write("u" + std::to_string(i) + ".pas", i % 3 == 0 ? "x\nFoo;\nfoo foo\n" : "bar\n"));
+    files.insert(files.begin() + 5, d / "gone.pas");  // missing: skipped without a word
+    std::filesystem::create_directories(d / "dir.pas");
+    files.push_back(d / "dir.pas");  // a folder is no file
+    for (unsigned threads : {1u, 3u, 8u}) {
+        const std::vector<FileResult> r = SearchFiles(files, "foo", {}, threads);
+        ASSERT_EQ(r.size(), 14u) << threads;
+        for (size_t i = 0; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].File, d / ("u" + std::to_string(3 * i) + ".pas"));
+            EXPECT_EQ(r[i].Hits.size(), 2u);
+        }
+        EXPECT_EQ(TotalHits(r), 28);
+        EXPECT_EQ(LoadErrorText(r), "");
+    }
+    EXPECT_TRUE(SearchFiles({}, "foo", {}, 4).empty());
+    EXPECT_TRUE(SearchFiles(files, "", {}, 4).empty());
+
+    // A file that cannot be read is reported once and the others are still searched.
+    ::chmod(d.path.c_str(), 0755);
+    const std::string locked = d.Write("locked.pas", "foo\n");
+    ::chmod(locked.c_str(), 0);
+    const std::string after = d.Write("z.pas", "foo\n");
+    const plainuser::Outcome o = plainuser::Run([&]() -> std::string {
+        const std::vector<FileResult> r = SearchFiles({locked, after}, "foo", {}, 2);
+        if (r.size() != 2 || !r[0].Failed || r[1].Hits.size() != 1) return "wrong results";
+        if (LoadErrorText(r) != "Fehler beim Laden der Datei " + locked) return LoadErrorText(r);
+        return "";
+    });
+    if (!o.ran) GTEST_SKIP() << "no plain user here";
+    EXPECT_EQ(o.failure, "");
+}
+
+TEST(FindAllSearch, ErrorTextIsCapped) {
+    std::vector<FileResult> r(25);
+    for (size_t i = 0; i < r.size(); ++i) r[i] = {"/f" + std::to_string(i), {}, true};
+    const std::string t = LoadErrorText(r);
+    EXPECT_EQ(t.rfind("Fehler beim Laden der Datei /f0\n", 0), 0u);
+    EXPECT_NE(t.find("Fehler beim Laden der Datei /f19\n... und 5 weitere"), std::string::npos);
+}
+
+TEST(FindAllSearch, ASecondStartWaitsForTheFirst) {
+    TempDir d;
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i) files.push_back(d.Write("u" + std::to_string(i) + ".pas", "foo\n"));
+    ProjectSearch s;
+    std::atomic<int> ends{0};
+    ASSERT_TRUE(s.Start(files, "foo", {}, 4, [&] { ++ends; }));
+    EXPECT_TRUE(s.Running());
+    EXPECT_FALSE(s.Start(files, "bar", {}, 4));
+    const std::vector<FileResult> r = s.Finish();
+    EXPECT_EQ(r.size(), 200u);
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(s.FilesDone(), 200u);
+    EXPECT_FALSE(s.Running());
+    EXPECT_TRUE(s.Start({}, "bar", {}, 4, [&] { ++ends; }));  // nothing to do: ends at once
+    EXPECT_EQ(ends.load(), 2);
+    EXPECT_TRUE(s.Finish().empty());
+}

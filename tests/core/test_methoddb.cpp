@@ -1,0 +1,247 @@
+// The method database: cutting rules, class blocks, the import of files and what the
+// class-member dialog shows and inserts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "common/FileUtil.h"
+#include "common/data.h"
+#include "editor/MethodLists.h"
+#include "../plain_user.h"
+#include "test_project_util.h"
+
+using namespace qavi;
+using projtest::ReadText;
+using projtest::TempDir;
+
+namespace {
+
+const char* const kUnit1 =
+    "unit Unit1;\n"
+    "interface\n"
+    "type\n"
+    "  TForm1 = class(TForm)\n"
+    "    procedure Button1Click(Sender: TObject);\n"
+    "  end;\n"
+    "implementation\n"
+    "procedure TForm1.Button1Click(Sender: TObject);\n"
+    "begin end;\n"
+    "function GetCount: Integer;\n"
+    "begin end;\n"
+    "function TList.GetCount: Integer;\n"
+    "begin end;\n"
+    "procedure Foo; external 'lib';\n"
+    "class procedure TFoo.Bar;\n"
+    "end.\n";
+
+// A data folder of its own with empty lists.
+class MethodDbTest : public ::testing::Test {
+protected:
+    TempDir d;
+    void SetUp() override { LoadMethodLists(d.str()); }
+    void TearDown() override {
+        MethodList.clear();
+        MethodHintList.clear();
+        MethodClassList.clear();
+    }
+};
+
+}  // namespace
+
+TEST(MethodCutting, HeaderLines) {
+    const std::string next = "  B: Integer);";
+    struct Case {
+        const char* line;
+        const char* keyword;
+        const char* cut;
+    } cases[] = {
+        {"procedure TForm1.Button1Click(Sender: TObject);", "procedure", "Button1Click(Sender: TObject);"},
+        {"function GetCount: Integer;", "function", "GetCount"},
+        {"function TList.GetCount: Integer;", "function", "GetCount"},
+        {"procedure Foo; external 'lib';", "procedure", ""},
+        {"class procedure TFoo.Bar;", "procedure", ""},
+        {"  procedure   Paint;  ", "procedure", "Paint;"},
+        {"Procedure Foo;", "procedure", "Procedure Foo;"},      // only the exact-case keyword is cut out
+        {"procedure Two(A: Integer;", "procedure", "Two(A: Integer;"},
+        {"procedure Broken A: Integer);", "procedure", "Broken A: Integer);B: Integer);"},  // ")" without "("
+        {"x := 1;", "procedure", ""},
+        {"// procedure in a comment", "procedure", ""},  // "// " holds a blank
+    };
+    for (const Case& c : cases) EXPECT_EQ(CutRoutineHeader(c.line, c.keyword, &next), c.cut) << c.line;
+    EXPECT_EQ(CutRoutineHeader("procedure Broken A);", "procedure", nullptr), "Broken A);");
+}
+
+TEST(MethodCutting, BlockEnd) {
+    struct Case {
+        const char* line;
+        bool closes;
+    } cases[] = {
+        {"  end;", true},        {"end ;", true},  {"END;", true}, {"    procedure Append;", false},
+        {"    procedure Send;", false}, {"  end", false}, {"x := 1; end;", true}, {"endless;", false},
+        {"  // weekend;", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClosesClassBlock(c.line), c.closes) << c.line;
+}
+
+TEST_F(MethodDbTest, ImportRoundTripAndReimport) {
+    const std::string unit = d.Write("src/Unit1.pas", kUnit1);
+    ImportOutcome o = ImportMethodFiles({unit});
+    EXPECT_EQ(o.Message(), "Zu 0 Methoden wurden 2 Methoden und 1 Klassen hinzugefügt");
+    EXPECT_TRUE(o.Failed.empty());
+    EXPECT_EQ(ReadText(MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(ReadText(MethodHintsFile), "Button1Click(Sender: TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(ReadText(MethodClassFile),
+              "  TForm1 = class(TForm)[Unit1]\n    procedure Button1Click(Sender: TObject);[Unit1]\nend;\n\n");
+    EXPECT_EQ(ImportClassCount, 1);
+
+    // The same unit again: nothing added, files unchanged.
+    const std::string before = ReadText(MethodsFile) + ReadText(MethodHintsFile) + ReadText(MethodClassFile);
+    o = ImportMethodFiles({unit});
+    EXPECT_EQ(o.Message(), "Zu 2 Methoden wurden 0 Methoden und 0 Klassen hinzugefügt");
+    EXPECT_EQ(ReadText(MethodsFile) + ReadText(MethodHintsFile) + ReadText(MethodClassFile), before);
+
+    // What was written is what loads again.
+    const std::vector<std::string> m = MethodList, h = MethodHintList, c = MethodClassList;
+    LoadMethodLists(d.str());
+    EXPECT_EQ(MethodList, m);
+    EXPECT_EQ(MethodHintList, h);
+    EXPECT_EQ(MethodClassList, c);
+}
+
+TEST_F(MethodDbTest, ClassBlocks) {
+    const std::string a = d.Write("A.pas",
+                                  "type\n"
+                                  "  TBar = class;\n"          // forward: no block
+                                  "  TRef = class of TBar;\n"  // no block
+                                  "  TList = class(TObject)\n"
+                                  "    procedure Append;\n"    // does not close the block
+                                  "    FItems: TArray;\n"
+                                  "  TInner = class\n"          // a header inside an open block
+                                  "    procedure Send;\n"
+                                  "  end;\n"
+                                  "  TOpen = class(TObject)\n"
+                                  "    X: Integer;\n");         // open at the end of the file
+    const std::string b = d.Write("B.pas", "  TOther = class(TPersistent)\n  end;\n");
+    const ImportOutcome o = ImportMethodFiles({a, d / "missing.pas", b});
+    EXPECT_EQ(o.Classes, 4);
+    EXPECT_TRUE(o.Failed.empty());  // a missing file is skipped without a word
+    EXPECT_EQ(MethodClassList, (std::vector<std::string>{
+                                   "  TList = class(TObject)[A]", "    procedure Append;[A]", "    FItems: TArray;[A]",
+                                   "", "  TInner = class[A]", "    procedure Send;[A]", "end;", "",
+                                   "  TOpen = class(TObject)[A]", "    X: Integer;[A]", "end;", "",
+                                   "  TOther = class(TPersistent)[B]", "end;", ""}));
+    EXPECT_EQ(ClassHeaders(MethodClassList),
+              (std::vector<std::string>{"  TList = class(TObject)[A]", "  TInner = class[A]",
+                                        "  TOpen = class(TObject)[A]", "  TOther = class(TPersistent)[B]"}));
+    EXPECT_EQ(ClassMembers(MethodClassList, "  TInner = class[A]"),
+              (std::vector<std::string>{"  TInner = class[A]", "    procedure Send;[A]", "end;"}));
+    EXPECT_TRUE(ClassMembers(MethodClassList, "  TNone = class[A]").empty());
+    EXPECT_EQ(FilterClassLines(ClassHeaders(MethodClassList), "[a]").size(), 3u);
+    EXPECT_EQ(FilterClassLines(ClassHeaders(MethodClassList), "zzz").size(), 0u);
+}
+
+TEST_F(MethodDbTest, AFailingFileIsReportedAndTheRestGoesOn) {
+    ::chmod(d.path.c_str(), 0777);  // the plain user writes the lists here
+    const std::string a = d.Write("A.pas", "procedure One;\n");
+    const std::string bad = d.Write("Bad.pas", "procedure Two;\n");
+    const std::string c = d.Write("C.pas", "  TC = class\n  end;\nprocedure Three;\n");
+    ::chmod(bad.c_str(), 0);
+    const plainuser::Outcome out = plainuser::Run([&]() -> std::string {
+        const ImportOutcome o = ImportMethodFiles({a, bad, c});
+        if (o.Message() != "Zu 0 Methoden wurden 2 Methoden und 1 Klassen hinzugefügt") return o.Message();
+        if (o.Failed != std::vector<std::string>{"Fehler beim Laden der Datei " + bad}) return "failed list";
+        if (ReadText(MethodsFile) != "One;[A]\nThree;[C]\n") return "Methoden.dat: " + ReadText(MethodsFile);
+        if (ReadText(MethodClassFile) != "  TC = class[C]\nend;\n\n") return "class file";
+        return "";
+    });
+    if (!out.ran) GTEST_SKIP() << "no plain user here";
+    EXPECT_EQ(out.failure, "");
+}
+
+TEST(MethodFiles, OnlyOneRoutineFilePresent) {
+    {
+        // The hints alone: loaded, and the routine list built from them.
+        TempDir d;
+        d.Write("MethodenHints.dat", "GetCount[U]\nAdd(Item: Pointer);[U]\n");
+        LoadMethodLists(d.str());
+        EXPECT_EQ(MethodHintList, (std::vector<std::string>{"Add(Item: Pointer);[U]", "GetCount[U]"}));
+        EXPECT_EQ(MethodList, (std::vector<std::string>{"Add(Item:Pointer);[U]", "GetCount[U]"}));
+        const std::string n = d.Write("N.pas", "procedure New;\n");
+        EXPECT_EQ(ImportMethodFiles({n}).Message(), "Zu 2 Methoden wurden 1 Methoden und 0 Klassen hinzugefügt");
+        EXPECT_EQ(ReadText(d / "MethodenHints.dat"), "Add(Item: Pointer);[U]\nGetCount[U]\nNew;[N]\n");
+        EXPECT_EQ(ReadText(d / "Methoden.dat"), "Add(Item:Pointer);[U]\nGetCount[U]\nNew;[N]\n");
+    }
+    {
+        // "Methoden.dat" alone: loaded and kept; the hints start empty.
+        TempDir d;
+        d.Write("Methoden.dat", "Old[U]\n");
+        LoadMethodLists(d.str());
+        EXPECT_EQ(MethodList, (std::vector<std::string>{"Old[U]"}));
+        EXPECT_TRUE(MethodHintList.empty());
+        const std::string n = d.Write("N.pas", "procedure New;\n");
+        ImportMethodFiles({n});
+        EXPECT_EQ(ReadText(d / "Methoden.dat"), "New;[N]\nOld[U]\n");
+        EXPECT_EQ(ReadText(d / "MethodenHints.dat"), "New;[N]\n");
+    }
+    {
+        // Sorted without regard to case, duplicates dropped, on loading too.
+        TempDir d;
+        d.Write("Methoden.dat", "b[U]\nA[U]\na[u]\n");
+        d.Write("MethodenHints.dat", "b[U]\nA[U]\n");
+        LoadMethodLists(d.str());
+        EXPECT_EQ(MethodList, (std::vector<std::string>{"A[U]", "b[U]"}));
+    }
+    MethodList.clear();
+    MethodHintList.clear();
+    MethodClassList.clear();
+}
+
+TEST(MethodFiles, AnUnreadableFileIsNotWrittenOver) {
+    TempDir d;
+    ::chmod(d.path.c_str(), 0777);
+    d.Write("Methoden.dat", "Keep[U]\n");
+    d.Write("MethodenHints.dat", "Keep[U]\n");
+    ::chmod((d / "Methoden.dat").c_str(), 0);
+    ::chmod((d / "MethodenHints.dat").c_str(), 0666);
+    const std::string n = d.Write("N.pas", "procedure New;\n");
+    const plainuser::Outcome out = plainuser::Run([&]() -> std::string {
+        LoadMethodLists(d.str());
+        const ImportOutcome o = ImportMethodFiles({n});
+        if (o.Failed.size() != 1 || o.Failed[0].find(d / "Methoden.dat") == std::string::npos) return "no report";
+        if (ReadText(d / "MethodenHints.dat") != "Keep[U]\nNew;[N]\n") return "hints";
+        return "";
+    });
+    if (!out.ran) GTEST_SKIP() << "no plain user here";
+    EXPECT_EQ(out.failure, "");
+    ::chmod((d / "Methoden.dat").c_str(), 0644);
+    EXPECT_EQ(ReadText(d / "Methoden.dat"), "Keep[U]\n");
+}
+
+TEST(ClassMemberDialog, InsertTextsAndShownRows) {
+    struct Case {
+        const char* member;
+        bool withPara;
+        const char* text;
+    } cases[] = {
+        {"    procedure Add(Item: Pointer);[Unit1]", false, " Add("},
+        {"    procedure Add(Item: Pointer);[Unit1]", true, "Add(Item: Pointer);"},
+        {"    function Count: Integer;[Unit1]", false, " Count("},  // cut at ":" too
+        {"    function Count: Integer;[Unit1]", true, "Count: Integer;"},
+        {"    procedure Clear;[Unit1]", false, " Clear("},             // cut at ";" too
+        {"    procedure Run(F: TFunction);[U]", false, " Run("},      // both words: procedure wins
+        {"    FItems: TList;[Unit1]", false, "FItems"},
+        {"    FItems: TList;[Unit1]", true, "FItems"},
+        {"  TForm1 = class(TForm)[Unit1]", false, ""},
+        {"end;", false, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MemberInsertText(c.member, c.withPara), c.text) << c.member;
+    EXPECT_EQ(ClassLineShown("  TForm1 = class(TForm)[Unit1]"), "  TForm1 = class(TForm)");
+    EXPECT_EQ(ClassLineShown("end;"), "end;");
+    EXPECT_EQ(ClassUnitStatus("  TForm1 = class(TForm)[Unit1]"), "Unit = [Unit1]");
+    EXPECT_EQ(ClassUnitStatus("  TX = class[AVeryLongUnitNameIndeed]"), "Unit = [AVeryLongUnitNameIn");
+    EXPECT_EQ(ClassUnitStatus("  TX = class"), "");
+    const std::vector<std::string> rows = {"  TÄrger = class[Unit1]", "  TB = class[Unit2]"};
+    EXPECT_EQ(FilterClassLines(rows, "unit1"), (std::vector<std::string>{"  TÄrger = class[Unit1]"}));
+    EXPECT_EQ(FilterClassLines(rows, "tärger"), (std::vector<std::string>{"  TÄrger = class[Unit1]"}));
+    EXPECT_EQ(FilterClassLines(rows, ""), rows);
+}

@@ -1,0 +1,155 @@
+// The method database dialogs from the main menu "Methoden": import and class members.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GuiTestUtil.h"
+#include "common/ModalRun.h"
+#include "common/data.h"
+#include "editor/MethodLists.h"
+#include "editor/fFindClass.h"
+#include "editor/fImportFunc.h"
+#include "shell/Main.h"
+
+using namespace qavi;
+using namespace qavi::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MethodDialogs : public ::testing::Test {
+protected:
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        Pump(20);
+    }
+    void TearDown() override {
+        SetModalHook(nullptr);
+        Tf_IMportFunc::OpenDialogHook() = nullptr;
+        if (form && !form->Closed()) {
+            for (int i = form->PageCount() - 1; i >= 0; --i) form->PageChild(i)->AdvMemo1.SetModified(false);
+            form->FileExit();
+        }
+        form.reset();
+        MethodList.clear();
+        MethodHintList.clear();
+        MethodClassList.clear();
+    }
+    Tchild_Source& OpenUnit(const std::string& text) {
+        const std::string f = cfg.File("edit.pas");
+        WriteText(f, text);
+        form->OpenThisFileType(f, false, "");
+        Pump(20);
+        return *form->FCurrentChild;
+    }
+};
+
+}  // namespace
+
+TEST_F(MethodDialogs, ImportFromTheMenu) {
+    const std::string src = cfg.Dir() + "/src";
+    fs::create_directories(src);
+    WriteText(src + "/Unit1.pas",
+              "  TForm1 = class(TForm)\n    procedure Button1Click(Sender: TObject);\n  end;\n"
+              "function GetCount: Integer;\n");
+    WriteText(src + "/Unit2.pas", "  TList2 = class\n  end;\n");
+    form->FindMenuItem("ZurDatenbankhinzufgen1")->activate();  // no editor window: nothing
+    EXPECT_TRUE(boxes.shown.empty());
+
+    Tchild_Source& c = OpenUnit("unit edit;\n");
+    LastAddPath = src;
+    std::vector<std::string> seenStarts;
+    Tf_IMportFunc::OpenDialogHook() = [&](ImportOpenRequest& r) {
+        seenStarts.push_back(r.InitialDir);
+        EXPECT_EQ(r.Filter, Tf_IMportFunc::OpenFilter);
+        r.Files = {src + "/Unit1.pas", src + "/Unit2.pas"};
+        r.InitialDir = src + "/";
+        return true;
+    };
+    std::string title, okLabel, cancelLabel;
+    int listed = 0;
+    SetModalHook([&](Gtk::Dialog& d) {
+        auto& dlg = dynamic_cast<Tf_IMportFunc&>(d);
+        title = dlg.get_title();
+        okLabel = dlg.bnOk.get_label();
+        cancelLabel = dlg.BitBtn2.get_label();
+        dlg.SpeedButton1.clicked();
+        listed = dlg.lbFiles.Count();
+        dlg.bnOk.clicked();
+        return int(Gtk::RESPONSE_OK);
+    });
+    (void)c;
+    form->FindMenuItem("ZurDatenbankhinzufgen1")->activate();
+    EXPECT_EQ(title, "Methoden importieren...");
+    EXPECT_EQ(okLabel, "Starten");
+    EXPECT_EQ(cancelLabel, "Abbbrechen");
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(seenStarts, (std::vector<std::string>{src}));
+    EXPECT_EQ(LastAddPath, src + "/");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, MsgKind::Info);
+    EXPECT_EQ(boxes.shown[0].second, "Zu 0 Methoden wurden 2 Methoden und 2 Klassen hinzugefügt");
+    EXPECT_EQ(ReadText(MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(MethodClassList.size(), 7u);
+
+    // Cancelled: nothing imported, nothing said.
+    SetModalHook([](Gtk::Dialog&) { return int(Gtk::RESPONSE_CANCEL); });
+    form->FindMenuItem("ZurDatenbankhinzufgen1")->activate();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(MethodDialogs, ClassMembersAreInsertedAtTheCaretAsOneUndoStep) {
+    MethodClassList = {"  TForm1 = class(TForm)[Unit1]", "    procedure Add(Item: Pointer);[Unit1]",
+                       "    FCount: Integer;[Unit1]", "end;", "",
+                       "  TOther = class[Unit2]", "    procedure Run;[Unit2]", "end;", ""};
+    Tchild_Source& c = OpenUnit("begin\n  List.\nend.\n");
+    codeview::CodeView& m = c.AdvMemo1;
+
+    struct Seen {
+        std::string title, status;
+        std::vector<std::string> classes, filtered, members;
+    } seen;
+    auto choose = [&](const std::string& classFilter, const std::string& member, bool withPara) {
+        SetModalHook([&, classFilter, member, withPara](Gtk::Dialog& d) {
+            auto& dlg = dynamic_cast<Tf_FindClass&>(d);
+            seen.title = dlg.get_title();
+            seen.classes = dlg.lbClassNames.Items();
+            if (classFilter.empty()) dlg.lbClassNames.SetItemIndex(0);  // a click on the first class
+            else dlg.edClassName.set_text(classFilter);
+            seen.filtered = dlg.lbClassNames.Items();
+            seen.status = dlg.StatusText();
+            seen.members = dlg.lbClassMembers.Items();
+            dlg.edClassMember.set_text(member);
+            dlg.cbWithPara.set_active(withPara);
+            return int(Gtk::RESPONSE_OK);
+        });
+        form->FindMenuItem("AusKlasseeinfgen1")->activate();
+    };
+
+    m.SetCaret(2, 8);  // after "List."
+    choose("unit1", "add", false);
+    EXPECT_EQ(seen.title, "Klassenelement suchen / einfügen");
+    EXPECT_EQ(seen.classes, (std::vector<std::string>{"  TForm1 = class(TForm)[Unit1]", "  TOther = class[Unit2]"}));
+    EXPECT_EQ(seen.filtered, (std::vector<std::string>{"  TForm1 = class(TForm)[Unit1]"}));
+    EXPECT_EQ(seen.status, "Unit = [Unit1]");
+    EXPECT_EQ(seen.members.size(), 4u);  // header, two members, "end;"
+    EXPECT_EQ(m.Line(1), "  List. Add(");
+    m.Undo();
+    EXPECT_EQ(m.Line(1), "  List.");
+
+    m.SetCaret(2, 8);
+    choose("", "add", true);
+    EXPECT_EQ(m.Line(1), "  List.Add(Item: Pointer);");
+    m.Undo();
+
+    // A filter that matches nothing: OK inserts nothing.
+    m.SetCaret(2, 8);
+    choose("zzz", "", false);
+    EXPECT_TRUE(seen.filtered.empty());
+    EXPECT_EQ(m.Line(1), "  List.");
+}
