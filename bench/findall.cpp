@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     ProjectFiles = files;
     std::printf("project: %d units, %.1f MB, %u worker threads\n", units, bytes / 1e6, SearchThreadCount());
 
-    const std::string word = "counter";
+    const std::string word = "Counter";
     const std::string out = dir + "/grep.out";
     std::vector<std::string> grepArgs = {"grep", "-Fin", word};
     grepArgs.insert(grepArgs.end(), files.begin(), files.end());
@@ -126,8 +126,10 @@ int main(int argc, char** argv) {
             w.bnStartSearchClick();
             w.WaitForSearch();
         });
-        std::printf("search, %-18s %.0f ms, %s (%.2fx grep -Fin)\n", s.name, ms, w.lbFound.get_text().c_str(),
-                    ms / grepMs);
+        const double engineMs =
+            BestMs(3, [&] { (void)SearchFiles(files, word, {s.matchCase, s.words}, SearchThreadCount()); });
+        std::printf("search, %-18s %.0f ms, %s (%.2fx grep -Fin); without the window %.0f ms\n", s.name, ms,
+                    w.lbFound.get_text().c_str(), ms / grepMs, engineMs);
     }
 
     // Import of a 60,000-line unit.

@@ -114,9 +114,7 @@ void TF_FindAll::ShowWithTerm(const std::string& term) {
 
 void TF_FindAll::bnStartSearchClick() {
     if (search_.Running()) return;  // one search at a time
-    TVFind.unset_model();
-    Store->clear();
-    TVFind.set_model(Store);
+    NewStore();
     std::vector<std::string> files =
         SearchedFiles(ProjectFiles, [](const std::string& e) { return ExpandProjectFileName(e); });
     const std::string term = cbFind.get_entry()->get_text().raw();
@@ -146,21 +144,28 @@ void TF_FindAll::SearchDone() {
     if (!errors.empty()) ShowError(errors);
 }
 
-void TF_FindAll::FillTree(const std::vector<FileResult>& results) {
-    // Detached while it fills: the view would otherwise follow every row.
+void TF_FindAll::NewStore() {
     TVFind.unset_model();
-    Store->clear();
-    for (const FileResult& r : results) {
-        if (r.Hits.empty()) continue;
-        Gtk::TreeModel::Row file = *Store->append();
-        file[Cols.text] = MakeValidUtf8(FileNodeText(r));
-        file[Cols.line] = -1;
-        file[Cols.path] = r.File;
-        for (const LineHit& h : r.Hits) {
-            Gtk::TreeModel::Row row = *Store->append(file.children());
-            row[Cols.text] = MakeValidUtf8(LineNodeText(r.File, h));
-            row[Cols.line] = h.Index;
-            row[Cols.path] = r.File;
+    // A new store: dropping the old one frees its rows without a signal for each.
+    Store = Gtk::TreeStore::create(Cols);
+    TVFind.set_model(Store);
+}
+
+void TF_FindAll::FillTree(const std::vector<FileResult>& results) {
+    TVFind.unset_model();
+    Store = Gtk::TreeStore::create(Cols);
+    GtkTreeStore* store = Store->gobj();
+    // Rows go in front, last first: appending would walk the siblings each time.
+    std::string text;
+    for (auto r = results.rbegin(); r != results.rend(); ++r) {
+        if (r->Hits.empty()) continue;
+        GtkTreeIter file, row;
+        text = MakeValidUtf8(FileNodeText(*r));
+        gtk_tree_store_insert_with_values(store, &file, nullptr, 0, 0, text.c_str(), 1, -1, 2, r->File.c_str(), -1);
+        for (auto h = r->Hits.rbegin(); h != r->Hits.rend(); ++h) {
+            text = MakeValidUtf8(LineNodeText(r->File, *h));
+            gtk_tree_store_insert_with_values(store, &row, &file, 0, 0, text.c_str(), 1, h->Index, 2, r->File.c_str(),
+                                              -1);
         }
     }
     TVFind.set_model(Store);
@@ -170,12 +175,12 @@ void TF_FindAll::WaitForSearch() {
     while (search_.Running()) Gtk::Main::iteration(true);
 }
 
-void TF_FindAll::Suchergebnisentfernen1Click() { Store->clear(); }
+void TF_FindAll::Suchergebnisentfernen1Click() { NewStore(); }
 
 void TF_FindAll::TVFindDblClick() {
     Gtk::TreeModel::iterator it = TVFind.get_selection()->get_selected();
     if (!it || !it->parent()) return;  // a file node does nothing
-    const std::string file = (*it)[Cols.path];
+    const std::string file = Glib::ustring((*it)[Cols.path]).raw();
     const int line = (*it)[Cols.line];
     if (!host_) return;
     Tchild_Source* c = host_->PageOfFile(file);

@@ -63,7 +63,7 @@ public:
     struct Columns : Gtk::TreeModelColumnRecord {
         Gtk::TreeModelColumn<Glib::ustring> text;
         Gtk::TreeModelColumn<int> line;            // 0-based line of a hit node, -1 for a file
-        Gtk::TreeModelColumn<std::string> path;    // full name of the file (hidden)
+        Gtk::TreeModelColumn<Glib::ustring> path;  // full name of the file, as its bytes (hidden)
         Columns() { add(text), add(line), add(path); }
     };
     Columns Cols;
@@ -77,6 +77,7 @@ private:
     void SearchDone();
     bool ShowProgress();
     void FillTree(const std::vector<FileResult>& results);
+    void NewStore();
 
     FindAllHost* host_;
     ProjectSearch search_;
