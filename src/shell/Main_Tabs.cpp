@@ -11,6 +11,7 @@
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
+#include "editor/Frmprev.h"
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ModalLoop.h"
@@ -343,8 +344,7 @@ void TMainForm::UndoActivePage() {
 
 void TMainForm::PrintActivePage() {
     if (!FCurrentChild) return;
-    if (!FCurrentChild->FActiveMemo) FCurrentChild->FActiveMemo = &FCurrentChild->AdvMemo1;
-    // The print settings dialog and the page preview take over from here.
+    FilePrint(*FCurrentChild, this);
 }
 
 void TMainForm::GotoLineClick() {
