@@ -64,6 +64,7 @@ Tf_Print::Tf_Print(Gtk::Window* owner) {
     show_all_children();
 
     cbPrinter.signal_changed().connect(Guarded([this] { cbPrinterClick(); }));
+    bnOk.grab_focus();
     FormCreate();
 }
 
