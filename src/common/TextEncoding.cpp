@@ -351,7 +351,8 @@ std::string Encode(std::string_view text, std::string_view encoding, bool* lossy
         ForEachCodePoint(text, [&](char32_t c) { AppendUtf8(out, c); });
         return out;
     }
-    if (enc == kEncUcs2Le || enc == kEncUcs2Be) return EncodeUtf16(text, enc == kEncUcs2Be);
+    if (enc == kEncUcs2Le || enc == kEncUcs2Be || enc == kEncUtf16Le || enc == kEncUtf16Be)
+        return EncodeUtf16(text, enc == kEncUcs2Be || enc == kEncUtf16Be);
     if (enc == kEncUtf32Le || enc == kEncUtf32Be) return EncodeUtf32(text, enc == kEncUtf32Be);
     if (enc == kEncCp1252) return EncodeCp1252(text, lossy);
     if (enc == "iso88591") return EncodeLatin1(text, lossy);
@@ -399,8 +400,8 @@ std::string NormalizeEncodingName(std::string_view name) {
 
 bool IsKnownEncoding(std::string_view name) {
     std::string enc = NormalizeEncodingName(name);
-    static const char* const own[] = {kEncUtf8,    kEncUtf8Bom,  kEncUcs2Le, kEncUcs2Be,
-                                      kEncUtf32Le, kEncUtf32Be,  kEncCp1252, "iso88591"};
+    static const char* const own[] = {kEncUtf8,    kEncUtf8Bom, kEncUcs2Le, kEncUcs2Be,  kEncUtf16Le,
+                                      kEncUtf16Be, kEncUtf32Le, kEncUtf32Be, kEncCp1252, "iso88591"};
     for (const char* n : own)
         if (enc == n) return true;
     return IconvNameOf(enc) != nullptr;
@@ -424,10 +425,21 @@ std::string GuessEncoding(std::string_view b) {
         std::string name = NormalizeEncodingName(b.substr(i, j - i));
         // A name we cannot convert falls through to the rules below, and so does one of the
         // forms that need a mark: a text that starts with this tag has none.
-        if (IsKnownEncoding(name) && EncodingMark(name).empty()) return name;
+        if (IsKnownEncoding(name) && EncodingMark(name).empty() && name != kEncUtf16Le && name != kEncUtf16Be)
+            return name;
     }
     if (IsValidUtf8(b)) return kEncUtf8;
     return kEncCp1252;
+}
+
+std::string ForcedEncoding(std::string_view mode, std::string_view b) {
+    using namespace std::string_view_literals;
+    auto starts = [&](std::string_view m) { return b.substr(0, m.size()) == m; };
+    if (mode == "UTF-8") return starts("\xEF\xBB\xBF"sv) ? kEncUtf8Bom : kEncUtf8;
+    if (mode == "UTF-16L") return starts("\xFF\xFE"sv) ? kEncUcs2Le : kEncUtf16Le;
+    if (mode == "UTF-16B") return starts("\xFE\xFF"sv) ? kEncUcs2Be : kEncUtf16Be;
+    if (mode == "ANSI") return kEncCp1252;
+    return "";
 }
 
 std::string ConvertToUtf8(std::string_view b, std::string_view encoding, size_t* firstBad) {
@@ -451,7 +463,8 @@ std::string ConvertToUtf8(std::string_view b, std::string_view encoding, size_t*
         }
         return out;
     }
-    if (enc == kEncUcs2Le || enc == kEncUcs2Be) return DecodeUtf16(b, enc == kEncUcs2Be, firstBad);
+    if (enc == kEncUcs2Le || enc == kEncUcs2Be || enc == kEncUtf16Le || enc == kEncUtf16Be)
+        return DecodeUtf16(b, enc == kEncUcs2Be || enc == kEncUtf16Be, firstBad);
     if (enc == kEncUtf32Le || enc == kEncUtf32Be) return DecodeUtf32(b, enc == kEncUtf32Be, firstBad);
     if (enc == kEncCp1252) return DecodeCp1252(b);
     if (enc == "iso88591") return DecodeLatin1(b);

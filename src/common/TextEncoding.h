@@ -23,6 +23,9 @@ inline constexpr const char* kEncUcs2Be = "ucs2be";
 inline constexpr const char* kEncUtf32Le = "utf32le";
 inline constexpr const char* kEncUtf32Be = "utf32be";
 inline constexpr const char* kEncCp1252 = "cp1252";
+// UTF-16 written without a mark: only for files forced to UTF-16 that had none.
+inline constexpr const char* kEncUtf16Le = "utf16le";
+inline constexpr const char* kEncUtf16Be = "utf16be";
 
 // Lower-cased with hyphens removed ("ISO-8859-1" -> "iso88591"); "ansi" becomes "cp1252".
 std::string NormalizeEncodingName(std::string_view name);
@@ -34,6 +37,10 @@ bool IsKnownEncoding(std::string_view name);
 // mark (a tagged text has none: "utf8bom", "ucs2le" ... fall through); bytes that are
 // well-formed UTF-8 (NUL allowed) "utf8"; anything else "cp1252".
 std::string GuessEncoding(std::string_view bytes);
+// The decoder an open mode forces, "" for the modes that guess ("DEFAULT", "PAS", "INI", ""):
+// "UTF-8" utf8 (utf8bom when the bytes start with its mark), "UTF-16L" ucs2le (utf16le
+// without the FF FE mark), "UTF-16B" ucs2be (utf16be without FE FF), "ANSI" cp1252.
+std::string ForcedEncoding(std::string_view mode, std::string_view bytes);
 
 // Bytes in `encoding` to UTF-8. "utf8bom" drops its mark; the UTF-16/32 decoders keep a
 // leading mark as U+FEFF. Undecodable input becomes U+FFFD, so the result is valid UTF-8;

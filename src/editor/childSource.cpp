@@ -62,6 +62,16 @@ std::string MarkName(std::string_view b) {
     return name;
 }
 
+// The name a forced decoder records: the mark name of a form with a mark, the encoder name of
+// UTF-16 without one (saved the same way), none for UTF-8 without mark and for code page 1252.
+std::string ForcedMarkName(const std::string& enc) {
+    if (enc == kEncUtf8Bom) return kMarkUtf8;
+    if (enc == kEncUcs2Le) return kMarkUtf16Le;
+    if (enc == kEncUcs2Be) return kMarkUtf16Be;
+    if (enc == kEncUtf16Le || enc == kEncUtf16Be) return enc;
+    return "";
+}
+
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 // A code page (not one of the Unicode forms) that the converter knows.
@@ -247,7 +257,9 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     std::string text, enc;
     size_t firstBad = std::string::npos;
     LineBreak lineBreak = LineBreak::Lf;
-    const std::string mark = MarkName(bytes);
+    // An encoding mode of the recent files forces the decoder; its mark name is that decoder's.
+    const std::string forced = ForcedEncoding(Mode, bytes);
+    const std::string mark = forced.empty() ? MarkName(bytes) : ForcedMarkName(forced);
     // An empty file is no binary form, whatever its name; nor is a text with a UTF-16 mark
     // (FF FE starts like the binary form's resource header).
     if (!bytes.empty() && mark.empty() && Contains(AsciiLower(FileName), ".dfm") &&
@@ -259,7 +271,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
             return false;
         }
     } else {
-        enc = GuessEncoding(bytes);
+        enc = forced.empty() ? GuessEncoding(bytes) : forced;
         if (!enc.empty()) text = ConvertToUtf8(bytes, enc, &firstBad);
         lineBreak = DetectLineBreak(text);
     }
@@ -286,7 +298,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     FIsUnicode = !FEncodingName.empty() || enc == kEncUtf8 || enc.empty();
     FAnsiCodePage = IsCodePage(enc) ? enc : kEncCp1252;
 
-    if (ExtInList(ext, ".~pas.pas.dpr.dfm.dpk.inc.lfm.lpr") || Mode == "PAS") {
+    if (Mode != "INI" && (ExtInList(ext, ".~pas.pas.dpr.dfm.dpk.inc.lfm.lpr") || Mode == "PAS")) {
         SetComboItem(ciPascal);
         RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
         SetCodePas();
@@ -295,7 +307,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         SetComboItem(ciXml);
         AdvMemo1.SetHighlighter(codeview::HighlighterKind::Xml);
         RestoreFoldings(ChangeFileExt(FileName, ".cofold"));
-    } else if (ExtInList(ext, ".ini.inf.dsk.dof")) {
+    } else if (ExtInList(ext, ".ini.inf.dsk.dof") || Mode == "INI") {
         cf.set_active(true);
         FillSectionList();
     } else if (ExtInList(ext, ".bas")) {
@@ -321,7 +333,7 @@ std::string Tchild_Source::SaveEncoder() {
     if (Contains(FEncodingName, "utf-16-big")) return kEncUcs2Be;
     if (Contains(FEncodingName, "utf-32-little")) return kEncUtf32Le;
     if (Contains(FEncodingName, "utf-32-big")) return kEncUtf32Be;
-    for (const char* name : {kEncCp1252, kEncUtf8, kEncUtf8Bom, kEncUcs2Le, kEncUcs2Be})
+    for (const char* name : {kEncCp1252, kEncUtf8, kEncUtf8Bom, kEncUcs2Le, kEncUcs2Be, kEncUtf16Le, kEncUtf16Be})
         if (FEncodingName == name) return name;
     return kEncUtf8;
 }

@@ -33,6 +33,12 @@ OpenPlan PlanOpen(const std::string& FileName, const std::string& Mode) {
         p.LoadMode = "PAS";
         return p;
     }
+    if (Mode == "INI") {
+        p.LoadMode = Mode;
+        p.HideFormPages = true;
+        p.Highlighter = PageHighlighter::Ini;
+        return p;
+    }
     if (ExtInList(ext, NotOpened)) {
         p.Kind = OpenKind::NotOpened;
         return p;
@@ -46,10 +52,11 @@ OpenPlan PlanOpen(const std::string& FileName, const std::string& Mode) {
         p.Kind = OpenKind::Text;
         opened = true;
     }
+    // The mode reaches the loader, which may force an encoding by it.
+    p.LoadMode = Mode;
     if (!opened) {
-        // Any other file: loaded in the given mode, without the loader's highlighter.
+        // Any other file: without the loader's highlighter.
         p.Kind = OpenKind::Text;
-        p.LoadMode = Mode;
         p.Highlighter = PageHighlighter::None;
     }
     if (!ExtInList(ext, KeepFormPages)) p.HideFormPages = true;

@@ -23,8 +23,13 @@
 #include "platform/widgets/Popup.h"
 #include "projects/ChildManager.h"
 #include "projects/ProjectTreePage.h"
+#include "shell/About.h"
 #include "shell/FEditor.h"
+#include "shell/FolderPage.h"
+#include "shell/RecentPage.h"
+#include "shell/formopt.h"
 #include "shell/MainHosts.h"
+#include "shell/RecentFiles.h"
 
 namespace qavi {
 
@@ -163,12 +168,12 @@ void TMainForm::BuildMenus() {
         {1, "Konvertierungslisteverwalten1", "Konvertierungsliste verwalten..."},
         {1, "N11", "-"},
         {1, "mnu_MultiStart", "Programmstart mehrfach zulassen", "", "", none, true, true, true},
-        {1, "QAVIOptionen1", "QAVI-Optionen..."},
+        {1, "QAVIOptionen1", "QAVI-Optionen...", "", "", [this] { ShowOptionsDialog(this, FHost->DelphiVersions(), FHost->LazarusVersions()); }},
         {1, "DelphiOptionen1", "Delphi-Optionen..."},
 
         {0, "HelpMenu", "&Hilfe"},
         {1, "Inhalt1", "&Inhalt", "", "gtk-help", [this] { ShowHelpContents(); }},
-        {1, "Info1", "I&nfo...", "", "gtk-about"},
+        {1, "Info1", "I&nfo...", "", "gtk-about", [this] { Tf_About(this).ShowModal(); }},
         {1, "Verzeichnisinformationen1", "Verzeichnisinformationen...", "", "", [this] { ShowFolderInfo(); }},
     };
     BuildMenu(MainMenu, rows, Accel, Items);
@@ -214,8 +219,8 @@ void TMainForm::BuildToolBars() {
     sep(pnToolbar, Items, "Bevel2");
     BuildToolBar(pnToolbar,
                  {
-                     {"bnPrevPos", "Zurück", "gtk-go-back", "Zurück"},
-                     {"bnNextPos", "Vorwärts", "gtk-go-forward", "Vorwärts"},
+                     {"bnPrevPos", "Zurück", "gtk-go-back", "Zurück", [this] { bnPrevPosClick(); }},
+                     {"bnNextPos", "Vorwärts", "gtk-go-forward", "Vorwärts", [this] { bnNextPosClick(); }},
                      {"SpeedButton3", "", "gtk-index", "Toolbox", [this] { ToggleToolbox(); }, false},
                      {"bnFind", "Suchen", "gtk-find", "Suchen"},
                      {"bnGoto2", "Gehe zu", "gtk-jump-to", "Gehe zu Zeile", [this] { GotoLineClick(); }},
@@ -303,6 +308,8 @@ void TMainForm::BuildPanels() {
     TabFolder.pack_start(spFolder, true, true);
     TabFolder.pack_start(pnFilterInfo, false, false);
     Structure = std::make_unique<TStructurePage>(TabDelphi, FHost.get());
+    RecentPage = std::make_unique<TRecentFilesPage>(*this);
+    FolderPage = std::make_unique<TFolderPage>(*this);
     pnProjekts.pack_start(pcManage, true, true);
     pnProjekts.set_size_request(120, -1);
 
@@ -521,9 +528,7 @@ void TMainForm::LoadListFiles() {
 void TMainForm::SaveListFiles() {
     const std::string dir = IncludeSlash(AppFolders().DataDir);
     // Recent files as absolute paths; a name with a line break would become two entries.
-    std::vector<std::string> recent;
-    for (const std::string& f : lbLastfiles.Items())
-        if (f.find_first_of("\r\n") == std::string::npos && !f.empty()) recent.push_back(AbsolutePath(f));
+    const std::vector<std::string> recent = RecentFilesToStore(lbLastfiles.Items());
     const std::pair<const char*, std::vector<std::string>> files[] = {
         {"Lastfiles.dat", recent},
         {"PositionInfo.dat", PositionInfo},

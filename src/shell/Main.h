@@ -42,6 +42,8 @@ class TProjectTreePage;
 class TChild_Manager;
 class TF_Editor;
 class MainWindowHost;
+class TRecentFilesPage;
+class TFolderPage;
 
 // The editor window activated last; cleared when the last page closes.
 extern Tchild_Source* LastActivatedChild;
@@ -134,6 +136,10 @@ public:
     void mnu_MultiStartClick();
     void bnHelpOrdnerClick();  // help button of the folder page
 
+    // ---- position history (Main_History.cpp) ----
+    void bnPrevPosClick();  // "Zurück"
+    void bnNextPosClick();  // "Vorwärts"
+
     // ---- find bar and hit list (Main_Find.cpp) ----
     // Who started a search: bnFindStart, bnFindGoOn, bnReplAll or nothing (Enter).
     enum class FindSender { None, FindStart, FindGoOn, ReplAll };
@@ -223,11 +229,13 @@ public:
     Gtk::Entry edSearchFiles;
     TListBox lbLastfiles, lbLFind;
     Gtk::Label pnPathInfo;
-    Gtk::Entry edFilter;
+    Gtk::ComboBoxEntryText edFilter;
     Gtk::VPaned spFolder;
     Gtk::TreeView TVDir, LVFiles;
     Gtk::Label pnFilterInfo;
     std::unique_ptr<TStructurePage> Structure;
+    std::unique_ptr<TRecentFilesPage> RecentPage;  // "&Zuletzt"
+    std::unique_ptr<TFolderPage> FolderPage;       // "&Ordner"
 
     // Centre: the manager window (tab "Manager") or the page area (editor tabs)
     Gtk::VBox pnCentre;

@@ -39,7 +39,12 @@ TEST(FileTypes, PlanByExtension) {
         // A Lazarus form is plain text.
         {"/p/Form1.lfm", "", {R::None, K::Text, "", true, H::None}},
         // Highlighters of plain pages.
-        {"/p/setup.ini", "ANSI", {R::None, K::Text, "", true, H::Ini}},
+        // The encoding modes reach the loader for every kind of page.
+        {"/p/setup.ini", "ANSI", {R::None, K::Text, "ANSI", true, H::Ini}},
+        {"/p/Unit1.pas", "UTF-16L", {R::None, K::Pascal, "UTF-16L", false, H::Keep}},
+        // The mode "INI" opens anything as an INI file, without form pages.
+        {"/p/Unit1.pas", "INI", {R::None, K::Text, "INI", true, H::Ini}},
+        {"/p/notes.txt", "INI", {R::None, K::Text, "INI", true, H::Ini}},
         {"/p/driver.INF", "", {R::None, K::Text, "", true, H::Ini}},
         {"/p/a.xml", "", {R::None, K::Text, "", true, H::Xml}},
         {"/p/App.manifest", "", {R::None, K::Text, "", true, H::Xml}},

@@ -116,6 +116,38 @@ TEST(TextEncoding, LoadThenSaveGivesTheSameBytes) {
     }
 }
 
+TEST(TextEncoding, ForcedDecoderReadsAndWritesBackTheSameBytes) {
+    struct Case {
+        std::string mode, bytes, encoding, text;
+    } cases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", "utf8", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"UTF-8", "\xEF\xBB\xBFx", "utf8bom", "x"},
+        {"UTF-8", "A\xE4", "utf8", "A\xEF\xBF\xBD"},  // bad bytes become U+FFFD
+        // Without its mark, UTF-16 stays without one.
+        {"UTF-16L", "A\x00\xE4\x00"s, "utf16le", "A\xC3\xA4"},
+        {"UTF-16B", "\x00" "A\x00\xE4"s, "utf16be", "A\xC3\xA4"},
+        {"UTF-16L", "\xFF\xFE" "A\x00"s, "ucs2le", "\xEF\xBB\xBF" "A"},
+        {"UTF-16B", "\xFE\xFF\x00" "A"s, "ucs2be", "\xEF\xBB\xBF" "A"},
+        // A file that guesses as UTF-8 read as code page 1252.
+        {"ANSI", "Gr\xC3\xBC", "cp1252", "Gr\xC3\x83\xC2\xBC"},
+        {"ANSI", "\xEF\xBB\xBFx", "cp1252", "\xC3\xAF\xC2\xBB\xC2\xBFx"},
+    };
+    TempDir d;
+    for (const Case& c : cases) {
+        const std::string enc = ForcedEncoding(c.mode, c.bytes);
+        EXPECT_EQ(enc, c.encoding) << c.mode;
+        std::string text = ConvertToUtf8(c.bytes, enc);
+        EXPECT_EQ(text, c.text) << c.mode;
+        if (enc == "ucs2le" || enc == "ucs2be") text.erase(0, 3);  // the mark is written again
+        if (text.find("\xEF\xBF\xBD") != std::string::npos) continue;
+        SaveTextWithEncoding(d / "f", text, enc);
+        EXPECT_EQ(Read(d / "f"), c.bytes) << c.mode;
+    }
+    for (const char* guessing : {"", "DEFAULT", "PAS", "INI"}) EXPECT_EQ(ForcedEncoding(guessing, "\xFF\xFE"), "");
+    // A tag never names UTF-16 without mark: the tag itself is 8-bit text.
+    EXPECT_EQ(GuessEncoding("{%encoding utf16le}x"), "utf8");
+}
+
 TEST(TextEncoding, SaveWritesMarksAndReplacesWhatDoesNotFit) {
     struct Case {
         std::string text, encoding, bytes;

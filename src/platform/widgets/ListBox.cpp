@@ -1,5 +1,6 @@
 #include "platform/widgets/ListBox.h"
 
+#include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/treepath.h>
 
@@ -77,14 +78,23 @@ void TListBox::Assign(const std::vector<std::pair<std::string, int64_t>>& items)
     selChanged_.emit();
 }
 
-void TListBox::SetMarkup(MarkupFunc markup, int rowHeight) {
+void TListBox::SetMarkup(MarkupFunc markup, int rowHeight, IconFunc icon) {
     markup_ = std::move(markup);
+    icon_ = std::move(icon);
     view_.remove_all_columns();
     auto* cell = Gtk::manage(new Gtk::CellRendererText());
     cell->set_fixed_size(-1, rowHeight);
     cell->property_xpad() = 2;
     cell->property_ypad() = 0;
     auto* column = Gtk::manage(new Gtk::TreeViewColumn());
+    if (icon_) {
+        auto* pic = Gtk::manage(new Gtk::CellRendererPixbuf());
+        pic->property_xpad() = 2;
+        column->pack_start(*pic, false);
+        column->set_cell_data_func(*pic, [this, pic](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+            pic->property_pixbuf() = icon_(std::string((*it)[cols_.raw]), (*it)[cols_.tag]);
+        });
+    }
     column->pack_start(*cell, true);
     column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     column->set_cell_data_func(*cell, [this, cell](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
@@ -93,6 +103,26 @@ void TListBox::SetMarkup(MarkupFunc markup, int rowHeight) {
     });
     view_.append_column(*column);
     view_.set_fixed_height_mode(true);
+}
+
+void TListBox::SetColumns(SplitFunc split, int firstWidth) {
+    split_ = std::move(split);
+    view_.remove_all_columns();
+    for (int part = 0; part < 2; ++part) {
+        auto* cell = Gtk::manage(new Gtk::CellRendererText());
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn());
+        column->pack_start(*cell, true);
+        column->set_cell_data_func(*cell, [this, cell, part](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+            const auto texts = split_(std::string((*it)[cols_.raw]));
+            cell->property_text() = MakeValidUtf8(part == 0 ? texts.first : texts.second);
+        });
+        if (part == 0) {
+            column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+            column->set_fixed_width(firstWidth);
+        }
+        view_.append_column(*column);
+    }
+    view_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_BOTH);
 }
 
 int TListBox::ItemAt(int x, int y) const {

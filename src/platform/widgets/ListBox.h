@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
@@ -40,7 +41,13 @@ public:
     // Rows of one fixed height, each drawn from the Pango markup that `markup` makes of the
     // item (raw text, tag, whether its row is selected). The markup must be escaped.
     using MarkupFunc = std::function<std::string(const std::string& raw, int64_t tag, bool selected)>;
-    void SetMarkup(MarkupFunc markup, int rowHeight);
+    // icon, when given, draws a picture before the text of each row.
+    using IconFunc = std::function<Glib::RefPtr<Gdk::Pixbuf>(const std::string& raw, int64_t tag)>;
+    void SetMarkup(MarkupFunc markup, int rowHeight, IconFunc icon = {});
+    // Two columns made of each item by split (shown as plain text), the first firstWidth
+    // pixels wide, with lines between the rows and the columns.
+    using SplitFunc = std::function<std::pair<std::string, std::string>(const std::string& raw)>;
+    void SetColumns(SplitFunc split, int firstWidth);
     // The item under a point of the view's bin window; -1 for none.
     int ItemAt(int x, int y) const;
 
@@ -58,6 +65,8 @@ private:
     Gtk::TreeModel::iterator at(int i) const;
     void AddRow(const Glib::RefPtr<Gtk::ListStore>& store, const std::string& text, int64_t tag);
     MarkupFunc markup_;
+    IconFunc icon_;
+    SplitFunc split_;
     Columns cols_;
     Glib::RefPtr<Gtk::ListStore> store_;
     Gtk::TreeView view_;

@@ -1,0 +1,210 @@
+#include "shell/FolderPage.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/stock.h>
+#include <gtkmm/treeselection.h>
+
+#include <unistd.h>
+
+#include "common/Programs.h"
+#include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Events.h"
+#include "shell/FolderFiles.h"
+#include "shell/Main.h"
+
+namespace qavi {
+
+namespace {
+const char* const Masks[] = {"*.*", "*.dat", "*.dfm", "*.dpr;*.lpr;*.lpi", "*.inc", "*.ini", "*.pas",
+                             "*.txt;*.bat;", "*.pas;*.dfm;*.dpr;*.inc;*.fmx;*.lfm", "*.rtf", "*.doc", ""};
+const char* const FirstMask = "*.pas;*.dfm;*.dpr;*.inc;*.fmx;*.lfm";
+
+std::string Child(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+}  // namespace
+
+TFolderPage::TFolderPage(TMainForm& form) : f_(form) {
+    dirs_ = Gtk::TreeStore::create(dirCols_);
+    files_ = Gtk::ListStore::create(fileCols_);
+    f_.TVDir.set_model(dirs_);
+    f_.TVDir.set_headers_visible(false);
+    f_.TVDir.append_column("", dirCols_.name);
+    f_.LVFiles.set_model(files_);
+    f_.LVFiles.set_headers_visible(false);
+    f_.LVFiles.append_column("", fileCols_.name);
+    f_.LVFiles.set_fixed_height_mode(false);
+
+    for (const char* m : Masks) f_.edFilter.append_text(m);
+    f_.edFilter.get_entry()->set_text(FirstMask);
+    // The help button beside the masks.
+    bnHelpOrdner.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::HELP, Gtk::ICON_SIZE_MENU)));
+    bnHelpOrdner.set_relief(Gtk::RELIEF_NONE);
+    bnHelpOrdner.set_tooltip_text("Hilfe");
+    auto* row = Gtk::manage(new Gtk::HBox());
+    f_.TabFolder.remove(f_.edFilter);
+    row->pack_start(f_.edFilter, true, true);
+    row->pack_start(bnHelpOrdner, false, false);
+    row->show_all();
+    f_.TabFolder.pack_start(*row, false, false);
+    f_.TabFolder.reorder_child(*row, 0);
+    f_.Items.Add("bnHelpOrdner", &bnHelpOrdner);
+    bnHelpOrdner.signal_clicked().connect(Guarded([this] {
+        try {
+            f_.bnHelpOrdnerClick();
+        } catch (const ProgramError& e) {
+            ShowError(e.what());
+        }
+    }));
+
+    conns_.push_back(f_.TVDir.signal_test_expand_row().connect(
+        GuardedR<bool, const Gtk::TreeModel::iterator&, const Gtk::TreeModel::Path&>(
+            false, [this](const Gtk::TreeModel::iterator& it, const Gtk::TreeModel::Path&) {
+                FillChildren(it);
+                return false;
+            }),
+        false));
+    conns_.push_back(f_.TVDir.get_selection()->signal_changed().connect(Guarded([this] {
+        if (!filling_) ListFiles();
+    })));
+    conns_.push_back(f_.LVFiles.signal_row_activated().connect(
+        Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { LVFilesDblClick(); })));
+    conns_.push_back(f_.edFilter.get_entry()->signal_key_press_event().connect(
+        GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
+            edFilterKeyDown(e->keyval);
+            return false;
+        }),
+        false));
+    conns_.push_back(f_.edFilter.signal_changed().connect(Guarded([this] {
+        if (f_.edFilter.get_active_row_number() >= 0) edFilterSelect();
+    })));
+    conns_.push_back(f_.pcManage.signal_switch_page().connect(Guarded([this](GtkNotebookPage*, guint) { pcManageChange(); }), true));
+}
+
+TFolderPage::~TFolderPage() {
+    for (sigc::connection& c : conns_) c.disconnect();
+}
+
+void TFolderPage::AddFolderRow(const Gtk::TreeModel::Row& row, const std::string& name, const std::string& path) {
+    row[dirCols_.name] = MakeValidUtf8(name);
+    row[dirCols_.path] = path;
+    row[dirCols_.filled] = false;
+    // A folder that cannot be read has no children to show.
+    if (::access(path.c_str(), R_OK | X_OK) == 0) {
+        Gtk::TreeModel::Row dummy = *dirs_->append(row.children());
+        dummy[dirCols_.filled] = true;
+    } else {
+        row[dirCols_.filled] = true;
+    }
+}
+
+void TFolderPage::FillChildren(const Gtk::TreeModel::iterator& it) {
+    Gtk::TreeModel::Row row = *it;
+    if (row[dirCols_.filled]) return;
+    row[dirCols_.filled] = true;
+    const std::string path = row[dirCols_.path];
+    while (!row.children().empty()) dirs_->erase(row.children().begin());
+    for (const std::string& name : ListSubFolders(path).Names) {
+        Gtk::TreeModel::Row child = *dirs_->append(row.children());
+        AddFolderRow(child, name, Child(path, name));
+    }
+}
+
+void TFolderPage::FillTree() {
+    if (!dirs_->children().empty()) return;
+    filling_ = true;
+    AddFolderRow(*dirs_->append(), "/", "/");
+    filling_ = false;
+    std::string home = AppFolders().HomeDir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (!ChooseFolder(home)) ChooseFolder("/");
+}
+
+bool TFolderPage::ChooseFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/' || !DirectoryExists(folder)) return false;
+    FillTree();
+    Gtk::TreeModel::iterator it = dirs_->children().begin();
+    std::string at = "/";
+    size_t pos = 1;
+    while (it && pos < folder.size()) {
+        size_t end = folder.find('/', pos);
+        if (end == std::string::npos) end = folder.size();
+        const std::string part = folder.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty()) continue;
+        FillChildren(it);
+        Gtk::TreeModel::iterator next;
+        for (const auto& child : it->children())
+            if (std::string(child[dirCols_.path]) == Child(at, part)) next = child;
+        // A hidden folder has no row: its visible parent is chosen.
+        if (!next) break;
+        at = Child(at, part);
+        it = next;
+    }
+    if (!it) return false;
+    Gtk::TreeModel::Path path = dirs_->get_path(it);
+    filling_ = true;
+    try {
+        f_.TVDir.expand_to_path(path);
+        f_.TVDir.get_selection()->select(it);
+        f_.TVDir.scroll_to_row(path);
+    } catch (...) {
+        filling_ = false;
+        throw;
+    }
+    filling_ = false;
+    ListFiles();
+    return true;
+}
+
+std::string TFolderPage::Folder() const {
+    Gtk::TreeModel::iterator it = const_cast<Gtk::TreeView&>(f_.TVDir).get_selection()->get_selected();
+    return it ? std::string((*it)[dirCols_.path]) : std::string();
+}
+
+std::vector<std::string> TFolderPage::Files() const {
+    std::vector<std::string> out;
+    for (const auto& row : files_->children()) out.push_back(row[fileCols_.raw]);
+    return out;
+}
+
+void TFolderPage::ListFiles() {
+    const std::string dir = Folder();
+    // Filled apart from the view, then shown in one go.
+    Glib::RefPtr<Gtk::ListStore> store = Gtk::ListStore::create(fileCols_);
+    if (!dir.empty() && mask_)
+        for (const std::string& name : ListFolderFiles(dir, *mask_).Names) {
+            Gtk::TreeModel::Row row = *store->append();
+            row[fileCols_.name] = MakeValidUtf8(name);
+            row[fileCols_.raw] = name;
+        }
+    files_ = store;
+    f_.LVFiles.set_model(files_);
+}
+
+void TFolderPage::SetMask(const std::string& text) {
+    mask_ = SplitFileMasks(text);
+    ListFiles();
+}
+
+void TFolderPage::LVFilesDblClick() {
+    Gtk::TreeModel::iterator it = f_.LVFiles.get_selection()->get_selected();
+    const std::string dir = Folder();
+    if (!it || dir.empty()) return;
+    f_.OpenThis(IncludeSlash(dir) + std::string((*it)[fileCols_.raw]));
+}
+
+void TFolderPage::edFilterKeyDown(unsigned key) {
+    if (key == GDK_Return || key == GDK_KP_Enter) SetMask(f_.edFilter.get_entry()->get_text());
+}
+
+void TFolderPage::edFilterSelect() { SetMask(f_.edFilter.get_entry()->get_text()); }
+
+void TFolderPage::pcManageChange() {
+    if (f_.pcManage.get_current_page() != f_.pcManage.page_num(f_.TabFolder)) return;
+    FillTree();
+    if (!mask_) SetMask(f_.edFilter.get_entry()->get_text());
+}
+
+}  // namespace qavi

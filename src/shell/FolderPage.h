@@ -1,0 +1,68 @@
+// The page "&Ordner": a folder tree filled as it is opened (root "/", starting at the home
+// folder) and the list of the chosen folder's files that match the mask of edFilter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtkmm/button.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/treestore.h>
+
+namespace qavi {
+
+class TMainForm;
+
+class TFolderPage {
+public:
+    // Wires the main window's TVDir, LVFiles, edFilter and bnHelpOrdner; the tree is filled
+    // when the page is first shown.
+    explicit TFolderPage(TMainForm& form);
+    ~TFolderPage();  // its handlers go before the widgets do
+
+    void LVFilesDblClick();
+    void edFilterKeyDown(unsigned key);
+    void edFilterSelect();
+    void pcManageChange();
+
+    // The folder chosen in the tree ("" before the tree is filled).
+    std::string Folder() const;
+    // Opens the tree down to folder and chooses it; false when it is no folder.
+    bool ChooseFolder(const std::string& folder);
+    // The files listed now, in list order.
+    std::vector<std::string> Files() const;
+    bool HasMask() const { return mask_.has_value(); }
+    void SetMask(const std::string& text);
+
+    Gtk::Button bnHelpOrdner;
+
+private:
+    struct DirColumns : Gtk::TreeModel::ColumnRecord {
+        Gtk::TreeModelColumn<Glib::ustring> name;
+        Gtk::TreeModelColumn<std::string> path;
+        Gtk::TreeModelColumn<bool> filled;  // the children are listed
+        DirColumns() { add(name), add(path), add(filled); }
+    };
+    struct FileColumns : Gtk::TreeModel::ColumnRecord {
+        Gtk::TreeModelColumn<Glib::ustring> name;
+        Gtk::TreeModelColumn<std::string> raw;
+        FileColumns() { add(name), add(raw); }
+    };
+    void FillTree();
+    // A folder row; a placeholder child gives it an expander until it is opened.
+    void AddFolderRow(const Gtk::TreeModel::Row& row, const std::string& name, const std::string& path);
+    void FillChildren(const Gtk::TreeModel::iterator& it);
+    void ListFiles();
+
+    TMainForm& f_;
+    std::vector<sigc::connection> conns_;
+    DirColumns dirCols_;
+    FileColumns fileCols_;
+    Glib::RefPtr<Gtk::TreeStore> dirs_;
+    Glib::RefPtr<Gtk::ListStore> files_;
+    std::optional<std::vector<std::string>> mask_;
+    bool filling_ = false;
+};
+
+}  // namespace qavi

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/FolderFiles.h"
+#include "test_project_util.h"
+
+using namespace qavi;
+using projtest::TempDir;
+using Names = std::vector<std::string>;
+
+TEST(FolderFiles, MasksAreWholeExtensionSets) {
+    const Names all = {"a.pas", "b.PAS", "c.pas~", "d.dfm", "e.txt", "Makefile", "f.p", "g.dpr"};
+    struct Case {
+        const char* masks;
+        Names shown;
+    } cases[] = {
+        {"*.*", all},
+        {"", all},
+        {"*.pas", {"a.pas", "b.PAS"}},
+        {"*.pas;*.dfm;*.dpr;*.inc;*.fmx;*.lfm", {"a.pas", "b.PAS", "d.dfm", "g.dpr"}},
+        {"*.txt;*.bat;", {"e.txt"}},
+        {" *.dfm ; ", {"d.dfm"}},
+        {"*.p", {"f.p"}},
+        {"Make*", {"Makefile"}},
+    };
+    for (const Case& c : cases) {
+        Names shown;
+        const Names masks = SplitFileMasks(c.masks);
+        for (const auto& n : all)
+            if (MatchesFileMasks(n, masks)) shown.push_back(n);
+        EXPECT_EQ(shown, c.shown) << c.masks;
+    }
+}
+
+TEST(FolderFiles, ListsFilesAndFoldersWithoutHiddenOnes) {
+    TempDir d;
+    d.Write("b.txt");
+    d.Write("A.pas");
+    d.Write(".hidden.pas");
+    d.Write("sub/x.pas");
+    d.Write(".git/config");
+    ::symlink((d / "sub").c_str(), (d / "link").c_str());
+    ::symlink((d / "A.pas").c_str(), (d / "alias.pas").c_str());
+    EXPECT_EQ(ListFolderFiles(d.path.string(), {}).Names, (Names{"A.pas", "alias.pas", "b.txt"}));
+    EXPECT_EQ(ListFolderFiles(d.path.string(), SplitFileMasks("*.txt")).Names, (Names{"b.txt"}));
+    EXPECT_EQ(ListSubFolders(d.path.string()).Names, (Names{"link", "sub"}));
+    const FolderListing none = ListSubFolders(d / "missing");
+    EXPECT_FALSE(none.Readable);
+    EXPECT_TRUE(none.Names.empty());
+}
+
+TEST(FolderFiles, AnUnreadableFolderHasNoEntries) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    TempDir d;
+    d.Write("locked/inner/x.pas");
+    ::chmod((d / "locked").c_str(), 0);
+    const FolderListing l = ListSubFolders(d / "locked");
+    ::chmod((d / "locked").c_str(), 0755);
+    EXPECT_FALSE(l.Readable);
+    EXPECT_TRUE(l.Names.empty());
+}
