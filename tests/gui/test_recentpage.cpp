@@ -279,3 +279,37 @@ TEST_F(Recent, CopyNameAndNewInstance) {
     EXPECT_EQ(ReadText(log), "1\n" + odd + "\n");
     form->FileExit();
 }
+
+TEST_F(Recent, PopupOfBothListsWithEveryItem) {
+    auto form = StartedWith({"/x/a.pas", "/x/b.dfm"});
+    Pump(50);
+    std::vector<std::string> captions;
+    for (Gtk::Widget* w : form->PopupMenu1.get_children())
+        if (auto* item = dynamic_cast<Gtk::MenuItem*>(w); item && item->get_visible())
+            if (auto* label = dynamic_cast<Gtk::Label*>(item->get_child())) captions.push_back(label->get_text());
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "Verknüpfung entfernen", "Alle ungültigen Verknüpfungen entfernen",
+                            "Alle Verknüpfungen entfernen", "Datei löschen", "Als Unicode öffnen (UTF-8)",
+                            "Als Unicode öffnen (UTF-16, little endian)", "Als Unicode öffnen (UTF-16 big endian)",
+                            "Als Ansi öffnen", "Default-Encoding", "Als Source (pas) öffnen",
+                            "Dateiname in Zw-Ablage kopieren", "Öffnen in neuer Editor-Instanz..."}));
+    form->edSearchFiles.set_text("dfm");
+    Pump(20);
+    // The context-menu key on either list opens it, with the new-instance item set up.
+    MultiStart = true;
+    for (TListBox* l : {&form->lbLastfiles, &form->lbLFind}) {
+        form->FindControl("pmi_OpenNewInstanz")->set_sensitive(false);
+        l->View().grab_focus();
+        l->View().set_cursor(Gtk::TreeModel::Path("0"));
+        EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(l->View().gobj()), GDK_Menu, GdkModifierType(0)));
+        Pump(20);
+        EXPECT_TRUE(form->PopupMenu1.get_visible());
+        EXPECT_TRUE(form->FindControl("pmi_OpenNewInstanz")->get_sensitive());
+        form->PopupMenu1.popdown();
+        Pump(20);
+    }
+    // An item acts on the entry chosen in the filtered list.
+    form->FindMenuItem("mnu_DeleteLink")->activate();
+    EXPECT_EQ(form->lbLastfiles.Items(), (std::vector<std::string>{"/x/a.pas"}));
+    form->FileExit();
+}
