@@ -39,6 +39,7 @@
 
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
+#include "platform/widgets/Events.h"
 #include "viewer/uLoadLFM.h"
 
 namespace qavi {
@@ -1129,8 +1130,8 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     top.add(*box);
     const int dw = std::max(0, view.FDesignWidth), dh = std::max(0, view.FDesignHeight);
     auto* client = Gtk::manage(new LayoutFixed(dw, dh));
-    form->Width = view.FFrame ? dw : std::min(dw + 10, kMaxCoord);
-    form->Height = view.FFrame ? dh : std::min(dh + 10, kMaxCoord);
+    form->Width = view.FFrame ? dw : std::min(dw + view.FBorderExtra, kMaxCoord);
+    form->Height = view.FFrame ? dh : std::min(dh + view.FBorderExtra, kMaxCoord);
     client->SetRequest(form->Width, form->Height);
     form->clients_[root.Name] = client;
     // The main menu named by the root.
@@ -1167,8 +1168,22 @@ void UseHostFontForMarkers(Gtk::Widget& host) {
     });
 }
 
-void HookAllComponents(TDFMView&, LoadedForm&) {}
-
-void PrepareLoadedForm(TDFMView&, LoadedForm&, bool) {}
+void HookAllComponents(TDFMView& view, LoadedForm& form) {
+    for (const auto& [widget, comp] : form.byWidget_) {
+        if (widget == form.root_.get() || comp == view.FRoot.get() || comp->ClassName == "TFrame") continue;
+        auto* box = dynamic_cast<Gtk::EventBox*>(const_cast<Gtk::Widget*>(widget));
+        if (!box) continue;  // menu items publish no mouse-down
+        const LfmComponent* c = comp;
+        // Leaf wrappers lie above their widget and take its clicks; a container's children get
+        // theirs first, and a handled press goes no further up.
+        box->signal_button_press_event().connect(
+            GuardedR<bool, GdkEventButton*>(false, [&view, c](GdkEventButton* e) {
+                if (e->type != GDK_BUTTON_PRESS) return true;
+                if (view.FHookHandler) view.FHookHandler(*c, ViewerClick{static_cast<int>(e->button), e->time});
+                return true;
+            }),
+            false);
+    }
+}
 
 }  // namespace qavi

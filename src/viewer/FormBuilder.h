@@ -88,9 +88,8 @@ bool HasWidgetBuilder(std::string_view className);
 // Measures marker label texts in the font of the given widget (the host window).
 void UseHostFontForMarkers(Gtk::Widget& host);
 
-// Click wiring of the loaded widgets; not wired yet, so nothing happens.
+// Gives every loaded object's widget the view's mouse-down handler (FHookHandler, read at each
+// press): each reports its own presses, once. Menu items and the root take none.
 void HookAllComponents(TDFMView& view, LoadedForm& form);
-// The walk over placeholder panels after loading; nothing to do yet.
-void PrepareLoadedForm(TDFMView& view, LoadedForm& form, bool runTime);
 
 }  // namespace qavi

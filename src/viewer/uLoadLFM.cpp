@@ -74,6 +74,7 @@ void Finish(TDFMView& view) {
         }
     });
     if (view.FFrame) {
+        view.FBorderExtra = 0;
         root.SetProp("AutoSize", LfmValue::MakeIdent("True"));
         view.FDesignWidth = ClampSize(root.IntProp("Width", 320));
         view.FDesignHeight = ClampSize(root.IntProp("Height", 240));
@@ -222,6 +223,7 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime) {
     view.FPluginClasses.clear();
     view.FRoot.reset();
     view.FFrame = false;
+    view.FBorderExtra = 10;
 
     std::vector<std::string> texts = SplitFormLines(FormBytesToUtf8(bytes));
     view.FLines.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "viewer/LfmPasses.h"
+#include "viewer/LoadedLookups.h"
 #include "viewer/LfmReader.h"
 
 namespace qavi {
@@ -54,8 +55,11 @@ public:
     int FDesignWidth = 0, FDesignHeight = 0;
     // The text as it was read (the rewritten lines), kept for the widget builder's checks.
     std::vector<std::string> FRewritten;
+    // What the shown root adds to the designed client size on each side together (10 for a
+    // form, 0 for a frame; scaled with the form).
+    int FBorderExtra = 10;
     // Mouse-down handler for loaded widgets (installed by the click wiring).
-    std::function<void(const std::string& componentName, int button)> FHookHandler;
+    std::function<void(const LfmComponent& sender, const ViewerClick& click)> FHookHandler;
 
     void AddMissing(const std::string& entry);
 };

@@ -4,6 +4,8 @@
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace qavi::test {
 
 int ShownWindows(const std::string& title) {
@@ -24,5 +26,27 @@ int ShownWindows(const std::string& title) {
     if (kids) XFree(kids);
     return count;
 }
+
+namespace {
+
+bool Xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int status = -1;
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                      &status, nullptr))
+        return false;
+    return g_spawn_check_exit_status(status, nullptr);
+}
+
+}  // namespace
+
+bool XdoClick(int x, int y, int button) {
+    return Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+bool XdoKey(const std::string& key) { return Xdo({"key", key}); }
 
 }  // namespace qavi::test

@@ -9,4 +9,10 @@ namespace qavi::test {
 // displays have no window manager).
 int ShownWindows(const std::string& title);
 
+// Moves the pointer to a point of the screen and presses and lets go a mouse button there, as
+// a user would (xdotool, through the X server's test extension). False when that failed.
+bool XdoClick(int x, int y, int button);
+// Presses and lets go a key (an X key name such as "Escape").
+bool XdoKey(const std::string& key);
+
 }  // namespace qavi::test
