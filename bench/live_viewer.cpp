@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     std::printf("reload at scale 50, %d controls, until shown: %.1f ms (goal <= 600; scale switches %.1f ms)\n",
                 controls, reload50, reload);
 
-    Gtk::Widget* button = viewer.Form() ? viewer.Form()->Find("Button0a0") : nullptr;
+    Gtk::Widget* button = viewer.Form() ? viewer.Form()->Find("Button0b0") : nullptr;
     if (!button || !button->get_window()) return 1;
     const double click = BestMs(20, [&] {
         slot.clear();

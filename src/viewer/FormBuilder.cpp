@@ -1105,7 +1105,8 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
         wrap->modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
         b.inner->modify_base(Gtk::STATE_NORMAL, ToGdk(rgb));
         if (!b.client) b.inner->modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
-    } else if (b.transparent) {
+    } else if (b.transparent || b.leaf) {
+        // Only an input window over the control: nothing of its own to paint.
         wrap->set_visible_window(false);
     }
     ApplyFont(*b.inner, ResolveFont(c));
