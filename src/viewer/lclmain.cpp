@@ -14,9 +14,10 @@
 
 namespace qavi {
 
-int ViewerMessageCounter = 0;
-
 namespace {
+
+// Shared by all viewers; counted up before each message.
+int ViewerMessageCounter = 0;
 
 constexpr int kFormLeft = 4, kFormTop = 6;
 

@@ -28,9 +28,6 @@
 
 namespace qavi {
 
-// Shared by all viewers; counted up before each message.
-extern int ViewerMessageCounter;
-
 // The frame drawn around the loaded form.
 class TFrameShape : public Gtk::DrawingArea {
 protected:
