@@ -168,6 +168,8 @@ public:
 
     // ---- Fields ----
     std::string FFormTextEncoding;
+    // Framework of the page's form ("VCL", "FMX", "LCL"), set by the conversion commands' refresh.
+    std::string FConvertFrameWork;
     std::string FFileEncoding;          // encoding name of the loader, or of the last Save As
     std::vector<std::string> FBookmarks;
     std::string FTempFormFile;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/FileUtil.h"
+#include "common/Programs.h"
 #include "common/TempDir.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
@@ -155,6 +156,8 @@ ViewerStart ImageListStart(const std::string& caption, const std::string& pageFr
     if (Has(caption, "VCL")) return {kPeekFMX, "ConvertImagesForVCLImageList=" + exchangeFile};
     return {};
 }
+
+void StartViewer(const ViewerStart& start) { StartProcess({ProgramFilePath(start.Program), start.Argument}); }
 
 std::string FindLineFrom(const std::vector<std::string>& lines, const std::string& text, int from) {
     for (size_t i = static_cast<size_t>(std::max(from, 0)); i < lines.size(); ++i) {

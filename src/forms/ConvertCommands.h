@@ -116,6 +116,10 @@ ViewerStart TreeViewStart(const std::string& caption, const std::string& exchang
 ViewerStart ImageListStart(const std::string& caption, const std::string& pageFrameWork,
                            const std::string& exchangeFile, const std::string& firstPng);
 
+// Starts the viewer program (ProgramFilePath of its name) with its argument as one element of
+// the argument vector. Throws ProgramError when it cannot be started.
+void StartViewer(const ViewerStart& start);
+
 // ---- test form ----
 
 // The first line from index `from` on that contains text; "" when a line with " object " or the

@@ -99,6 +99,7 @@ Gtk::Button* TMainForm::FindButton(const std::string& name) const {
 void TMainForm::BuildMenus() {
     auto none = std::function<void()>();
     auto save = [this] { SaveActivePage(); };
+    auto conv = [this](const char* name) { return [this, name] { ConvertCommand(name); }; };
     const std::vector<MenuDef> rows = {
         {0, "FileMenu", "&Datei"},
         {1, "DelphiProjektffnen1", "Delphi Projekt öffnen...", "", "", [this] { FileOpen1Click("DPR"); }},
@@ -152,10 +153,10 @@ void TMainForm::BuildMenus() {
         {1, "Unitauswhlen1", "Unit auswählen", "<Control>F12"},
 
         {0, "ActionsMenu", "Aktionen"},
-        {1, "mnu_ConvertImageList", "TImagelist konvertieren..."},
-        {1, "mnu_ConvertTreeView", "TTreeList konvertieren..."},
-        {1, "mnu_CopyAndConvert", "Kopieren und Konvertieren (Dialog)"},
-        {1, "mnu_ConvertToLCL", "Kopieren und zu LCL konvertieren (Dialog)"},
+        {1, "mnu_ConvertImageList", "TImagelist konvertieren...", "", "", conv("mnu_ConvertImageList")},
+        {1, "mnu_ConvertTreeView", "TTreeList konvertieren...", "", "", conv("mnu_ConvertTreeView")},
+        {1, "mnu_CopyAndConvert", "Kopieren und Konvertieren (Dialog)", "", "", conv("mnu_CopyAndConvert")},
+        {1, "mnu_ConvertToLCL", "Kopieren und zu LCL konvertieren (Dialog)", "", "", conv("mnu_ConvertToLCL")},
         {1, "MenuItem14", "-"},
         {1, "Eventhandlerumstellen1", "Eventhandler auf Laufzeitzuweisung umstellen"},
 
@@ -183,6 +184,9 @@ void TMainForm::BuildMenus() {
             if (auto* t = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("Toolbox1")))
                 t->set_active(pnProjekts.get_visible());
         }));
+    // Opening "Aktionen" refreshes the conversion commands' captions.
+    if (auto* actions = FindMenuItem("ActionsMenu"); actions && actions->get_submenu())
+        actions->get_submenu()->signal_show().connect(Guarded([this] { ConvertCommand("Aktionen"); }));
     if (auto* extras = FindMenuItem("ExtrasMenu"); extras && extras->get_submenu())
         extras->get_submenu()->signal_show().connect(Guarded([this] {
             if (auto* m = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("mnu_MultiStart")))
@@ -229,8 +233,8 @@ void TMainForm::BuildToolBars() {
     sep(pnToolbar, Items, "Bevel6");
     BuildToolBar(pnToolbar,
                  {
-                     {"bnConv2", "Konv. zu LCL", "gtk-convert", ""},
-                     {"bnConv1", "Konv. zu FMX", "gtk-convert", ""},
+                     {"bnConv2", "Konv. zu LCL", "gtk-convert", "", [this] { ConvertCommand("bnConv2"); }},
+                     {"bnConv1", "Konv. zu FMX", "gtk-convert", "", [this] { ConvertCommand("bnConv1"); }},
                      {"bnConv3", "Konv.-Liste", "gtk-convert", ""},
                      {"bnFMX", "FMX", "", "", nullptr, false},
                      {"bnLCL", "LCL", "", "", nullptr, false},

@@ -168,6 +168,10 @@ public:
     // ---- manager tool bar (Main_Manager.cpp) ----
     void CreateManager();
     void ManagerCommand(const std::string& buttonName);
+    // The conversion commands of the active editor window: "Aktionen" (the caption refresh),
+    // "bnConv1", "bnConv2" and the menu items mnu_CopyAndConvert, mnu_ConvertToLCL,
+    // mnu_ConvertTreeView, mnu_ConvertImageList by name.
+    void ConvertCommand(const std::string& name);
     void MenuItem1Click();  // "Unit auswählen"
 
     // ---- IDE versions, open in IDE, run and compile (Main_Ide.cpp) ----
