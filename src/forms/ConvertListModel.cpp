@@ -1,0 +1,251 @@
+#include "forms/ConvertListModel.h"
+
+#include <glib.h>
+
+#include "common/FileUtil.h"
+#include "common/TextEncoding.h"
+#include "common/uCommon.h"
+
+namespace qavi {
+
+namespace {
+
+constexpr char Sep = '\x01';
+constexpr int FieldCount = 10;
+
+std::string Field(const std::string& line, int i) { return GetToken(Sep, line, i); }
+
+// Character 1, CR and LF would split the rule line or the file.
+std::string Clean(std::string s) {
+    std::erase_if(s, [](char c) { return c == Sep || c == '\r' || c == '\n'; });
+    return s;
+}
+
+std::string NotAlle(const std::string& s) { return s == "Alle" ? std::string() : s; }
+
+std::string Lower(const std::string& s) {
+    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
+    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
+    std::string out(l);
+    g_free(l);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ConvertActionTexts() {
+    static const std::vector<std::string> texts = {"Eigenschaft ersetzen", "Eigenschaft ignorieren",
+                                                   "Eigenschaft einfügen", "Objekt ersetzen",
+                                                   "Objekt ignorieren"};
+    return texts;
+}
+
+const std::vector<std::string>& ConvertListFilterTexts() {
+    static const std::vector<std::string> texts = {"Alle",           "Von VCL zu FMX", "Von FMX zu VCL",
+                                                   "Von VCL zu LCL", "Von LCL zu VCL", "Von LCL zu FMX",
+                                                   "Von FMX zu LCL"};
+    return texts;
+}
+
+std::string BuildRuleLine(const RuleDialogFields& f) {
+    const int action = f.Action < 0 ? 0 : f.Action > 4 ? 4 : f.Action;
+    const std::vector<std::string> fields = {
+        Clean(f.SrcFW),   Clean(f.DstFW),   Clean(NotAlle(f.SrcComp)), Clean(f.SrcProp),
+        Clean(f.DstProp), Clean(NotAlle(f.DstComp)), std::to_string(action), Clean(f.ExceptComp),
+        Clean(NotAlle(f.MinIDE)), Clean(f.Value)};
+    return JoinStrings(fields, std::string(1, Sep));
+}
+
+RuleDialogFields RuleLineToFields(const std::string& line) {
+    RuleDialogFields f;
+    f.SrcFW = Field(line, 1);
+    f.DstFW = Field(line, 2);
+    f.SrcComp = Field(line, 3);
+    f.SrcProp = Field(line, 4);
+    f.DstProp = Field(line, 5);
+    f.DstComp = Field(line, 6);
+    f.Action = StrToIntDef(Field(line, 7), 0);
+    f.ExceptComp = Field(line, 8);
+    f.MinIDE = Field(line, 9);
+    f.Value = Field(line, 10);
+    return f;
+}
+
+RuleDialogFields ReverseRule(RuleDialogFields f) {
+    std::swap(f.SrcFW, f.DstFW);
+    std::swap(f.SrcComp, f.DstComp);
+    std::swap(f.SrcProp, f.DstProp);
+    return f;
+}
+
+std::string MakeFilter(const std::string& choice, std::string& srcFW, std::string& dstFW) {
+    if (choice == "Alle" || Trim(choice).empty()) return {};
+    std::string s = Trim(ReplaceAll(choice, "Von ", ""));
+    s = Trim(ReplaceAll(s, "zu ", ""));
+    srcFW = GetToken(' ', s, 1);
+    dstFW = GetToken(' ', s, 2);
+    return "QuellFW = '" + srcFW + "' and ZielFW = '" + dstFW + "'";
+}
+
+RuleCellLook RuleListCellLook(const std::string& rule, int col) {
+    RuleCellLook look;
+    if (col < 0 || col >= FieldCount) return look;
+    look.Text = Field(rule, col + 1);
+    switch (col) {
+        case 0:
+        case 1:
+        case 9: look.Ink = RuleInk::Blue; break;
+        case 3:
+        case 4: look.Ink = RuleInk::Red; break;
+        case 2:
+        case 5:
+            if (look.Text.empty())
+                look.Text = "Alle";
+            else if (look.Text != "Alle")
+                look.Ink = col == 2 ? RuleInk::Green : RuleInk::Blue;
+            break;
+        case 8:
+            if (look.Text.empty()) look.Text = "Alle";
+            break;
+        case 6: {
+            static const int images[] = {87, 86, 89, 88, 86};
+            int a = 0;
+            if (TryStrToInt(look.Text, a) && a >= 0 && a <= 4) {
+                look.Image = images[a];
+                look.Text = a <= 2 ? "Prop" : "Obj";
+                look.TextX = 22;
+            }
+            break;
+        }
+        default: break;
+    }
+    return look;
+}
+
+bool ConvertListPresets::Any() const {
+    return !IgnoreProp.empty() || !ReplaceProp.empty() || !IgnoreObj.empty() || !ReplaceObj.empty() ||
+           !Class.empty() || !RuleList.empty();
+}
+
+void ConvertListPresets::ApplyTo(RuleDialogFields& f) {
+    if (!IgnoreProp.empty()) {
+        f.SrcProp = IgnoreProp;
+        f.Action = 1;
+    }
+    if (!ReplaceProp.empty()) {
+        f.SrcProp = ReplaceProp;
+        f.Action = 0;
+    }
+    if (!Class.empty()) f.SrcComp = Class;
+    if (!IgnoreObj.empty()) {
+        f.SrcComp = IgnoreObj;
+        f.Action = 4;
+    }
+    if (!ReplaceObj.empty()) f.Action = 3;
+    IgnoreProp.clear(), ReplaceProp.clear(), IgnoreObj.clear(), ReplaceObj.clear(), Class.clear();
+}
+
+// ---- ConvertListModel ----------------------------------------------------------------------
+
+void ConvertListModel::Load(const std::string& fileName) {
+    FileName = fileName;
+    Lines.clear();
+    if (!FileExists(fileName)) return;
+    std::string text, encoding;
+    LoadFileAsUtf8(text, fileName, encoding);
+    Lines = SplitLines(text);
+}
+
+void ConvertListModel::Save() const { WriteFileAtomic(FileName, JoinLines(Lines)); }
+
+void ConvertListModel::SetFilter(const std::string& choice) { Filter = MakeFilter(choice, SrcFW, DstFW); }
+
+void ConvertListModel::ShowAll() {
+    if (Lines.empty()) Lines.push_back(std::string("VCL") + Sep + "FMX");
+    rows_.resize(Lines.size());
+    for (size_t i = 0; i < Lines.size(); ++i) rows_[i] = static_cast<int>(i);
+}
+
+void ConvertListModel::Apply() {
+    if (Unfiltered()) {
+        ShowAll();
+        return;
+    }
+    const std::string needle = Lower(Search);
+    rows_.clear();
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const std::string& l = Lines[i];
+        if (FilterActive() && (Field(l, 1) != SrcFW || Field(l, 2) != DstFW)) continue;
+        if (!needle.empty() && Lower(l).find(needle) == std::string::npos) continue;
+        rows_.push_back(static_cast<int>(i));
+    }
+    if (rows_.empty()) rows_.push_back(-1);
+}
+
+int ConvertListModel::RuleOfRow(int row) const {
+    if (row < 0 || row >= RowCount()) return -1;
+    const int r = rows_[static_cast<size_t>(row)];
+    return r >= 0 && r < static_cast<int>(Lines.size()) ? r : -1;
+}
+
+int ConvertListModel::FirstRowOfRule(int rule) const {
+    for (int i = 0; i < RowCount(); ++i)
+        if (rows_[static_cast<size_t>(i)] == rule) return i;
+    return -1;
+}
+
+std::string ConvertListModel::Status(int row) const {
+    const std::string rules = " [" + std::to_string(Lines.size()) + "]";
+    const int rule = RuleOfRow(row);
+    if (rule < 0) return "0 von 0" + rules;
+    return std::to_string(row + 1) + " [" + std::to_string(rule) + "] von " + std::to_string(RowCount()) + rules;
+}
+
+int ConvertListModel::Append(const std::string& line) {
+    Lines.push_back(line);
+    return static_cast<int>(Lines.size()) - 1;
+}
+
+bool ConvertListModel::Replace(int rule, const std::string& line) {
+    if (rule < 0 || rule >= static_cast<int>(Lines.size())) return false;
+    Lines[static_cast<size_t>(rule)] = line;
+    return true;
+}
+
+bool ConvertListModel::Delete(int rule) {
+    if (rule < 0 || rule >= static_cast<int>(Lines.size())) return false;
+    Lines.erase(Lines.begin() + rule);
+    return true;
+}
+
+bool ConvertListModel::MoveTo(int rule, const std::string& answer, std::string& message, int& newIndex) {
+    const int count = static_cast<int>(Lines.size());
+    if (rule < 0 || rule >= count) return false;
+    int n = 0;
+    if (!TryStrToInt(Trim(answer), n)) {
+        message = "'" + answer + "' ist kein gültiger Integerwert.";
+        return false;
+    }
+    if (n < 0 || n >= count) {
+        message = "Die Position muss zwischen 0 und " + std::to_string(count - 1) + " liegen.";
+        return false;
+    }
+    std::string moved = std::move(Lines[static_cast<size_t>(rule)]);
+    Lines.erase(Lines.begin() + rule);
+    Lines.insert(Lines.begin() + n, std::move(moved));
+    newIndex = n;
+    return true;
+}
+
+int ConvertListModel::Exchange(int row, int delta, std::string& message) {
+    if (!Unfiltered()) {
+        message = "Diese Funktion ist nur in der Ansicht \"Alle\" möglich.";
+        return -1;
+    }
+    const int a = RuleOfRow(row), b = RuleOfRow(row + delta);
+    if (a < 0 || b < 0 || (delta != 1 && delta != -1)) return -1;
+    std::swap(Lines[static_cast<size_t>(a)], Lines[static_cast<size_t>(b)]);
+    return row + delta;
+}
+
+}  // namespace qavi
