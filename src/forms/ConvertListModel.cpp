@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -246,6 +248,22 @@ int ConvertListModel::Exchange(int row, int delta, std::string& message) {
     if (a < 0 || b < 0 || (delta != 1 && delta != -1)) return -1;
     std::swap(Lines[static_cast<size_t>(a)], Lines[static_cast<size_t>(b)]);
     return row + delta;
+}
+
+void ConvertListModel::CopyFmxVclRulesToLcl(int& added, int& present) {
+    added = present = 0;
+    const std::vector<std::string> copy = Lines;
+    for (const std::string& l : copy) {
+        if (Field(l, 1) != "FMX" || Field(l, 2) != "VCL") continue;
+        std::string lcl = l;
+        ReplaceToken(Sep, lcl, "LCL", 2);
+        if (std::find(Lines.begin(), Lines.end(), lcl) != Lines.end()) {
+            ++present;
+        } else {
+            Lines.push_back(lcl);
+            ++added;
+        }
+    }
 }
 
 }  // namespace qavi

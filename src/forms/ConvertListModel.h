@@ -96,6 +96,8 @@ public:
     // unfiltered view (else a message), nothing on the first or last row. The new row, or -1
     // when nothing was exchanged.
     int Exchange(int row, int delta, std::string& message);
+    // Appends an FMX-to-LCL copy of every FMX-to-VCL rule that the list does not hold yet.
+    void CopyFmxVclRulesToLcl(int& added, int& present);
 
 private:
     std::vector<int> rows_;
