@@ -7,21 +7,13 @@
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
+#include "forms/ConvertLists.h"
 
 namespace qavi {
 
 namespace {
 
-constexpr char Sep = '\x01';
-constexpr int FieldCount = 10;
-
-std::string Field(const std::string& line, int i) { return GetToken(Sep, line, i); }
-
-// Character 1, CR and LF would split the rule line or the file.
-std::string Clean(std::string s) {
-    std::erase_if(s, [](char c) { return c == Sep || c == '\r' || c == '\n'; });
-    return s;
-}
+std::string Field(const std::string& line, int i) { return ParseRuleLine(line).Field(i); }
 
 std::string NotAlle(const std::string& s) { return s == "Alle" ? std::string() : s; }
 
@@ -35,13 +27,6 @@ std::string Lower(const std::string& s) {
 
 }  // namespace
 
-const std::vector<std::string>& ConvertActionTexts() {
-    static const std::vector<std::string> texts = {"Eigenschaft ersetzen", "Eigenschaft ignorieren",
-                                                   "Eigenschaft einfügen", "Objekt ersetzen",
-                                                   "Objekt ignorieren"};
-    return texts;
-}
-
 const std::vector<std::string>& ConvertListFilterTexts() {
     static const std::vector<std::string> texts = {"Alle",           "Von VCL zu FMX", "Von FMX zu VCL",
                                                    "Von VCL zu LCL", "Von LCL zu VCL", "Von LCL zu FMX",
@@ -49,27 +34,36 @@ const std::vector<std::string>& ConvertListFilterTexts() {
     return texts;
 }
 
-std::string BuildRuleLine(const RuleDialogFields& f) {
-    const int action = f.Action < 0 ? 0 : f.Action > 4 ? 4 : f.Action;
-    const std::vector<std::string> fields = {
-        Clean(f.SrcFW),   Clean(f.DstFW),   Clean(NotAlle(f.SrcComp)), Clean(f.SrcProp),
-        Clean(f.DstProp), Clean(NotAlle(f.DstComp)), std::to_string(action), Clean(f.ExceptComp),
-        Clean(NotAlle(f.MinIDE)), Clean(f.Value)};
-    return JoinStrings(fields, std::string(1, Sep));
+ConvRule DialogFieldsToRule(const RuleDialogFields& f) {
+    ConvRule r;
+    r.SourceFW = f.SrcFW;
+    r.TargetFW = f.DstFW;
+    r.SourceComp = NotAlle(f.SrcComp);
+    r.SourceData = f.SrcProp;
+    r.TargetData = f.DstProp;
+    r.TargetComp = NotAlle(f.DstComp);
+    r.Action = std::to_string(std::clamp(f.Action, 0, kConvActionCount - 1));
+    r.ExceptComp = f.ExceptComp;
+    r.MinIDE = NotAlle(f.MinIDE);
+    r.Value = f.Value;
+    return r;
 }
 
+std::string BuildRuleLine(const RuleDialogFields& f) { return FormatRuleLine(DialogFieldsToRule(f)); }
+
 RuleDialogFields RuleLineToFields(const std::string& line) {
+    const ConvRule r = ParseRuleLine(line);
     RuleDialogFields f;
-    f.SrcFW = Field(line, 1);
-    f.DstFW = Field(line, 2);
-    f.SrcComp = Field(line, 3);
-    f.SrcProp = Field(line, 4);
-    f.DstProp = Field(line, 5);
-    f.DstComp = Field(line, 6);
-    f.Action = StrToIntDef(Field(line, 7), 0);
-    f.ExceptComp = Field(line, 8);
-    f.MinIDE = Field(line, 9);
-    f.Value = Field(line, 10);
+    f.SrcFW = r.SourceFW;
+    f.DstFW = r.TargetFW;
+    f.SrcComp = r.SourceComp;
+    f.SrcProp = r.SourceData;
+    f.DstProp = r.TargetData;
+    f.DstComp = r.TargetComp;
+    f.Action = std::max(r.ActionCode(), 0);
+    f.ExceptComp = r.ExceptComp;
+    f.MinIDE = r.MinIDE;
+    f.Value = r.Value;
     return f;
 }
 
@@ -91,7 +85,7 @@ std::string MakeFilter(const std::string& choice, std::string& srcFW, std::strin
 
 RuleCellLook RuleListCellLook(const std::string& rule, int col) {
     RuleCellLook look;
-    if (col < 0 || col >= FieldCount) return look;
+    if (col < 0 || col >= kRuleFieldCount) return look;
     look.Text = Field(rule, col + 1);
     switch (col) {
         case 0:
@@ -112,7 +106,7 @@ RuleCellLook RuleListCellLook(const std::string& rule, int col) {
         case 6: {
             static const int images[] = {87, 86, 89, 88, 86};
             int a = 0;
-            if (TryStrToInt(look.Text, a) && a >= 0 && a <= 4) {
+            if (TryStrToInt(look.Text, a) && a >= 0 && a < kConvActionCount) {
                 look.Image = images[a];
                 look.Text = a <= 2 ? "Prop" : "Obj";
                 look.TextX = 22;
@@ -155,7 +149,7 @@ void ConvertListModel::Load(const std::string& fileName) {
     if (!FileExists(fileName)) return;
     std::string text, encoding;
     LoadFileAsUtf8(text, fileName, encoding);
-    Lines = SplitLines(text);
+    Lines = SplitRuleText(text);
 }
 
 void ConvertListModel::Save() const { WriteFileAtomic(FileName, JoinLines(Lines)); }
@@ -163,7 +157,7 @@ void ConvertListModel::Save() const { WriteFileAtomic(FileName, JoinLines(Lines)
 void ConvertListModel::SetFilter(const std::string& choice) { Filter = MakeFilter(choice, SrcFW, DstFW); }
 
 void ConvertListModel::ShowAll() {
-    if (Lines.empty()) Lines.push_back(std::string("VCL") + Sep + "FMX");
+    if (Lines.empty()) Lines.push_back(std::string("VCL") + kRuleSep + "FMX");
     rows_.resize(Lines.size());
     for (size_t i = 0; i < Lines.size(); ++i) rows_[i] = static_cast<int>(i);
 }
@@ -256,7 +250,7 @@ void ConvertListModel::CopyFmxVclRulesToLcl(int& added, int& present) {
     for (const std::string& l : copy) {
         if (Field(l, 1) != "FMX" || Field(l, 2) != "VCL") continue;
         std::string lcl = l;
-        ReplaceToken(Sep, lcl, "LCL", 2);
+        ReplaceToken(kRuleSep, lcl, "LCL", 2);
         if (std::find(Lines.begin(), Lines.end(), lcl) != Lines.end()) {
             ++present;
         } else {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "forms/ConvertRules.h"
+
 namespace qavi {
 
-// The entries of the rule dialog's action list, in code order.
-const std::vector<std::string>& ConvertActionTexts();
 // The entries of the editor's framework filter ("Alle" first).
 const std::vector<std::string>& ConvertListFilterTexts();
 
@@ -20,9 +20,10 @@ struct RuleDialogFields {
     bool operator==(const RuleDialogFields&) const = default;
 };
 
-// The rule line of the dialog's fields: ten fields joined by character 1. A class or minimum
-// IDE entry equal to "Alle" is stored empty; character 1, CR and LF are taken out of every
-// field; the action is kept within the five codes.
+// The rule of the dialog's fields: a class or minimum IDE entry equal to "Alle" is stored
+// empty, the action is kept within the five codes.
+ConvRule DialogFieldsToRule(const RuleDialogFields& f);
+// Its rule line (character 1, CR and LF are taken out of every field).
 std::string BuildRuleLine(const RuleDialogFields& f);
 // The dialog's fields of a rule line: missing fields empty, an action that is no number 0.
 RuleDialogFields RuleLineToFields(const std::string& line);

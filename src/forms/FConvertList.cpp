@@ -29,13 +29,12 @@ namespace {
 const char* const HeaderSection = "Conv-List-Headers";
 
 std::vector<THeaderControl::Section> Sections() {
-    return {{"Quell-FW", 60},  {"Ziel-FW", 50},   {"Quell-Komp", 70},    {"Quell-Daten", 72},
-            {"Ziel-Daten", 65}, {"Ziel-Komp", 60}, {"Aktion", 45},       {"Ausnahme-Komp", 95},
-            {"Min-IDE", 52},    {"Wert", 100}};
+    static const int widths[kRuleFieldCount] = {60, 50, 70, 72, 65, 60, 45, 95, 52, 100};
+    std::vector<THeaderControl::Section> s;
+    for (int i = 0; i < kRuleFieldCount; ++i) s.push_back({kRuleFieldHeaders[static_cast<size_t>(i)], widths[i]});
+    return s;
 }
 
-std::string StdFile() { return AppFolders().ProgramDir + "/StdConvert.conv"; }
-std::string UserFile() { return AppFolders().AppDataDir + "UserConvert.conv"; }
 
 Rgb InkColour(RuleInk ink, Rgb text) {
     switch (ink) {
@@ -214,7 +213,7 @@ int TF_ConvertList::CurrentRule() const { return model_.RuleOfRow(sgConv.Row());
 
 void TF_ConvertList::cbRulesClick() {
     const bool standard = StandardShown();
-    const std::string file = standard ? StdFile() : UserFile();
+    const std::string file = standard ? StdConvertFileName() : UserConvertFileName();
     try {
         model_.Load(file);
     } catch (const FileError& e) {
@@ -433,7 +432,7 @@ void ShowConvertListEditor(Gtk::Window* owner, ConvertHost& host) {
         editor.SelectConvertType("Alle");
         editor.ShowModal();
     }
-    LoadConvertLists();
+    if (const std::string error = LoadConvertLists(); !error.empty()) ShowError(error);
 }
 
 }  // namespace qavi

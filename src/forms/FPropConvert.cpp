@@ -12,7 +12,6 @@ namespace qavi {
 
 namespace {
 
-const std::vector<std::string> Frameworks = {"VCL", "FMX", "LCL"};
 
 std::string Text(const Gtk::ComboBoxText& c) { return const_cast<Gtk::ComboBoxText&>(c).get_active_text().raw(); }
 std::string Text(const Gtk::ComboBoxEntryText& c) {
@@ -48,8 +47,8 @@ TF_PropConvert::TF_PropConvert(Gtk::Window* owner, ConvertHost& host) : host_(ho
     set_resizable(false);
     set_modal(true);
     PlaceOverOwner(*this, owner ? owner : host_.DialogOwner(), true);
-    for (const auto& f : Frameworks) cbSrcFrameW.append_text(f), cbDstFrameW.append_text(f);
-    for (const auto& a : ConvertActionTexts()) cbAction.append_text(a);
+    for (const char* f : kFrameworks) cbSrcFrameW.append_text(f), cbDstFrameW.append_text(f);
+    for (const char* a : kConvActionTexts) cbAction.append_text(a);
     cbSrcComp.append_text("Alle");
     cbDstComp.append_text("Alle");
     Ink(edSrcProp, "red");

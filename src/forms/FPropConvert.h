@@ -14,6 +14,7 @@
 
 #include "forms/ConvertHost.h"
 #include "forms/ConvertListModel.h"
+#include "forms/ConvertRules.h"
 
 namespace qavi {
 
