@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "common/FileUtil.h"
@@ -253,13 +251,10 @@ TEST(RuleList, FileRoundTripAndAFailedSaveKeepsTheFile) {
     ASSERT_TRUE(ReadFileBytes(file, bytes));
     EXPECT_EQ(bytes, "");
 
-    if (::geteuid() != 0) {
-        m.Save();
-        ::chmod(t.dir.c_str(), 0500);
-        m.Lines.push_back("d");
-        EXPECT_THROW(m.Save(), FileError);
-        ::chmod(t.dir.c_str(), 0700);
-        ASSERT_TRUE(ReadFileBytes(file, bytes));
-        EXPECT_EQ(bytes, "a" + S + "b\nc\n");
-    }
+    // A folder of that name cannot be replaced: the save fails and the folder stays.
+    ConvertListModel blocked = m;
+    blocked.FileName = t.File("Blocked.conv");
+    fs::create_directories(fs::path(blocked.FileName) / "inner");
+    EXPECT_THROW(blocked.Save(), FileError);
+    EXPECT_TRUE(fs::is_directory(fs::path(blocked.FileName) / "inner"));
 }

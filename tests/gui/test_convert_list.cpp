@@ -185,7 +185,7 @@ TEST(ConvertListEditor, RefusedMovesAndFilteredUpDownLoseNothing) {
     EXPECT_EQ(ed.sgConv.RowCount(), 3);
 }
 
-TEST(ConvertListEditor, StandardListLockIsASettingAndAFailedSaveIsShown) {
+TEST(ConvertListEditor, StandardListLockIsASetting) {
     ScopedConfig cfg;
     MessageRecorder msgs;
     Answers answers;
@@ -225,23 +225,25 @@ TEST(ConvertListEditor, StandardListLockIsASettingAndAFailedSaveIsShown) {
     EXPECT_EQ(IniFile(f.IniFileName).ReadString("Optionen", "LastPropEdit", ""), "Anwender");
     EXPECT_TRUE(IniFile(f.IniFileName).SectionExists("Conv-List-Headers"));
 
-    if (::geteuid() != 0) {
-        {
-            IniFile ini(f.IniFileName);
-            ini.WriteBool("Optionen", StdListLockedKey, false);
-            ini.WriteString("Optionen", "LastPropEdit", "Standard");
-            ini.UpdateFile();
-        }
-        TF_ConvertList ed(nullptr, NoConvertHost());
-        ::chmod(f.ProgramDir.c_str(), 0500);
-        msgs.shown.clear();
-        msgs.Answer(MsgResult::Yes);
-        ed.bnDeleteClick();
-        ::chmod(f.ProgramDir.c_str(), 0700);
-        ASSERT_GE(msgs.shown.size(), 2u);
-        EXPECT_EQ(msgs.shown.back().first, MsgKind::Error);
-        EXPECT_EQ(ReadText(std), rule + "\n");
-    }
+}
+
+TEST(ConvertListEditor, AFailedSaveIsShownAndTheListKeepsTheRule) {
+    ScopedConfig cfg;
+    MessageRecorder msgs;
+    Answers answers;
+    // A folder where the user file belongs: nothing can replace it.
+    const std::string file = cfg.DataFile("UserConvert.conv");
+    ForceDirectories(file + "/inner");
+    TF_ConvertList ed(nullptr, NoConvertHost());
+    answers.fill = [](TF_PropConvert& p) {
+        p.edSrcProp.set_text("Caption");
+        return true;
+    };
+    ed.bnAddClick();
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].first, MsgKind::Error);
+    EXPECT_TRUE(DirectoryExists(file + "/inner"));
+    EXPECT_EQ(ed.Model().Lines.size(), 2u);  // the default line and the new rule
 }
 
 TEST(RuleDialog, MinimumIdeListFollowsTheTargetFramework) {
