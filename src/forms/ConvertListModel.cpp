@@ -156,8 +156,14 @@ void ConvertListModel::Save() const { WriteFileAtomic(FileName, JoinLines(Lines)
 
 void ConvertListModel::SetFilter(const std::string& choice) { Filter = MakeFilter(choice, SrcFW, DstFW); }
 
+std::string ConvertListModel::PlaceholderLine() { return std::string("VCL") + kRuleSep + "FMX"; }
+
 void ConvertListModel::ShowAll() {
-    if (Lines.empty()) Lines.push_back(std::string("VCL") + kRuleSep + "FMX");
+    placeholder_ = Lines.empty();
+    if (placeholder_) {
+        rows_ = {-1};
+        return;
+    }
     rows_.resize(Lines.size());
     for (size_t i = 0; i < Lines.size(); ++i) rows_[i] = static_cast<int>(i);
 }
@@ -168,6 +174,7 @@ void ConvertListModel::Apply() {
         return;
     }
     const std::string needle = Lower(Search);
+    placeholder_ = false;
     rows_.clear();
     for (size_t i = 0; i < Lines.size(); ++i) {
         const std::string& l = Lines[i];

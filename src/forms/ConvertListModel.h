@@ -70,9 +70,11 @@ public:
     bool FilterActive() const { return !Filter.empty(); }
     std::string Filter, SrcFW, DstFW;
     std::string Search;
-    // All rules, one row each; an empty list first gets the line "VCL" + char 1 + "FMX" (written
-    // with the next change).
+    // All rules, one row each; an empty list shows one row of the frameworks "VCL" and "FMX",
+    // which is no rule: it is not stored and takes no command but "Hinzufügen".
     void ShowAll();
+    bool ShowsPlaceholder() const { return placeholder_; }
+    static std::string PlaceholderLine();
     // The rules of the filter's framework pair that contain the search text (any case); all
     // rules when neither is set. No hit gives the one empty "no match" row.
     void Apply();
@@ -102,6 +104,7 @@ public:
 
 private:
     std::vector<int> rows_;
+    bool placeholder_ = false;
 };
 
 }  // namespace qavi

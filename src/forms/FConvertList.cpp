@@ -246,8 +246,9 @@ void TF_ConvertList::DrawCell(GridPainter& p, int col, int row, TDrawGrid::CellS
     const Rgb text = WindowTextColour(sgConv);
     p.Fill(st.selected || st.currentRow ? 0xA6CAF0 : WindowColour(sgConv));
     const int rule = model_.RuleOfRow(row);
-    if (rule < 0) return;
-    const RuleCellLook look = RuleListCellLook(model_.Lines[static_cast<size_t>(rule)], col);
+    if (rule < 0 && !model_.ShowsPlaceholder()) return;  // the empty "no match" row
+    const RuleCellLook look =
+        RuleListCellLook(rule < 0 ? ConvertListModel::PlaceholderLine() : model_.Lines[static_cast<size_t>(rule)], col);
     const CellRect& c = p.Cell();
     if (look.Image >= 0) p.Image(ConvertImage(sgConv, look.Image), c.x + 2, c.y + 1);
     const std::string shown = FitTextToWidth(c.width - 2 - (look.TextX - 3),

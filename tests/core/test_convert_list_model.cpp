@@ -113,12 +113,18 @@ TEST(RuleList, SearchIgnoresCaseOfUmlautsToo) {
     EXPECT_EQ(m.Rows(), (std::vector<int>{0}));
 }
 
-TEST(RuleList, EmptyListShowsTheDefaultLine) {
+TEST(RuleList, EmptyListShowsTheFrameworksRowWhichIsNoRule) {
     ConvertListModel m = Model({});
-    ASSERT_EQ(m.Lines.size(), 1u);
-    EXPECT_EQ(m.Lines[0], "VCL" + S + "FMX");
-    EXPECT_EQ(RuleListCellLook(m.Lines[0], 0).Text, "VCL");
-    EXPECT_EQ(RuleListCellLook(m.Lines[0], 1).Text, "FMX");
+    EXPECT_TRUE(m.Lines.empty());
+    ASSERT_EQ(m.RowCount(), 1);
+    EXPECT_TRUE(m.ShowsPlaceholder());
+    EXPECT_EQ(m.RuleOfRow(0), -1);
+    EXPECT_EQ(RuleListCellLook(ConvertListModel::PlaceholderLine(), 0).Text, "VCL");
+    EXPECT_EQ(RuleListCellLook(ConvertListModel::PlaceholderLine(), 1).Text, "FMX");
+    // The first rule added is rule 0.
+    EXPECT_EQ(m.Append("VCL" + S + "FMX" + S + "TLabel"), 0);
+    m.ShowAll();
+    EXPECT_FALSE(m.ShowsPlaceholder());
 }
 
 TEST(RuleList, MoveRefusesWhatIsNoPosition) {

@@ -72,7 +72,7 @@ TEST(ConvertListEditor, AddReverseMoveDeleteWriteTheFileEachTime) {
     EXPECT_EQ(ed.get_title(), "Konvertierungs-Token");
     EXPECT_EQ(ed.cbRules.get_active_text(), "Anwender");  // the default list
     EXPECT_EQ(ed.lbFile.get_text(), file);
-    ASSERT_EQ(ed.sgConv.RowCount(), 1);  // the default line, not written yet
+    ASSERT_EQ(ed.sgConv.RowCount(), 1);  // the frameworks row of an empty list, no rule
     EXPECT_FALSE(FileExists(file));
 
     // A new user rule: VCL -> FMX, TLabel, Caption -> Text.
@@ -86,11 +86,10 @@ TEST(ConvertListEditor, AddReverseMoveDeleteWriteTheFileEachTime) {
         return true;
     };
     ed.bnAddClick();
-    const std::string def = "VCL" + S + "FMX";
     const std::string label = Rule({"VCL", "FMX", "TLabel", "Caption", "Text", "", "0", "", "", ""});
-    EXPECT_EQ(ReadText(file), def + "\n" + label + "\n");
-    EXPECT_EQ(ed.CurrentRule(), 1);
-    EXPECT_EQ(ed.lbNr.get_text(), "2 [1] von 2 [2]");
+    EXPECT_EQ(ReadText(file), label + "\n");
+    EXPECT_EQ(ed.CurrentRule(), 0);
+    EXPECT_EQ(ed.lbNr.get_text(), "1 [0] von 1 [1]");
 
     // Reversed: FMX -> VCL, Text -> Caption, appended.
     answers.fill = [](TF_PropConvert& p) {
@@ -100,14 +99,14 @@ TEST(ConvertListEditor, AddReverseMoveDeleteWriteTheFileEachTime) {
     };
     ed.btnAddConvertClick();
     const std::string back = Rule({"FMX", "VCL", "", "Text", "Caption", "TLabel", "0", "", "", ""});
-    EXPECT_EQ(ReadText(file), def + "\n" + label + "\n" + back + "\n");
-    EXPECT_EQ(ed.CurrentRule(), 2);
+    EXPECT_EQ(ReadText(file), label + "\n" + back + "\n");
+    EXPECT_EQ(ed.CurrentRule(), 1);
 
     // Moved to the top.
     answers.typed = "0";
     ed.MenuItem1Click();
     EXPECT_EQ(answers.seenTitles.back(), "Reihenfolge der Bearbeitungsfolge ändern");
-    EXPECT_EQ(ReadText(file), back + "\n" + def + "\n" + label + "\n");
+    EXPECT_EQ(ReadText(file), back + "\n" + label + "\n");
     EXPECT_EQ(ed.CurrentRule(), 0);
 
     // Deleted (after "Ja").
@@ -115,11 +114,17 @@ TEST(ConvertListEditor, AddReverseMoveDeleteWriteTheFileEachTime) {
     ed.bnDeleteClick();
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown.back().second, "Soll der aktuelle Eintrag wirklich gelöscht werden?");
-    EXPECT_EQ(ReadText(file), def + "\n" + label + "\n");
+    EXPECT_EQ(ReadText(file), label + "\n");
     // "Nein" keeps it.
     msgs.Answer(MsgResult::No);
     ed.bnDeleteClick();
-    EXPECT_EQ(ReadText(file), def + "\n" + label + "\n");
+    EXPECT_EQ(ReadText(file), label + "\n");
+    // Deleting the last rule writes an empty file; the frameworks row is shown again.
+    msgs.Answer(MsgResult::Yes);
+    ed.bnDeleteClick();
+    EXPECT_EQ(ReadText(file), "");
+    EXPECT_EQ(ed.sgConv.RowCount(), 1);
+    EXPECT_EQ(ed.CurrentRule(), -1);
 }
 
 TEST(ConvertListEditor, RefusedMovesAndFilteredUpDownLoseNothing) {
@@ -243,7 +248,7 @@ TEST(ConvertListEditor, AFailedSaveIsShownAndTheListKeepsTheRule) {
     ASSERT_EQ(msgs.shown.size(), 1u);
     EXPECT_EQ(msgs.shown[0].first, MsgKind::Error);
     EXPECT_TRUE(DirectoryExists(file + "/inner"));
-    EXPECT_EQ(ed.Model().Lines.size(), 2u);  // the default line and the new rule
+    EXPECT_EQ(ed.Model().Lines.size(), 1u);  // the list keeps the new rule
 }
 
 TEST(RuleDialog, MinimumIdeListFollowsTheTargetFramework) {

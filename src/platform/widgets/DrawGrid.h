@@ -158,6 +158,7 @@ public:
     sigc::signal<void>& signal_current_changed() { return currentChanged_; }
     sigc::signal<void, int, int>& signal_cell_edited() { return cellEdited_; }  // col, row
     Gtk::Layout& Area() { return area_; }
+    Gtk::Entry& Editor() { return editor_; }  // the in-place editor
 
     // For tests: what a press at a cell does (button 1), with or without Shift.
     void ClickCell(int col, int row, bool shift = false);
