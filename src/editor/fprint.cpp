@@ -32,6 +32,7 @@ Tf_Print::Tf_Print(Gtk::Window* owner) {
     set_modal(true);
     set_resizable(false);
     PlaceOverOwner(*this, owner, true);
+    set_position(Gtk::WIN_POS_CENTER);  // centred on the screen, also with an owner
     Label1.set_markup("<b>Drucker</b>");
     Label2.set_markup("<b>Seitenformat</b>");
     Label1.set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
