@@ -42,9 +42,11 @@ struct Printers {
 struct PdfExport {
     std::string file;
     std::vector<std::string> jobs;
+    std::vector<Gtk::PrintOperationAction> actions;
     explicit PdfExport(const std::string& f) : file(f) {
-        SetPrintJobHook([this](Gtk::PrintOperation& op, Gtk::PrintOperationAction) {
+        SetPrintJobHook([this](Gtk::PrintOperation& op, Gtk::PrintOperationAction action) {
             jobs.push_back(op.property_job_name().get_value());
+            actions.push_back(action);
             op.set_export_filename(file);
             return Gtk::PRINT_OPERATION_ACTION_EXPORT;
         });
@@ -279,6 +281,36 @@ TEST_F(PreviewTest, PrintCommandWithoutPreviewPrintsAtOnce) {
     EXPECT_NE(text.find("Kurz"), std::string::npos) << text;
     EXPECT_NE(text.find("(" + source + ")"), std::string::npos) << text;
     EXPECT_EQ(text.find("Seite"), std::string::npos) << text;
+}
+
+TEST_F(PreviewTest, DirectPrintWithoutItsPrinter) {
+    // No printer at all: the print dialog is the only way (to a file). A printer that went
+    // away: a message, nothing is sent.
+    struct Case {
+        const char* name;
+        PrinterList list;
+        std::string current;
+        size_t jobs;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"no printer", {}, "", 1, 0},
+        {"printer gone", {{"Tinte"}, "Tinte"}, "Laser", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printers printers(c.list, c.current);
+        PdfExport exporter(cfg.File("x.pdf"));
+        boxes.shown.clear();
+        Tf_Preview pv(nullptr, *child);
+        pv.PrintText = "a\n";
+        pv.bnPrintDirectClick();
+        ASSERT_EQ(exporter.actions.size(), c.jobs);
+        if (c.jobs) EXPECT_EQ(exporter.actions[0], Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG);
+        ASSERT_EQ(boxes.shown.size(), c.messages);
+        if (c.messages)
+            EXPECT_EQ(boxes.shown[0].second, "Fehler beim Drucken: Der Drucker \"Laser\" ist nicht verfügbar.");
+    }
 }
 
 TEST(PrintCommand, MainWindowPrintsTheOpenUnitWithPreview) {
