@@ -120,29 +120,44 @@ void Tf_Preview::ScrollBoxResized() {
     Image1.queue_draw();
 }
 
-void Tf_Preview::RunLayout() {
-    if (FBusy || FPreviewReady) return;
-    FBusy = true;
-    pg1.show();
-    pg1.set_fraction(0);
-    pnStatus.set_text("Seite  1 von 1");
-    try {
-        FLayout = LayoutForPrint(PrintText, PrintPaperSize, PrintOrientation, PrintFileName, FFileName);
-    } catch (...) {
-        FBusy = false;
-        pg1.hide();
-        throw;
-    }
-    pg1.hide();
-    FPreviewReady = true;
-    FBusy = false;
-    FCurrentPage = 1;
-    PrintPage(1);
+namespace {
+constexpr size_t LayoutStepBytes = 64 * 1024;  // about 25 ms of layout
 }
 
 void Tf_Preview::Timer1Timer() {
     Timer1.Stop();
-    RunLayout();
+    if (FPreviewReady) return;
+    if (!FJob) {
+        FJob = std::make_unique<PrintLayoutJob>(PrintText, PrintPaperSize, PrintOrientation, PrintFileName, FFileName);
+        pg1.set_fraction(0);
+        pg1.show();
+    }
+    if (FJob->Step(LayoutStepBytes)) {
+        FinishLayout();
+        return;
+    }
+    pg1.set_fraction(FJob->Fraction());
+    pnStatus.set_text("Seite  1 von " + std::to_string(FJob->PagesSoFar()));
+    Timer1.SetInterval(1);
+    Timer1.Start();
+}
+
+void Tf_Preview::RunLayout() {
+    if (FPreviewReady) return;
+    Timer1.Stop();
+    if (!FJob)
+        FJob = std::make_unique<PrintLayoutJob>(PrintText, PrintPaperSize, PrintOrientation, PrintFileName, FFileName);
+    FJob->Step(std::string::npos);
+    FinishLayout();
+}
+
+void Tf_Preview::FinishLayout() {
+    FLayout = FJob->Take();
+    FJob.reset();
+    pg1.hide();
+    FPreviewReady = true;
+    FCurrentPage = 1;
+    PrintPage(1);
 }
 
 void Tf_Preview::PrintPage(int page) {
@@ -178,22 +193,22 @@ bool Tf_Preview::Image1Expose(GdkEventExpose*) {
 }
 
 void Tf_Preview::bnFirstPageClick() {
-    if (FBusy || !FPreviewReady) return;
+    if (!FPreviewReady) return;
     PrintPage(1);
 }
 
 void Tf_Preview::bnDecPageClick() {
-    if (FBusy || !FPreviewReady || FCurrentPage <= 1) return;
+    if (!FPreviewReady || FCurrentPage <= 1) return;
     PrintPage(FCurrentPage - 1);
 }
 
 void Tf_Preview::bnIncPageClick() {
-    if (FBusy || !FPreviewReady || FCurrentPage + 1 > PageCount()) return;
+    if (!FPreviewReady || FCurrentPage + 1 > PageCount()) return;
     PrintPage(FCurrentPage + 1);
 }
 
 void Tf_Preview::bnLastPageClick() {
-    if (FBusy || !FPreviewReady) return;
+    if (!FPreviewReady) return;
     PrintPage(PageCount());
 }
 
@@ -227,9 +242,9 @@ void Tf_Preview::sbRandClick() {
 }
 
 bool Tf_Preview::PrintPages(bool withDialog) {
-    if (FBusy) return false;
+    if (FPrinting) return false;  // a print dialog is open
     RunLayout();
-    FBusy = true;
+    FPrinting = true;
     PrintJobRequest req;
     req.JobName = withDialog ? "QAVI-Ausdruck..." : "QAVI - Ausdruck...";
     req.PageCount = PageCount();
@@ -242,8 +257,14 @@ bool Tf_Preview::PrintPages(bool withDialog) {
     const PrintLayout& layout = FLayout;
     req.DrawPage = [&layout](cairo_t* cr, int page) { renderPage(cr, layout, page); };
     std::string error;
-    const PrintJobResult r = RunPrintJob(req, error);
-    FBusy = false;
+    PrintJobResult r = PrintJobResult::Failed;
+    try {
+        r = RunPrintJob(req, error);
+    } catch (...) {
+        FPrinting = false;
+        throw;
+    }
+    FPrinting = false;
     if (r == PrintJobResult::Failed) ShowError("Fehler beim Drucken: " + error);
     return r == PrintJobResult::Printed;
 }
@@ -251,7 +272,7 @@ bool Tf_Preview::PrintPages(bool withDialog) {
 void Tf_Preview::bnPrintClick() { PrintPages(true); }
 
 void Tf_Preview::bnPrintDirectClick() {
-    if (FBusy) return;
+    if (FPrinting) return;
     PrintPages(false);
     response(Gtk::RESPONSE_CANCEL);
 }

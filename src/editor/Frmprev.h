@@ -2,6 +2,7 @@
 // and printing with or without GTK's print dialog. FilePrint runs the whole print command.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtkmm/box.h>
@@ -15,6 +16,7 @@
 #include <gtkmm/togglebutton.h>
 
 #include "editor/PrintLayout.h"
+#include "editor/PrintRender.h"
 #include "platform/widgets/Events.h"
 
 namespace qavi {
@@ -34,9 +36,11 @@ public:
 
     void FormCreate();
     void BlattAnpassen();
-    // Lays the text out (once; the busy flag keeps it from running twice).
+    // Lays the text out at once (or the rest of it), if that has not been done.
     void RunLayout();
+    // The layout timer: lays the text out in steps, showing the progress between them.
     void Timer1Timer();
+    bool LayoutRunning() const { return FJob != nullptr; }
     // Shows page (1-based) and sets the status and the navigation buttons.
     void PrintPage(int page);
     void bnFirstPageClick();
@@ -78,6 +82,7 @@ private:
     void ScrollBoxResized();
     // Print job; withDialog: GTK's print dialog. False when nothing was printed.
     bool PrintPages(bool withDialog);
+    void FinishLayout();
 
     Tchild_Source& FChild;
     PrintLayout FLayout;
@@ -87,7 +92,8 @@ private:
     std::string FFileName;
     int FCurrentPage = 1;
     bool FPreviewReady = false;
-    bool FBusy = false;  // layout or print running
+    std::unique_ptr<PrintLayoutJob> FJob;  // the layout while it runs
+    bool FPrinting = false;
     bool FZoomed = false;
     bool FFrameGrey = false;
     bool FSettingZoom = false;

@@ -188,33 +188,56 @@ std::string PrintLayout::FooterText(int page) const {
     return t;
 }
 
-PrintLayout LayoutText(std::string_view text, const PageMetrics& metrics, TextMeasure& measure) {
-    PrintLayout layout;
-    layout.Metrics = metrics;
-    std::string valid;
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        gchar* v = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        valid = v;
+TextLayouter::TextLayouter(std::string text, const PageMetrics& metrics, TextMeasure& measure)
+    : text_(std::move(text)), measure_(measure) {
+    layout_.Metrics = metrics;
+    if (!g_utf8_validate(text_.data(), static_cast<gssize>(text_.size()), nullptr)) {
+        gchar* v = g_utf8_make_valid(text_.data(), static_cast<gssize>(text_.size()));
+        text_ = v;
         g_free(v);
-        text = valid;
     }
-    layout.Lines.reserve(text.size() / 24 + 1);
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find_first_of("\r\n", start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    layout_.Lines.reserve(text_.size() / 24 + 1);
+}
+
+bool TextLayouter::Step(size_t bytes) {
+    if (finished_) return true;
+    const std::string_view text = text_;
+    const size_t stop = bytes >= text.size() - pos_ ? text.size() : pos_ + bytes;
+    const int wrap = layout_.Metrics.WrapWidth;
+    do {
+        const size_t end = text.find_first_of("\r\n", pos_);
+        const std::string_view line = text.substr(pos_, end == std::string_view::npos ? end : end - pos_);
         if (line.find('\t') != std::string_view::npos)
-            WrapLine(ExpandTabs(line), metrics.WrapWidth, measure, layout.Lines);
+            WrapLine(ExpandTabs(line), wrap, measure_, layout_.Lines);
         else
-            WrapLine(line, metrics.WrapWidth, measure, layout.Lines);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+            WrapLine(line, wrap, measure_, layout_.Lines);
+        if (end == std::string_view::npos) {
+            pos_ = text.size();
+            finished_ = true;
+            break;
+        }
+        pos_ = end + 1;
+        if (text[end] == '\r' && pos_ < text.size() && text[pos_] == '\n') ++pos_;
+    } while (pos_ < stop || pos_ == text.size());
+    if (finished_) {
+        const size_t per = static_cast<size_t>(layout_.Metrics.LinesPerPage);
+        for (size_t i = 0; i < layout_.Lines.size(); i += per) layout_.PageStarts.push_back(i);
+        if (layout_.PageStarts.empty()) layout_.PageStarts.push_back(0);
     }
-    const size_t per = static_cast<size_t>(metrics.LinesPerPage);
-    for (size_t i = 0; i < layout.Lines.size(); i += per) layout.PageStarts.push_back(i);
-    if (layout.PageStarts.empty()) layout.PageStarts.push_back(0);
-    return layout;
+    return finished_;
+}
+
+int TextLayouter::PagesSoFar() const {
+    const size_t per = static_cast<size_t>(layout_.Metrics.LinesPerPage);
+    return static_cast<int>(std::max<size_t>(1, (layout_.Lines.size() + per - 1) / per));
+}
+
+PrintLayout TextLayouter::Take() { return std::move(layout_); }
+
+PrintLayout LayoutText(std::string_view text, const PageMetrics& metrics, TextMeasure& measure) {
+    TextLayouter l{std::string(text), metrics, measure};
+    l.Step(text.size() + 1);
+    return l.Take();
 }
 
 std::string PageStatusText(int page, int count) {

@@ -120,8 +120,31 @@ struct PrintLayout {
     std::string FooterText(int page) const;
 };
 
-// Lays out the whole text: line breaks are LF, CR LF (one break) or a lone CR; text that is
+// Lays a text out in steps, so that a window can show the progress between them (without
+// handling events inside). Line breaks are LF, CR LF (one break) or a lone CR; text that is
 // not valid UTF-8 is laid out with its bad bytes replaced. Tabs stop every 8 characters.
+// The measure must outlive the layouter.
+class TextLayouter {
+public:
+    TextLayouter(std::string text, const PageMetrics& metrics, TextMeasure& measure);
+    // Lays out the source lines of at least `bytes` more bytes; true once the text is done.
+    bool Step(size_t bytes);
+    bool Finished() const { return finished_; }
+    double Fraction() const { return text_.empty() ? 1.0 : static_cast<double>(pos_) / text_.size(); }
+    // Pages filled so far (at least 1).
+    int PagesSoFar() const;
+    // The layout, once finished (the layouter is empty afterwards).
+    PrintLayout Take();
+
+private:
+    std::string text_;
+    TextMeasure& measure_;
+    PrintLayout layout_;
+    size_t pos_ = 0;
+    bool finished_ = false;
+};
+
+// The whole text in one go.
 PrintLayout LayoutText(std::string_view text, const PageMetrics& metrics, TextMeasure& measure);
 
 // "Seite n von N".

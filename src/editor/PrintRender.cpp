@@ -107,16 +107,49 @@ void PangoMeasure::Advances(std::string_view line, std::vector<double>& out) {
     }
 }
 
+namespace {
+
+PageMetrics MetricsFor(const std::string& paperSize, const std::string& orientation) {
+    const SheetGeometry sheet = ComputeSheet(PlainPaperGeometry(paperSize, orientation));
+    return ComputePageMetrics(sheet.PaperWidthMm, sheet.PaperHeightMm, paperSize == "DIN A4");
+}
+
+}  // namespace
+
+struct PrintLayoutJob::Impl {
+    PageMetrics metrics;
+    PangoMeasure measure;
+    TextLayouter layouter;
+    bool printFileName;
+    std::string fileName;
+    Impl(std::string text, const PageMetrics& m, bool p, const std::string& f)
+        : metrics(m), measure(PrintFontFamily(), m.Pitch), layouter(std::move(text), metrics, measure),
+          printFileName(p), fileName(f) {}
+};
+
+PrintLayoutJob::PrintLayoutJob(std::string text, const std::string& paperSize, const std::string& orientation,
+                               bool printFileName, const std::string& fileName)
+    : impl_(std::make_unique<Impl>(std::move(text), MetricsFor(paperSize, orientation), printFileName, fileName)) {}
+
+PrintLayoutJob::~PrintLayoutJob() = default;
+
+bool PrintLayoutJob::Step(size_t bytes) { return impl_->layouter.Step(bytes); }
+double PrintLayoutJob::Fraction() const { return impl_->layouter.Fraction(); }
+int PrintLayoutJob::PagesSoFar() const { return impl_->layouter.PagesSoFar(); }
+
+PrintLayout PrintLayoutJob::Take() {
+    PrintLayout layout = impl_->layouter.Take();
+    layout.FontFamily = PrintFontFamily();
+    layout.PrintFileName = impl_->printFileName;
+    layout.FileName = impl_->fileName;
+    return layout;
+}
+
 PrintLayout LayoutForPrint(std::string_view text, const std::string& paperSize, const std::string& orientation,
                            bool printFileName, const std::string& fileName) {
-    const SheetGeometry sheet = ComputeSheet(PlainPaperGeometry(paperSize, orientation));
-    const PageMetrics metrics = ComputePageMetrics(sheet.PaperWidthMm, sheet.PaperHeightMm, paperSize == "DIN A4");
-    PangoMeasure measure(PrintFontFamily(), metrics.Pitch);
-    PrintLayout layout = LayoutText(text, metrics, measure);
-    layout.FontFamily = PrintFontFamily();
-    layout.PrintFileName = printFileName;
-    layout.FileName = fileName;
-    return layout;
+    PrintLayoutJob job(std::string(text), paperSize, orientation, printFileName, fileName);
+    job.Step(text.size() + 1);
+    return job.Take();
 }
 
 void renderPage(cairo_t* cr, const PrintLayout& layout, int page) {

@@ -33,7 +33,24 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Lays out text for the settings: paper "DIN A4"/"DIN A5", orientation "Hoch"/"Quer".
+// Lays out text in steps for the settings: paper "DIN A4"/"DIN A5", orientation "Hoch"/"Quer".
+class PrintLayoutJob {
+public:
+    PrintLayoutJob(std::string text, const std::string& paperSize, const std::string& orientation,
+                   bool printFileName, const std::string& fileName);
+    ~PrintLayoutJob();
+    // See TextLayouter.
+    bool Step(size_t bytes);
+    double Fraction() const;
+    int PagesSoFar() const;
+    PrintLayout Take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The same in one go.
 PrintLayout LayoutForPrint(std::string_view text, const std::string& paperSize, const std::string& orientation,
                            bool printFileName, const std::string& fileName);
 

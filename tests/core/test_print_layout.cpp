@@ -148,6 +148,33 @@ TEST(PrintLayout, PageCounts) {
     EXPECT_EQ(first, last);
 }
 
+TEST(PrintLayout, LayoutInStepsGivesTheSameLines) {
+    FixedPitchMeasure measure(24);
+    const std::string text = Lines(500, "eine Zeile, die etwas l\xC3\xA4nger ist als die anderen, und umbrechen muss, "
+                                        "weil sie nicht auf eine Zeile passt") + "Ende ohne Umbruch";
+    const PrintLayout whole = LayoutText(text, A4, measure);
+    TextLayouter steps(text, A4, measure);
+    int calls = 0;
+    double last = -1;
+    while (!steps.Step(1000)) {
+        ++calls;
+        EXPECT_GT(steps.Fraction(), last);
+        last = steps.Fraction();
+        EXPECT_LE(steps.PagesSoFar(), whole.PageCount());
+    }
+    EXPECT_GT(calls, 40);
+    EXPECT_EQ(steps.Fraction(), 1.0);
+    EXPECT_TRUE(steps.Step(1000));  // done stays done
+    const PrintLayout stepped = steps.Take();
+    EXPECT_EQ(stepped.Lines, whole.Lines);
+    EXPECT_EQ(stepped.PageStarts, whole.PageStarts);
+    EXPECT_EQ(whole.Lines.back(), "Ende ohne Umbruch");
+    // A step that ends on a final line break still lays out the empty slot after it.
+    TextLayouter tail("a\n", A4, measure);
+    EXPECT_TRUE(tail.Step(1));
+    EXPECT_EQ(tail.Take().Lines, (std::vector<std::string>{"a", ""}));
+}
+
 TEST(PrintLayout, Wrapping) {
     // 24 per character on A4: 73 characters fit (73 * 24 + 120 = 1872 <= 1880).
     FixedPitchMeasure measure(24);

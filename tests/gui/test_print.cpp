@@ -221,6 +221,33 @@ TEST_F(PreviewTest, NavigationZoomFrameAndTexts) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(PreviewTest, LongTextIsLaidOutInStepsWithProgress) {
+    Printers printers({{"Laser"}, "Laser"}, "Laser");
+    Tf_Preview pv(nullptr, *child);
+    pv.PrintText = Numbered(40000);
+    bool sawProgress = false;
+    std::string status;
+    ModalAnswer answer([&](Gtk::Dialog&) {
+        for (int i = 0; i < 500 && !pv.PreviewReady(); ++i) {
+            Pump(5);
+            if (pv.LayoutRunning() && pv.pg1.get_visible() && pv.pg1.get_fraction() > 0) {
+                sawProgress = true;
+                status = pv.pnStatus.get_text();
+                pv.bnLastPage.clicked();  // nothing to navigate yet
+                EXPECT_EQ(pv.CurrentPage(), 1);
+            }
+        }
+        return Gtk::RESPONSE_CANCEL;
+    });
+    pv.Execute();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(status.rfind("Seite  1 von ", 0), 0u) << status;
+    ASSERT_TRUE(pv.PreviewReady());
+    EXPECT_FALSE(pv.pg1.get_visible());
+    EXPECT_EQ(pv.PageCount(), (40001 + 65) / 66);
+    EXPECT_EQ(pv.pnStatus.get_text(), PageStatusText(1, pv.PageCount()));
+}
+
 TEST_F(PreviewTest, WithoutPrinterDirectPrintIsOff) {
     Printers printers({}, "");
     Tf_Preview pv(nullptr, *child);
@@ -306,10 +333,13 @@ TEST_F(PreviewTest, DirectPrintWithoutItsPrinter) {
         pv.PrintText = "a\n";
         pv.bnPrintDirectClick();
         ASSERT_EQ(exporter.actions.size(), c.jobs);
-        if (c.jobs) EXPECT_EQ(exporter.actions[0], Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG);
+        if (c.jobs) {
+            EXPECT_EQ(exporter.actions[0], Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG);
+        }
         ASSERT_EQ(boxes.shown.size(), c.messages);
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(boxes.shown[0].second, "Fehler beim Drucken: Der Drucker \"Laser\" ist nicht verfügbar.");
+        }
     }
 }
 
