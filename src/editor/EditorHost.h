@@ -35,6 +35,15 @@ public:
     virtual void ChildDestroyed(Tchild_Source* /*child*/) {}
     // The window dialogs are centred on (nullptr: the editor's own top-level window).
     virtual Gtk::Window* DialogOwner() { return nullptr; }
+
+    // Opens a file by its type, as the main window's open command does.
+    virtual void OpenFile(const std::string& /*fileName*/, bool /*addToRecent*/, const std::string& /*mode*/) {}
+    // The editor window that shows exactly this file; nullptr when none does.
+    virtual Tchild_Source* ChildOfFile(const std::string& /*fileName*/) { return nullptr; }
+    // Selects the window's page and tab and brings the main window to the front.
+    virtual void ShowChild(Tchild_Source* /*child*/) {}
+    // Opens the find bar on the active page (replacing off) with term in its search edit.
+    virtual void StartFind(const std::string& /*term*/) {}
 };
 
 }  // namespace qavi

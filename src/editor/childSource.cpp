@@ -14,6 +14,7 @@
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "editor/FSaveUnicode.h"
+#include "editor/fGotoProc.h"
 #include "platform/streaming/BinaryForm.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
@@ -141,6 +142,8 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     pnPasFuncRow.pack_start(ComboBox1, Gtk::PACK_SHRINK);
     pnPasFuncRow.pack_start(cbWordWrap, Gtk::PACK_SHRINK);
     BuildNavigation();
+    BuildBookmarks();
+    BuildEditMenus();
     TabEdit.pack_start(pnPasFunc, Gtk::PACK_SHRINK);
     TabEdit.pack_start(pnNavigate, Gtk::PACK_SHRINK);
     TabEdit.pack_start(AdvMemo1, Gtk::PACK_EXPAND_WIDGET);
@@ -568,9 +571,6 @@ void Tchild_Source::AdvMemo1Enter() {
     FActiveMemo = &AdvMemo1;
 }
 
-void Tchild_Source::SetCodePas() {}
-void Tchild_Source::RestoreBookmarks() {}
-
 // ------------------------------------------------------------------ routine and structure lists
 
 std::function<bool(GotoProcRequest&)>& Tchild_Source::GotoProcDialogHook() {
@@ -821,24 +821,38 @@ void Tchild_Source::GotoLine1Click(int tag) {
     AdvMemo1.SetFocus();
 }
 
-void Tchild_Source::RunGotoProc(const std::string& find, int preselect) {
-    if (!GotoProcDialogHook()) return;  // the dialog comes with its own window
+void Tchild_Source::RunGotoProc(const std::string& find, bool preselect) {
     GotoProcRequest r;
     r.Routines = FRoutineList;
+    r.Lines = AdvMemo1.Lines();
     r.Find = find;
-    r.Preselect = preselect;
-    if (GotoProcDialogHook()(r) && r.ChosenLine >= 0) JumpToLine(r.ChosenLine);
+    if (GotoProcDialogHook()) {
+        if (preselect) r.Preselect = GotoProcPreselect(r.Lines, AdvMemo1.CaretY(), static_cast<int>(FRoutineList.size()));
+        if (GotoProcDialogHook()(r) && r.ChosenLine >= 0) JumpToLine(r.ChosenLine);
+        return;
+    }
+    Gtk::Window* owner = host().DialogOwner();
+    if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
+    Tf_GotoProc dlg(owner);
+    dlg.FillFromLines(r.Lines);
+    if (!find.empty()) dlg.edFind.set_text(MakeValidUtf8(find));
+    if (preselect) {
+        const int i = GotoProcPreselect(r.Lines, AdvMemo1.CaretY(), dlg.Count());
+        if (i >= 0) dlg.SetItemIndex(i);
+    }
+    if (dlg.ShowModal() != Gtk::RESPONSE_OK) return;
+    const int line = dlg.SelectedLine();
+    if (line >= 0) JumpToLine(line);
 }
 
-void Tchild_Source::bnGotoProcClick() { RunGotoProc("", -1); }
+void Tchild_Source::bnGotoProcClick() { RunGotoProc("", false); }
 
-void Tchild_Source::GehezurmarkiertenMethode1Click() { RunGotoProc(AdvMemo1.WordAtCaret(), -1); }
+void Tchild_Source::GehezurmarkiertenMethode1Click() { RunGotoProc(AdvMemo1.WordAtCaret(), false); }
 
 void Tchild_Source::AdvMemo1KeyUp(guint keyval, guint state) {
     const bool ctrlShift = (state & GDK_CONTROL_MASK) && (state & GDK_SHIFT_MASK);
     if (!ctrlShift || (keyval != GDK_Up && keyval != GDK_Down)) return;
-    RunGotoProc(AdvMemo1.WordAtCaret(),
-                GotoProcPreselect(AdvMemo1.Lines(), AdvMemo1.CaretY(), static_cast<int>(FRoutineList.size())));
+    RunGotoProc(AdvMemo1.WordAtCaret(), true);
 }
 
 }  // namespace qavi

@@ -29,6 +29,7 @@
 #include "editor/ProcScanner.h"
 #include "platform/codeview/CodeView.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/MenuTable.h"
 
 namespace qavi {
 
@@ -42,6 +43,7 @@ extern bool NoFormTextFocus;
 // What the go-to-routine dialog gets and gives back.
 struct GotoProcRequest {
     std::vector<ProcEntry> Routines;  // the window's routine list
+    std::vector<std::string> Lines;   // the code editor's lines the dialog lists
     std::string Find;                 // put into the dialog's edit
     int Preselect = -1;               // item of its list selected at start
     int ChosenLine = -1;              // on OK: the line (0-based) of the chosen item
@@ -122,12 +124,50 @@ public:
     void bnFindClassClick();
     void ZurDatenbankhinzufgen1Click();
     bool FindPopupShown() const { return pnFind.get_visible(); }
-    // The go-to-routine dialog, until it is built: answers here; true = OK.
+    // Tests answer the go-to-routine dialog here instead of showing it; true = OK.
     static std::function<bool(GotoProcRequest&)>& GotoProcDialogHook();
 
-    // Hooks for the parts built elsewhere; they do nothing yet.
-    void SetCodePas();          // template combo of Pascal files
+    // ---- Bookmarks, position history, go to declaration (childSource_Nav.cpp) ----
     void RestoreBookmarks();    // this file's bookmarks from the position list
+    // A mouse press on the button of bookmark n (1..9): left sets or goes, others clear.
+    void bnPos2MouseDown(int n, guint button);
+    void pmi_SetBookmarkClick(int n);  // Ctrl+K item n: bookmark n moves to the caret
+    void PopCtrlKPopup();
+    void PopBookmarkPopup();
+    void bnBookmarkClick();
+    void GehezuBookmark1Click();
+    void ShowCtrlKMenu();              // the main window's "Lesezeichen setzen / Text einrücken"
+    void GotoBookMark21Click(int tag);
+    void GotoBookmark(int Line);       // Line: 0-based
+    void DelAllbookmarks1Click();
+    bool BookmarkButtonShownSet(int n) const;
+    void setnavdata(const std::string& FileName, int Line);
+    // Ctrl + left click on word: go to its declaration in the project's units.
+    void AdvMemo1MouseUp(const std::string& word);
+    void DateibeimCursorffnen1Click();
+    void OpenThisFileNow(const std::string& FileName);
+    // Brings the window showing fileName (opened when none does) to the front, the caret on
+    // line (0-based) at the top, at column (1-based).
+    void OpenFileAtLine(const std::string& fileName, int line, int column);
+
+    // ---- Context menu, editing helpers, templates (childSource_Edit.cpp) ----
+    Gtk::Menu& AdvPopupMenu1() { return AdvMemo1.ContextMenu(); }
+    void Kopieren1Click();
+    void KopiereaktiveZeile1Click();
+    void MenuItem2Click();             // copy the routine around the caret
+    void Ausschneiden1Click();
+    void Einfgen1Click();
+    void SucheBegriff1Click();
+    void AlleZusammenfalten1Click();
+    void AlleExpandieren1Click();
+    void Allesmarkieren2Click();
+    void Markierungaufheben1Click();
+    void iTexteinrcken1Click();
+    void uTextausrcken1Click();
+    void AdvMemo1DblClick(bool shift);
+    void lbCodeSelect();
+    void SetCodePas();                 // template combo of Pascal files
+    void azClick();
     // Saves the form text of the "Form-Text" page to FFormFileName.
     bool SaveFormText();
     // Puts the form text read from fileName on the "Form-Text" page. stamp is the file as it
@@ -147,6 +187,10 @@ public:
     Gtk::Button bnPos1{"1"}, bnPos2{"2"}, bnPos3{"3"}, bnPos4{"4"}, bnPos5{"5"}, bnPos6{"6"},
         bnPos7{"7"}, bnPos8{"8"}, bnPos9{"9"};
     Gtk::Button bnBookmark{"Zu Lesez."};
+    Gtk::ComboBoxText lbCode;
+    Gtk::Menu PopBookmark, PopCtrlK;
+    NamedItems FMenuItems;  // the named items of PopCtrlK and AdvPopupMenu1
+    std::vector<std::unique_ptr<Gtk::MenuItem>> FBookmarkItems;  // items of PopBookmark
     Gtk::ComboBoxText ComboBox1;
     Gtk::CheckButton cbWordWrap;
     Gtk::HBox pnNavigate;
@@ -212,7 +256,13 @@ private:
     void PlaceFindPopup();
     void ShowFindPopup();
     void SetFilterPicture(bool open);
-    void RunGotoProc(const std::string& find, int preselect);
+    void RunGotoProc(const std::string& find, bool preselect);
+    void BuildBookmarks();  // buttons and menus of the bookmarks
+    void BuildEditMenus();  // context menu, Ctrl+K items, template combo
+    void ShowBookmarkButton(int n, bool set);
+    // Changes the selected lines (the caret line without selection) in one undo step.
+    void TransformLines(std::string (*change)(std::string_view));
+    Gtk::Button* BookmarkButton(int n);
     // Caret on line index (0-based, its column kept), line topLine (1-based) at the top.
     void CaretToLine(int index, int topLine);
 
@@ -224,6 +274,7 @@ private:
     int FSaveDialogFilterIndex = 1;
     bool FSettingCombo = false;
     bool FSettingNavigation = false;
+    bool FSettingCode = false;
     std::vector<std::string> FRoutineLower;  // FRoutineList lower-cased, for the filter
 };
 

@@ -66,6 +66,27 @@ public:
         if (LastActivatedChild == child) LastActivatedChild = nullptr;
     }
     Gtk::Window* DialogOwner() override { return &f_; }
+    void OpenFile(const std::string& fileName, bool addToRecent, const std::string& mode) override {
+        f_.OpenThisFileType(fileName, addToRecent, mode);
+    }
+    Tchild_Source* ChildOfFile(const std::string& fileName) override {
+        for (int i = 0; i < f_.Pages.Count(); ++i)
+            if (Tchild_Source* c = f_.Pages.At(i); c && c->FFileName == fileName) return c;
+        return nullptr;
+    }
+    void ShowChild(Tchild_Source* child) override {
+        const int page = f_.Pages.IndexOf(child);
+        if (page < 0) return;
+        f_.SelectPage(page);
+        f_.present();
+    }
+    void StartFind(const std::string& term) override {
+        if (!f_.pnProjekts.get_visible()) f_.ToggleToolbox();
+        f_.ckRepl.set_active(false);
+        f_.bnFindClick();
+        f_.edFind.get_entry()->set_text(MakeValidUtf8(term));
+        f_.edFind.get_entry()->grab_focus();
+    }
 
 private:
     TMainForm& f_;
@@ -171,10 +192,17 @@ void TMainForm::ConnectPageCommands() {
         m->signal_activate().connect(Guarded([this] {
             if (Tchild_Source* c = Pages.Checked(FCurrentChild)) c->cbProcsRightButtonClick();
         }));
-    if (Gtk::MenuItem* m = FindMenuItem("GehezurMethode1"))
-        m->signal_activate().connect(Guarded([this] {
-            if (Tchild_Source* c = Pages.Checked(FCurrentChild)) c->bnGotoProcClick();
-        }));
+    // The bookmark menus and the go-to-routine dialog of the active page.
+    const std::pair<const char*, void (Tchild_Source::*)()> childCommands[] = {
+        {"GehezurMethode1", &Tchild_Source::bnGotoProcClick},
+        {"GehezuLesezeichen1", &Tchild_Source::GehezuBookmark1Click},
+        {"Lesezeichensetzen1", &Tchild_Source::ShowCtrlKMenu},
+    };
+    for (const auto& [name, command] : childCommands)
+        if (Gtk::MenuItem* m = FindMenuItem(name))
+            m->signal_activate().connect(Guarded([this, command = command] {
+                if (Tchild_Source* c = Pages.Checked(FCurrentChild)) (c->*command)();
+            }));
 }
 
 // ------------------------------------------------------------------ opening

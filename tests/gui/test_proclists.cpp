@@ -183,9 +183,7 @@ TEST(ProcLists, GotoRoutineGoesThroughTheDialogSeam) {
     EXPECT_EQ(seen.Find, "TForm1");
     EXPECT_EQ(seen.Preselect, 1);
     EXPECT_EQ(c.AdvMemo1.CaretY(), 12);
-    // Without the dialog the commands do nothing.
-    c.bnGotoProcClick();
-    EXPECT_EQ(c.AdvMemo1.CaretY(), 12);
+    EXPECT_EQ(seen.Lines, c.AdvMemo1.Lines());
 }
 
 // Tried as a new user: a real-sized unit, the first letters of a routine, Enter.
