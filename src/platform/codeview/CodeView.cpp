@@ -239,6 +239,7 @@ struct CodeView::Impl {
     int charWidth = 8;
 
     sigc::connection syncIdle, lexIdle, foldTimer, wordTimer, ctrlIdle;
+    bool foldTimerDue = false;  // an edit inside an update bracket wants the fold timer
 
     sigc::signal<void> change, modifiedChanged, caretMoved, focusIn, contextMenu;
     sigc::signal<void, bool> doubleClick;
@@ -440,6 +441,15 @@ struct CodeView::Impl {
         if (updateDepth > 0) changedInUpdate = true;
         ScheduleSync();
         ScheduleLex();
+        // Inside an update bracket the timer starts once, when the bracket closes.
+        if (updateDepth > 0)
+            foldTimerDue = true;
+        else
+            RestartFoldTimer();
+    }
+
+    void RestartFoldTimer() {
+        foldTimerDue = false;
         foldTimer.disconnect();
         foldTimer = Glib::signal_timeout().connect(
             [this] {
@@ -1610,6 +1620,7 @@ void CodeView::EndUpdate() {
     if (d_->updateDepth == 0) return;
     d_->buffer->end_user_action();
     if (--d_->updateDepth > 0) return;
+    if (d_->foldTimerDue) d_->RestartFoldTimer();
     d_->SyncModified();
     if (d_->changedInUpdate) {
         d_->changedInUpdate = false;
