@@ -30,7 +30,12 @@ Tf_GotoProc::Tf_GotoProc(Gtk::Window* owner) {
     get_vbox()->pack_start(*row, Gtk::PACK_SHRINK, 4);
 
     FStore = Gtk::ListStore::create(FCols);
-    lb.set_model(FStore);
+    FFilter = Gtk::TreeModelFilter::create(FStore);
+    FFilter->set_visible_func([this](const Gtk::TreeModel::const_iterator& it) {
+        const int i = (*it)[FCols.index];
+        return i >= 0 && static_cast<size_t>(i) < FVisible.size() && FVisible[static_cast<size_t>(i)] != 0;
+    });
+    lb.set_model(FFilter);
     lb.set_headers_visible(false);
     auto* numberCell = Gtk::manage(new Gtk::CellRendererText());
     auto* textCell = Gtk::manage(new Gtk::CellRendererText());
@@ -82,23 +87,28 @@ void Tf_GotoProc::FillFromLines(const std::vector<std::string>& lines) {
     FAllEntries = GotoProcEntries(lines);
     FLowered = GotoProcLowered(FAllEntries);
     FLineCount = static_cast<int>(lines.size());
+    lb.unset_model();
+    FVisible.assign(FAllEntries.size(), 0);
+    FStore->clear();
+    for (size_t i = 0; i < FAllEntries.size(); ++i) {
+        const ProcEntry& e = FAllEntries[i];
+        Gtk::TreeModel::Row row = *FStore->append();
+        row[FCols.number] = GotoProcNumber(e.Line, FLineCount);
+        row[FCols.text] = MakeValidUtf8(e.Text);
+        row[FCols.index] = static_cast<int>(i);
+    }
     std::vector<int> all(FAllEntries.size());
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
     Show(all);
 }
 
 void Tf_GotoProc::Show(const std::vector<int>& indices) {
-    // Filled while detached from the view: one layout for the whole list.
+    // Refiltered while detached from the view: one layout for the whole list.
     lb.unset_model();
-    FStore->clear();
-    for (int i : indices) {
-        const ProcEntry& e = FAllEntries[static_cast<size_t>(i)];
-        Gtk::TreeModel::Row row = *FStore->append();
-        row[FCols.number] = GotoProcNumber(e.Line, FLineCount);
-        row[FCols.text] = MakeValidUtf8(e.Text);
-        row[FCols.index] = i;
-    }
-    lb.set_model(FStore);
+    std::fill(FVisible.begin(), FVisible.end(), 0);
+    for (int i : indices) FVisible[static_cast<size_t>(i)] = 1;
+    FFilter->refilter();
+    lb.set_model(FFilter);
     FShown = indices;
 }
 
@@ -141,7 +151,7 @@ void Tf_GotoProc::FormCloseQuery() { SaveWindowPosition(*this, AppFolders().IniF
 int Tf_GotoProc::ItemIndex() const {
     Gtk::TreeModel::iterator it = const_cast<Gtk::TreeView&>(lb).get_selection()->get_selected();
     if (!it) return -1;
-    return FStore->get_path(it)[0];
+    return FFilter->get_path(it)[0];
 }
 
 void Tf_GotoProc::SetItemIndex(int i) {

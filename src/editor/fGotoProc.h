@@ -12,6 +12,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treemodelfilter.h>
 #include <gtkmm/treeview.h>
 
 #include "editor/ProcScanner.h"
@@ -63,7 +64,9 @@ private:
     bool edFindKeyPress(GdkEventKey* e);
 
     Columns FCols;
-    Glib::RefPtr<Gtk::ListStore> FStore;
+    Glib::RefPtr<Gtk::ListStore> FStore;        // every entry, filled once
+    Glib::RefPtr<Gtk::TreeModelFilter> FFilter;  // the entries shown
+    std::vector<char> FVisible;                  // per entry of FAllEntries
     std::vector<std::string> FLowered;
     std::vector<int> FShown;
     bool FConfirmed = false;
