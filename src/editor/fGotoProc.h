@@ -10,13 +10,11 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/liststore.h>
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/treemodelfilter.h>
-#include <gtkmm/treeview.h>
+#include <gtkmm/frame.h>
 
 #include "editor/ProcScanner.h"
 #include "platform/codeview/CodeView.h"
+#include "platform/widgets/DrawList.h"
 
 namespace qavi {
 
@@ -46,8 +44,8 @@ public:
 
     Gtk::Label lbSearch{"Suche:"};
     Gtk::Entry edFind;
-    Gtk::ScrolledWindow lbScroll;
-    Gtk::TreeView lb;
+    Gtk::Frame lbFrame;
+    TDrawList lb{18};  // owner-drawn, sorted
     Gtk::Button* bnOK = nullptr;
     Gtk::Button* BitBtn2 = nullptr;
 
@@ -55,20 +53,13 @@ public:
     int FLineCount = 0;
 
 private:
-    struct Columns : Gtk::TreeModel::ColumnRecord {
-        Gtk::TreeModelColumn<Glib::ustring> number, text;
-        Gtk::TreeModelColumn<int> index;  // into FAllEntries
-        Columns() { add(number), add(text), add(index); }
-    };
-    void Show(const std::vector<int>& indices);
-    bool edFindKeyPress(GdkEventKey* e);
+    void Show(std::vector<int> indices);
+    // Draws entry i of the list: "[" + its line number + "]" at left + 2, its text at left + 60.
+    void lbDrawItem(const Cairo::RefPtr<Cairo::Context>& cr, const Glib::RefPtr<Pango::Layout>& layout, int i, int x,
+                    int y);
 
-    Columns FCols;
-    Glib::RefPtr<Gtk::ListStore> FStore;        // every entry, filled once
-    Glib::RefPtr<Gtk::TreeModelFilter> FFilter;  // the entries shown
-    std::vector<char> FVisible;                  // per entry of FAllEntries
     std::vector<std::string> FLowered;
-    std::vector<int> FShown;
+    std::vector<int> FShown;  // indices into FAllEntries, as listed
     bool FConfirmed = false;
 };
 

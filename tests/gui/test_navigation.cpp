@@ -351,12 +351,28 @@ TEST(GotoProcDialog, EntriesFilterAndChoice) {
     EXPECT_EQ(dlg.SelectedLine(), -1);
     dlg.edFind.set_text("");
     EXPECT_EQ(dlg.Count(), 8);
+    EXPECT_EQ(dlg.ItemIndex(), 0);
+    // The list's keys, also typed into the edit.
+    EXPECT_TRUE(dlg.lb.MoveByKey(GDK_Down));
+    EXPECT_EQ(dlg.ItemIndex(), 1);
+    EXPECT_TRUE(dlg.lb.MoveByKey(GDK_End));
+    EXPECT_EQ(dlg.ItemIndex(), 7);
+    EXPECT_TRUE(dlg.lb.MoveByKey(GDK_Home));
+    EXPECT_EQ(dlg.ItemIndex(), 0);
+    EXPECT_FALSE(dlg.lb.MoveByKey(GDK_a));
     dlg.SetItemIndex(7);
     dlg.bnOKClick();
     EXPECT_TRUE(dlg.Confirmed());
     EXPECT_EQ(dlg.SelectedLine(), 9);
     dlg.FormCloseQuery();
     EXPECT_NE(ReadText(AppFolders().IniFileName).find("GotoProc="), std::string::npos);
+
+    // A unit of 1,234 lines draws four digits.
+    std::vector<std::string> many(1234, "x;");
+    many[7] = "procedure Seven;";
+    dlg.FillFromLines(many);
+    ASSERT_EQ(dlg.Count(), 1);
+    EXPECT_EQ(dlg.ItemNumber(0), "[0007]");
 
     // An editor without any entry: typing does nothing, nothing is chosen.
     Tf_GotoProc empty;

@@ -223,6 +223,8 @@ struct CodeView::Impl {
     int updateDepth = 0;
     bool changedInUpdate = false;
     bool foldRangesStale = true;
+    // A fold state set before the ranges were computed; applied with them.
+    std::optional<std::string> pendingFoldState;
     // Lines [dirtyA, dirtyB] whose hiding tag an edit may have spoilt; dirtyA < 0 when none.
     int dirtyA = -1, dirtyB = -1;
     std::vector<std::pair<int, int>> hidden;  // hidden intervals as applied to the buffer
@@ -498,6 +500,7 @@ struct CodeView::Impl {
         folds.Clear();
         hidden.clear();
         foldRangesStale = true;
+        pendingFoldState.reset();
         dirtyA = dirtyB = -1;
         for (auto& m : bookmarks) {
             if (m) buffer->delete_mark(m);
@@ -665,7 +668,13 @@ struct CodeView::Impl {
         } else {
             folds.SetRanges(ComputeFoldRanges(kind, store.Lines()));
         }
+        const bool restored = pendingFoldState.has_value();
+        if (restored) {
+            folds.SetState(*pendingFoldState);
+            pendingFoldState.reset();
+        }
         ApplyFolds();
+        if (restored) KeepCaretVisible();
     }
 
     void EnsureFoldRanges() {
@@ -1907,6 +1916,12 @@ std::string CodeView::GetFoldState() const {
 }
 
 void CodeView::SetFoldState(const std::string& state) {
+    // Right after loading the ranges are not computed yet: the state waits for them (the
+    // fold timer of the load computes them soon; every query computes them at once).
+    if (d_->foldRangesStale && d_->foldTimer.connected()) {
+        d_->pendingFoldState = state;
+        return;
+    }
     d_->EnsureFoldRanges();
     d_->folds.SetState(state);
     d_->ApplyFolds();
