@@ -169,6 +169,8 @@ void Tchild_Source::AdvMemo1MouseUp(const std::string& word) {
     if (Trim(word).empty()) return;
     auto hit = FindDeclaration(ProjectFiles, AsciiLower(word), ExpandProjectFileName, ReadSourceLines,
                                [](const std::string& f) { ShowMessage("Fehler beim Laden der Datei " + f); });
+    // No project, or none of its units declares the word: the window's own text.
+    if (!hit && (hit = FindDeclarationInLines(AdvMemo1.Lines(), word))) hit->File = FFileName;
     if (!hit) return;
     setnavdata(FFileName, AdvMemo1.CaretY());
     OpenFileAtLine(hit->File, hit->Line, hit->Column);

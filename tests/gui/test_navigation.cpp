@@ -207,6 +207,16 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     EXPECT_EQ(form.PageCount(), 2);
     EXPECT_EQ(NavLines.size(), 2u);
 
+    // Without a project the window's own text is searched.
+    CurrentProject.reset();
+    ProjectFiles.clear();
+    Tchild_Source* unit1 = form.PageChild(1);
+    unit1->AdvMemo1.SetCaret(3, 12);
+    unit1->AdvMemo1MouseUp(unit1->AdvMemo1.WordAtCaret());
+    EXPECT_EQ(unit1->AdvMemo1.CaretY(), 5);
+    EXPECT_EQ(NavLines.size(), 3u);
+    EXPECT_EQ(NavLines.back(), "3");
+
     // The file named in quotes: found in the window's folder.
     WriteText(dir + "defs.inc", "const A = 1;\n");
     from->AdvMemo1.SetText("{$I 'sub/defs.inc'}\n{$I defs.inc}\n");
