@@ -188,8 +188,9 @@ private:
         }
         // An unnamed object: a name is made up from the class and the row.
         const size_t obj = line.find("object");
+        if (obj == std::string::npos) return;
         size_t s = line.find_first_not_of(" \t", obj + 6);
-        if (obj == std::string::npos || s == std::string::npos) return;
+        if (s == std::string::npos) return;
         size_t e = line.find_first_of(" \t", s);
         if (e == std::string::npos) e = line.size();
         if (line.compare(s, e - s, cls_) == 0)
@@ -377,7 +378,8 @@ std::string ObjectLineClass(std::string_view line) {
         const auto w = Words(t);
         return w.size() >= 2 ? std::string(w[1]) : std::string();
     }
-    const auto w = Words(GetToken(':', t, 2));
+    const std::string after = GetToken(':', t, 2);
+    const auto w = Words(after);
     return w.empty() ? std::string() : std::string(w[0]);
 }
 
