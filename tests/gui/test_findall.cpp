@@ -2,7 +2,9 @@
 // tree against grep, the jump into a folder named "a (1)", removing the result.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <map>
@@ -123,7 +125,13 @@ TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
     form->OpenThisFileType(dir + "/suche.lpr", false, "");
     Pump(20);
     ASSERT_FALSE(ProjectFiles.empty());
-    TF_FindAll& w = Open();
+    // Ctrl+Shift+F, as a user would press it.
+    ASSERT_TRUE(gtk_accel_groups_activate(G_OBJECT(form->gobj()), GDK_f,
+                                          GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
+    Pump(10);
+    ASSERT_NE(form->F_FindAll, nullptr);
+    TF_FindAll& w = *form->F_FindAll;
+    EXPECT_TRUE(w.get_visible());
 
     // Each file node's count is what grep -c finds in that file.
     Search(w, "count");
