@@ -137,7 +137,7 @@ ClickPopup AnKlickEventPopup(const TDFMView& view, const LfmComponent& sender) {
         return p;
     }
     // A marker's name label stands for the component named by its caption.
-    if (StartsWith(name, "HL_Label"))
+    if (StartsWith(name, "HL_Label") && sender.ClassName == "TPanel")
         if (const LfmComponent* real = FindLoadedComponent(*root, sender.StrProp("Caption")))
             return AnKlickEventPopup(view, *real);
     const std::string cls = ShownClassOf(sender);

@@ -44,7 +44,7 @@ bool Xdo(std::vector<std::string> args) {
 }  // namespace
 
 bool XdoClick(int x, int y, int button) {
-    return Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    return Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
 bool XdoKey(const std::string& key) { return Xdo({"key", key}); }

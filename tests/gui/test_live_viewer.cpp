@@ -64,7 +64,8 @@ struct Viewer {
             if (name.rfind("Du_" + cls + "_", 0) == 0) return *w;
         throw std::runtime_error("no marker " + cls);
     }
-    // Clicks at a point of a widget (default: its middle) and waits for what follows.
+    // Clicks at a point of a widget (default: its middle) and waits for what follows: a
+    // message for a left click on the form, a popup for a right click.
     void Click(Gtk::Widget& w, int button, int dx = -1, int dy = -1) {
         int x = 0, y = 0;
         w.get_window()->get_origin(x, y);
@@ -76,7 +77,11 @@ struct Viewer {
         y += dy >= 0 ? dy : w.get_allocation().get_height() / 2;
         const size_t before = messages.size();
         ASSERT_TRUE(test::XdoClick(x, y, button));
-        for (int i = 0; i < 100 && messages.size() == before; ++i) test::Pump(5);
+        auto done = [&] {
+            if (button == 3) return v->EventsPopup().get_mapped() || v->MissingPopup().get_mapped();
+            return messages.size() != before;
+        };
+        for (int i = 0; i < 60 && !done(); ++i) test::Pump(5);
         Settle();
     }
     std::string Last() const { return messages.empty() ? "" : messages.back(); }
