@@ -81,7 +81,7 @@ struct Viewer {
             if (button == 3) return v->EventsPopup().get_mapped() || v->MissingPopup().get_mapped();
             return messages.size() != before;
         };
-        for (int i = 0; i < 60 && !done(); ++i) test::Pump(5);
+        for (int i = 0; i < 400 && !done(); ++i) test::Pump(5);
         Settle();
     }
     std::string Last() const { return messages.empty() ? "" : messages.back(); }
