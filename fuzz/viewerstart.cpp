@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in(reinterpret_cast<const char*>(data), size);
     const qavi::ViewerStartText s = qavi::ReadViewerStart(in);
-    qavi::ViewerJumpMessage(s.ID, 1, s.File);
+    qavi::ViewerJumpText(s.File);
     qavi::MissingClassesClipboardText({s.File, s.RunTimeView, s.ID, in});
 
     const bool plain = !in.empty() && static_cast<unsigned char>(in.front()) > ' ' &&

@@ -103,14 +103,9 @@ ViewerStartText ReadViewerStart(std::string_view text) {
     return s;
 }
 
-std::string ViewerClickMessage(const std::string& id, int number, const std::string& objectName) {
-    return id + ":" + std::to_string(number) + "@" + objectName;
-}
-
-std::string ViewerJumpMessage(const std::string& id, int number, const std::string& caption) {
+std::string ViewerJumpText(const std::string& caption) {
     const size_t eq = caption.find('=');
-    const std::string text = Trim(eq == std::string::npos ? caption : caption.substr(eq + 1));
-    return id + ":" + std::to_string(number) + ":" + text;
+    return Trim(eq == std::string::npos ? caption : caption.substr(eq + 1));
 }
 
 bool IsPascalIdentifier(std::string_view s) {

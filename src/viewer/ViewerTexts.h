@@ -19,11 +19,9 @@ struct ViewerStartText {
 };
 ViewerStartText ReadViewerStart(std::string_view text);
 
-// id + ":" + number + "@" + object name: select that object in the structure tree.
-std::string ViewerClickMessage(const std::string& id, int number, const std::string& objectName);
-// id + ":" + number + ":" + the trimmed text after the caption's first "=" (the whole caption
-// when it has none): a handler to show, or "name (class)" for an object in the form text.
-std::string ViewerJumpMessage(const std::string& id, int number, const std::string& caption);
+// What a popup item's click sends: the trimmed text after the caption's first "=" (the whole
+// caption when it has none): a handler to show, or "name (class)" for an object in the form text.
+std::string ViewerJumpText(const std::string& caption);
 
 // The lines "  RegisterClass (C); slClasses.add ('C');" for each missing class, each with a
 // line break; "Fehler: " entries and names that are no Pascal identifiers are left out.

@@ -16,8 +16,13 @@ namespace qavi {
 
 namespace {
 
-// Shared by all viewers; counted up before each message.
+// Counted up before each message while no host keeps the shared number.
 int ViewerMessageCounter = 0;
+
+LiveViewerHost*& Host() {
+    static LiveViewerHost* host = nullptr;
+    return host;
+}
 
 constexpr int kFormLeft = 4, kFormTop = 6;
 
@@ -272,7 +277,14 @@ void TF_LCLWindowDisplay::bnDFMClick() { Timer1.Start(); }
 
 void TF_LCLWindowDisplay::cbScaleChange() { dtButtonClick(); }
 
-void TF_LCLWindowDisplay::Send(const std::string& message) {
+void TF_LCLWindowDisplay::Send(char kind, const std::string& text) {
+    std::string message;
+    if (LiveViewerHost* host = Host()) {
+        message = host->PostViewerMessage(FInstanceID, kind, text);
+    } else {
+        ++ViewerMessageCounter;
+        message = FInstanceID + ":" + std::to_string(ViewerMessageCounter) + kind + text;
+    }
     if (OnMessage) OnMessage(message);
 }
 
@@ -284,8 +296,7 @@ void TF_LCLWindowDisplay::ObjectMouseDown(const LfmComponent& sender, const View
     if (click.Button != 1) return;
     const LeftClick l = ObjectLeftClick(sender);
     Label1.set_text(MakeValidUtf8(l.Label));
-    ++ViewerMessageCounter;
-    Send(ViewerClickMessage(FInstanceID, ViewerMessageCounter, l.ObjectName));
+    Send('@', l.ObjectName);
 }
 
 void TF_LCLWindowDisplay::FillPopup(Gtk::MenuShell& shell, const std::vector<PopupEntry>& items) {
@@ -321,8 +332,7 @@ void TF_LCLWindowDisplay::AnKlickEventClick(const LfmComponent& sender, const Vi
 }
 
 void TF_LCLWindowDisplay::bngotoProcClick(const std::string& caption) {
-    ++ViewerMessageCounter;
-    Send(ViewerJumpMessage(FInstanceID, ViewerMessageCounter, caption));
+    Send(':', ViewerJumpText(caption));
 }
 
 void TF_LCLWindowDisplay::FehlendeKlasseninZwischenablagekopieren1Click() {
@@ -346,6 +356,15 @@ void TF_LCLWindowDisplay::FormalsScreenshotinZwAblage1Click() {
     g_object_unref(pm);
     if (!pb) return;
     Gtk::Clipboard::get()->set_image(Glib::wrap(pb));
+}
+
+void SetLiveViewerHost(LiveViewerHost* host) { Host() = host; }
+
+std::unique_ptr<Gtk::Widget> MakeLiveViewer(const std::string& startString, Gtk::Box& host) {
+    auto viewer = std::make_unique<TF_LCLWindowDisplay>(startString);
+    host.pack_start(*viewer, Gtk::PACK_EXPAND_WIDGET);
+    viewer->show();
+    return viewer;
 }
 
 }  // namespace qavi

@@ -28,6 +28,19 @@
 
 namespace qavi {
 
+// What the live viewer needs of the program around it: the editor's slot for its messages.
+class LiveViewerHost {
+public:
+    virtual ~LiveViewerHost() = default;
+    // Counts the number shared by all viewers up, puts instanceId + ":" + number + kind + text
+    // (kind ':' for a handler or "Name (Class)", '@' for an object to select) into the slot
+    // and gives the message back.
+    virtual std::string PostViewerMessage(const std::string& instanceId, char kind, const std::string& text) = 0;
+};
+// The host of the viewers; without one each message only goes to the viewer's OnMessage,
+// numbered by a counter of the viewers.
+void SetLiveViewerHost(LiveViewerHost* host);
+
 // The frame drawn around the loaded form.
 class TFrameShape : public Gtk::DrawingArea {
 protected:
@@ -40,7 +53,7 @@ public:
     explicit TF_LCLWindowDisplay(const std::string& startText);
     ~TF_LCLWindowDisplay() override;
 
-    // Where the viewer's messages go (the editor's message slot); each message replaces the last.
+    // Sees each message after the host took it (tests).
     std::function<void(const std::string& message)> OnMessage;
 
     // Handlers, public for the tests that drive them.
@@ -81,7 +94,7 @@ private:
     void FreeForm();
     int ScalePercent() const;
     int DefaultFontPx();
-    void Send(const std::string& message);
+    void Send(char kind, const std::string& text);
     void FillPopup(Gtk::MenuShell& shell, const std::vector<PopupEntry>& items);
 
     std::string FInstanceID, FFormFile, FRunTimeViewText;
@@ -112,5 +125,9 @@ private:
     TListBox lbMissing, ListBox2;
     Gtk::Menu PopMissing, PopEvents, PopAction;
 };
+
+// The viewer for an editor's "Form" page: made from the start text, packed into host, shown.
+// The editor owns it from then on.
+std::unique_ptr<Gtk::Widget> MakeLiveViewer(const std::string& startString, Gtk::Box& host);
 
 }  // namespace qavi

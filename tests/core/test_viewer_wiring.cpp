@@ -172,11 +172,10 @@ TEST(ViewerTexts, StartText) {
     }
 }
 
-TEST(ViewerTexts, Messages) {
-    EXPECT_EQ(ViewerClickMessage("{X}", 7, "Button1"), "{X}:7@Button1");
-    EXPECT_EQ(ViewerJumpMessage("{X}", 8, "OnClick = Button1Click"), "{X}:8:Button1Click");
-    EXPECT_EQ(ViewerJumpMessage("{X}", 9, "Button1 (TButton)"), "{X}:9:Button1 (TButton)");
-    EXPECT_EQ(ViewerJumpMessage("{X}", 10, "Öffnen=OpenClick"), "{X}:10:OpenClick");
+TEST(ViewerTexts, JumpTexts) {
+    EXPECT_EQ(ViewerJumpText("OnClick = Button1Click"), "Button1Click");
+    EXPECT_EQ(ViewerJumpText("Button1 (TButton)"), "Button1 (TButton)");
+    EXPECT_EQ(ViewerJumpText("Öffnen=OpenClick"), "OpenClick");
 }
 
 TEST(ViewerTexts, MissingClassesAndStrip) {

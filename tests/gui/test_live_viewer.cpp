@@ -339,3 +339,35 @@ TEST(LiveViewer, ReloadShowsTheChangeAndRefreshesTheStrip) {
     EXPECT_EQ(s.v->Panel2Text(), " Unbekannte Klassen");
     EXPECT_EQ(s.v->MissingItems(), std::vector<std::string>{"TFoo"});
 }
+
+TEST(LiveViewer, MadeForAPageItsMessagesGoToTheHost) {
+    struct Host : LiveViewerHost {
+        std::vector<std::string> got;
+        std::string PostViewerMessage(const std::string& id, char kind, const std::string& text) override {
+            got.push_back(id + "|" + kind + "|" + text);
+            return id + ":" + std::to_string(got.size()) + kind + text;
+        }
+    } host;
+    test::ScopedConfig cfg;
+    const std::string file = cfg.File("Unit1.lfm");
+    test::WriteText(file, Fixture());
+    SetLiveViewerHost(&host);
+    Gtk::Window win;
+    Gtk::VBox page;
+    win.add(page);
+    std::unique_ptr<Gtk::Widget> w = MakeLiveViewer("\"File=" + file + ",RunTimeView=True,ID={P}\"", page);
+    auto* v = dynamic_cast<TF_LCLWindowDisplay*>(w.get());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(w->get_parent(), &page);
+    EXPECT_TRUE(w->get_visible());
+    std::vector<std::string> seen;
+    v->OnMessage = [&](const std::string& m) { seen.push_back(m); };
+    v->Timer1Timer();
+    ASSERT_NE(v->Form(), nullptr);
+    v->ObjectMouseDown(*FindLoadedComponent(*v->View().FRoot, "Button1"), ViewerClick{1, 0});
+    v->bngotoProcClick("OnClick = Button1Click");
+    SetLiveViewerHost(nullptr);
+    EXPECT_EQ(host.got, (std::vector<std::string>{"{P}|@|Button1", "{P}|:|Button1Click"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"{P}:1@Button1", "{P}:2:Button1Click"}));
+    page.remove(*w);
+}
