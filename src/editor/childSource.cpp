@@ -147,7 +147,7 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     TabEdit.pack_start(pnPasFunc, Gtk::PACK_SHRINK);
     TabEdit.pack_start(pnNavigate, Gtk::PACK_SHRINK);
     TabEdit.pack_start(AdvMemo1, Gtk::PACK_EXPAND_WIDGET);
-    TabDFMText.pack_start(AdvMemoDFM, Gtk::PACK_EXPAND_WIDGET);
+    BuildFormPages();
 
     pgWork.set_tab_pos(Gtk::POS_BOTTOM);
     pgWork.append_page(TabEdit, "Code");
@@ -180,7 +180,9 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
 }
 
 Tchild_Source::~Tchild_Source() {
+    for (sigc::connection& c : FAttachedHandlers) c.disconnect();
     host().ChildDestroyed(this);
+    if (LastActivatedChild == this) LastActivatedChild = nullptr;
     if (!FTempFormFile.empty() && FileExists(FTempFormFile)) ::unlink(FTempFormFile.c_str());
 }
 

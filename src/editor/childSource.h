@@ -13,6 +13,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxentrytext.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
@@ -28,6 +29,7 @@
 #include "editor/EditorHost.h"
 #include "editor/ProcScanner.h"
 #include "platform/codeview/CodeView.h"
+#include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
 
@@ -39,6 +41,10 @@ extern bool LastCanClose;
 extern bool FileOpening;
 // Set while the form-text editor must not take the focus.
 extern bool NoFormTextFocus;
+// The editor window activated last; none when it went away.
+extern Tchild_Source* LastActivatedChild;
+
+class Tchild_Source;
 
 // What the go-to-routine dialog gets and gives back.
 struct GotoProcRequest {
@@ -175,6 +181,23 @@ public:
     void SetFormText(const std::string& fileName, const std::string& text, const std::string& encoding,
                      LineBreak lineBreak, const FileStamp& stamp, size_t firstBad);
 
+    // ---- "Form-Text" page ----
+    // Refills FObjectLines and cbObjects from the form text.
+    void FillObjectList();
+    void cbObjectsSelect();           // an object chosen in the list
+    void cbObjectsKeyUp();            // filters the list by the typed text
+    void bnClearCbObjectsClick();
+    void AdvMemoDFMDblClick();        // selects the caret line without its leading blanks
+    void AdvMemoDFMEnter();
+    // The caret of the form-text editor on line index + 1, that line at the top.
+    void JumpToFormLine(int index);
+    // The "Form" page's panel says text (process id of a viewer, or why nothing is shown).
+    void SetViewerPanelText(const std::string& text);
+    // A viewer runs for this window (the host panel's tag is set).
+    bool ViewerRunning() const { return FViewerPid > 0 || FViewerWindow != 0 || FLiveViewer != nullptr; }
+    // The viewer program with process id pid has ended: a later visit of "Form" starts it again.
+    void ViewerProgramEnded(int pid);
+
     // Tests answer save dialogs here instead of showing them; true = confirmed.
     static std::function<bool(SaveDialogRequest&)>& SaveDialogHook();
 
@@ -209,6 +232,15 @@ public:
     Gtk::EventBox pnFileName;
     Gtk::HBox pnFileNameRow;
     Gtk::Label lbFileName, lbDFM{"-"};
+    // "Form-Text" page: the object bar above AdvMemoDFM.
+    Gtk::HBox pnObjectBar;
+    Gtk::ToggleButton bnCodeFoldingObjects{"CF"};
+    Gtk::ComboBoxEntryText cbObjects;
+    Gtk::Button bnClearCbObjects{"x"}, bnUpdateDFMTest, bnSaveDFM{"Speichern"};
+    // "Form" page: the host of the viewer, with its caption.
+    Gtk::VBox pnVCLWindow;
+    Gtk::Label pnVCLWindowCaption;
+    Timer SwitchTimerVCL, SwitchTimerFMX, SwitchTimerLCL;
 
     // ---- Fields ----
     std::string FFormTextEncoding;
@@ -238,6 +270,19 @@ public:
     FileStamp FFileStamp, FFormFileStamp;
     // Bytes that could not be decoded were shown as U+FFFD; the first save asks.
     bool FBadBytes = false, FFormBadBytes = false;
+    std::vector<ProcEntry> FObjectLines;              // sorted; Line: 0-based index
+    std::vector<int> FShownObjects;                   // entry of FObjectLines of each cbObjects item
+    std::vector<std::string> FHandledViewerMessages;  // live viewer messages acted on
+    std::string FLastSelectedNode;
+    // The running viewer (the host panel's tag): a started viewer program while it runs, the
+    // X window found for it, or the live viewer. pnVCLWindowHint: the LCL form file.
+    int FViewerPid = 0;
+    unsigned long FViewerWindow = 0;
+    uint32_t FViewerLookupUntil = 0;  // tick count until which its window is looked for
+    std::string pnVCLWindowHint;
+    std::unique_ptr<Gtk::Widget> FLiveViewer;  // inside pnVCLWindow; goes before it
+    // Handlers others connected to this window's controls; cut first when the window goes.
+    std::vector<sigc::connection> FAttachedHandlers;
 
 private:
     EditorHost& host() { return *FHost; }
@@ -250,6 +295,7 @@ private:
     void SetComboItem(int index);
     bool ExecuteSaveDialog(SaveDialogRequest& r);
     void BuildNavigation();
+    void BuildFormPages();  // the bar of "Form-Text" and the panel of "Form"
     // Takes over scanned lists; structure: also the structure list and cbStruc.
     void TakeLists(ProcLists lists, bool structure);
     void ShowRoutines(const std::vector<int>& indices);

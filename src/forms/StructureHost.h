@@ -18,6 +18,12 @@ public:
     virtual std::vector<Tchild_Source*> Children() { return {}; }
     // Brings the structure page to the front of the left panel.
     virtual void ShowStructurePage() {}
+    // Panel 5 of the status bar (the page's encoding) is emptied; the timer refills it.
+    virtual void ClearEncodingPanel() {}
+    // While a project is open: shows the project panel when it is hidden.
+    virtual void ShowProjectPanelOfProject() {}
+    // Brings the program's window to the front.
+    virtual void BringToFront() {}
 };
 
 }  // namespace qavi

@@ -292,7 +292,10 @@ void TStructurePage::ShowTree(FormTree tree) {
 
 void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
     const std::string f = FormFileOf(child.FFileName);
-    if (f.empty()) return;
+    if (!f.empty()) LoadFormFileInto(child, f);
+}
+
+bool TStructurePage::LoadFormFileInto(Tchild_Source& child, const std::string& f) {
     std::string text, encoding;
     LineBreak lineBreak = LineBreak::Lf;
     size_t firstBad = std::string::npos;
@@ -301,9 +304,10 @@ void TStructurePage::LoadFormTextOf(Tchild_Source& child) {
         LoadStreamAsUtf8(text, ReadFormFileText(f), encoding, &lineBreak, &firstBad);
     } catch (const std::exception& e) {
         ShowError(LoadErrorText(f, e.what()));
-        return;
+        return false;
     }
     child.SetFormText(f, text, encoding, lineBreak, stamp, firstBad);
+    return true;
 }
 
 void TStructurePage::loadObjects(Tchild_Source* child) {
@@ -501,9 +505,9 @@ void TStructurePage::AlleObjekteauswhlen1Click() {
     for (size_t i = 1; i < objects.size(); ++i) SelectNode(objects[i], true);
 }
 
-void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
+std::vector<int> TStructurePage::SelectedObjectNodes() {
     Tchild_Source* c = Child();
-    if (!EditorOpen() || !c || c->AdvMemoDFM.LineCount() == 0) return;
+    if (!EditorOpen() || !c || c->AdvMemoDFM.LineCount() == 0) return {};
     std::vector<int> nodes;
     if (lbObjects.get_visible()) {
         for (int hit : lbObjects.SelectedIndices())
@@ -512,14 +516,19 @@ void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
         nodes = SelectedNodes();
     }
     // The blocks go to commands that edit them: only whole objects.
-    const std::vector<std::string> lines = c->AdvMemoDFM.Lines();
-    const CommandResult check = CheckObjects(lines, tree_, nodes);
+    const CommandResult check = CheckObjects(c->AdvMemoDFM.Lines(), tree_, nodes);
     if (check.Status == CommandStatus::Stale) UpdateObjectsFromEditor();
     if (check.Status != CommandStatus::Nothing) {
         ShowMessage(check.Message);
-        return;
+        return {};
     }
-    const std::vector<std::string> text = SelectedObjectsText(lines, tree_, nodes);
+    return nodes;
+}
+
+void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
+    const std::vector<int> nodes = SelectedObjectNodes();
+    if (nodes.empty()) return;
+    const std::vector<std::string> text = SelectedObjectsText(Child()->AdvMemoDFM.Lines(), tree_, nodes);
     Target.insert(Target.end(), text.begin(), text.end());
 }
 

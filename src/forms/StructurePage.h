@@ -46,6 +46,8 @@ public:
     // The default of LoadFormText: the first of ".dfm", ".fmx", ".lfm" beside the window's file,
     // a binary form in its text form, decoded like any text file.
     static void LoadFormTextOf(Tchild_Source& child);
+    // Puts form file f on child's "Form-Text" page; false (and said why) when it cannot be read.
+    static bool LoadFormFileInto(Tchild_Source& child, const std::string& f);
 
     // ---- tree ----
     void SelectPropertiesPage();
@@ -91,6 +93,9 @@ public:
     void bnSaveAllClick();
     // Appends the object blocks of the selected objects (of the hit list while it is shown).
     void GetSelectedObjectsText(std::vector<std::string>& Target);
+    // The selected objects (of the hit list while it is shown) whose blocks commands may edit;
+    // empty when none, or when one is no whole object (said why; a stale tree is rebuilt).
+    std::vector<int> SelectedObjectNodes();
 
     // ---- controls ----
     Gtk::VPaned Split;  // pnListBack above pnProps

@@ -14,13 +14,19 @@ ViewerCommandSink& Sink() {
     return sink;
 }
 
+ViewerClock& Clock() {
+    static ViewerClock clock;
+    return clock;
+}
+
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
 
 std::string ViewerTimeField() {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t ms = Clock() ? Clock()()
+                               : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d %03d", static_cast<int>((ms / 1000) % 60),
                   static_cast<int>(ms % 1000));
@@ -61,6 +67,8 @@ std::vector<std::string> UseTmpFileCommand(const std::string& fileName) {
 }
 
 std::vector<std::string> DoUpdateFormCommand() { return {"Action=DoUpdateForm"}; }
+
+void SetViewerClock(ViewerClock clock) { Clock() = std::move(clock); }
 
 void SetViewerCommandSink(ViewerCommandSink sink) { Sink() = std::move(sink); }
 

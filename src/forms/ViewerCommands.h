@@ -2,6 +2,7 @@
 // viewer id + "-Send:" + fields joined by character 5, the first field the time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@ namespace qavi {
 
 // "Time=" + seconds (two digits) + " " + milliseconds (three digits) of the current time.
 std::string ViewerTimeField();
+// The clock of the time field: milliseconds since the epoch (tests fix it); none: the system's.
+using ViewerClock = std::function<int64_t()>;
+void SetViewerClock(ViewerClock clock);
 // viewerId + "-Send:" + fields joined by character 5.
 std::string ViewerCommandText(const std::string& viewerId, const std::vector<std::string>& fields);
 

@@ -17,6 +17,7 @@
 #include "editor/FindHits.h"
 #include "editor/MethodLists.h"
 #include "forms/ConvertLists.h"
+#include "forms/FormPages.h"
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
@@ -314,6 +315,7 @@ void TMainForm::BuildPanels() {
     Structure = std::make_unique<TStructurePage>(TabDelphi, FHost.get());
     RecentPage = std::make_unique<TRecentFilesPage>(*this);
     FolderPage = std::make_unique<TFolderPage>(*this);
+    FormPages = std::make_unique<TFormPages>(*Structure, FHost.get());
     pnProjekts.pack_start(pcManage, true, true);
     pnProjekts.set_size_request(120, -1);
 

@@ -38,6 +38,7 @@ namespace qavi {
 
 class Tchild_Source;
 class TStructurePage;
+class TFormPages;
 class TProjectTreePage;
 class TChild_Manager;
 class TF_Editor;
@@ -45,8 +46,6 @@ class MainWindowHost;
 class TRecentFilesPage;
 class TFolderPage;
 
-// The editor window activated last; cleared when the last page closes.
-extern Tchild_Source* LastActivatedChild;
 // True only while a closed page is being freed.
 extern bool PageClosing;
 
@@ -240,6 +239,7 @@ public:
     std::unique_ptr<TStructurePage> Structure;
     std::unique_ptr<TRecentFilesPage> RecentPage;  // "&Zuletzt"
     std::unique_ptr<TFolderPage> FolderPage;       // "&Ordner"
+    std::unique_ptr<TFormPages> FormPages;  // what the editor windows' form pages do
 
     // Centre: the manager window (tab "Manager") or the page area (editor tabs)
     Gtk::VBox pnCentre;

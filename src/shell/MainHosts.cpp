@@ -3,6 +3,9 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
+#include "common/data.h"
+#include "forms/FMsgWin.h"
+#include "forms/FormPages.h"
 #include "forms/StructurePage.h"
 #include "projects/ProjectTreePage.h"
 #include "platform/widgets/FormUtil.h"
@@ -19,7 +22,20 @@ void MainWindowHost::ConnectStructurePage() {
     if (Gtk::MenuItem* m = f_.FindMenuItem("GehezudenObjekteigenschaften1"))
         m->signal_activate().connect(Guarded([s] { s->GehezudenObjekteigenschaften1Click(); }));
     if (f_.ProjectTree) f_.ProjectTree->bnSaveAll.signal_clicked().connect(Guarded([s] { s->bnSaveAllClick(); }));
+    InstallViewerMessageWindow();
+    if (Gtk::MenuItem* m = f_.FindMenuItem("Eventhandlerumstellen1"))
+        m->signal_activate().connect(Guarded([this] {
+            if (f_.FormPages && f_.FCurrentChild) f_.FormPages->EventhandlerzurLaufzeiterzeugen1Click(*f_.FCurrentChild);
+        }));
 }
+
+void MainWindowHost::ClearEncodingPanel() { f_.SetStatusText(5, ""); }
+
+void MainWindowHost::ShowProjectPanelOfProject() {
+    if (CurrentProject && !f_.pnProjBack.get_visible()) f_.pnProjBack.show();
+}
+
+void MainWindowHost::BringToFront() { f_.present(); }
 
 Gtk::Window* MainWindowHost::DialogOwner() { return &f_; }
 

@@ -20,6 +20,9 @@ public:
 
     Gtk::Window* DialogOwner() override;
     void ShowStructurePage() override;
+    void ClearEncodingPanel() override;
+    void ShowProjectPanelOfProject() override;
+    void BringToFront() override;
 
     Tchild_Source* CurrentChild() override;
     std::vector<Tchild_Source*> Children() override;

@@ -12,6 +12,7 @@
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "editor/Frmprev.h"
+#include "forms/FormPages.h"
 #include "forms/StructurePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ModalLoop.h"
@@ -21,7 +22,6 @@
 
 namespace qavi {
 
-Tchild_Source* LastActivatedChild = nullptr;
 bool PageClosing = false;
 
 namespace {
@@ -102,6 +102,7 @@ Tchild_Source* AddPage(TMainForm& f, std::unique_ptr<Tchild_Source> child) {
     Tchild_Source* c = child.get();
     const int page = f.Pages.Add(std::move(child));
     f.pc.append_page(*c);
+    if (f.FormPages) f.FormPages->Attach(*c);
     c->show();
     f.pc.set_current_page(page);
     f.FCurrentChild = c;
@@ -452,8 +453,12 @@ void TMainForm::AdvMDITabSet1Change(int newTab) {
         FCurrentChild = c;
         SetStatusText(5, "");  // the timer shows this page's encoding
         c->AdvMemo1.SetFocus();
-        ClearStructureTree();
-        loadObjects(*c);
+        if (FormPages) {
+            FormPages->FormActivate(*c);
+        } else {
+            ClearStructureTree();
+            loadObjects(*c);
+        }
     }
     AdvMDITabSet1.queue_draw();
 }
