@@ -7,9 +7,11 @@
 #include "forms/FMsgWin.h"
 #include "forms/FormPages.h"
 #include "forms/StructurePage.h"
+#include "forms/ViewerLink.h"
 #include "projects/ProjectTreePage.h"
 #include "platform/widgets/FormUtil.h"
 #include "shell/Main.h"
+#include "viewer/lclmain.h"
 
 namespace qavi {
 
@@ -23,6 +25,14 @@ void MainWindowHost::ConnectStructurePage() {
         m->signal_activate().connect(Guarded([s] { s->GehezudenObjekteigenschaften1Click(); }));
     if (f_.ProjectTree) f_.ProjectTree->bnSaveAll.signal_clicked().connect(Guarded([s] { s->bnSaveAllClick(); }));
     InstallViewerMessageWindow();
+    // The "Form" page of an LCL form holds the live viewer; its messages go to the editor's slot.
+    SetLiveViewerEmbedder([](const std::string& start, Gtk::Box& host) -> std::unique_ptr<Gtk::Widget> {
+        auto viewer = std::make_unique<TF_LCLWindowDisplay>(start);
+        viewer->OnMessage = [](const std::string& message) { LCLViewerMessage = message; };
+        host.pack_start(*viewer, Gtk::PACK_EXPAND_WIDGET);
+        viewer->show();
+        return viewer;
+    });
     if (Gtk::MenuItem* m = f_.FindMenuItem("Eventhandlerumstellen1"))
         m->signal_activate().connect(Guarded([this] {
             if (f_.FormPages && f_.FCurrentChild) f_.FormPages->EventhandlerzurLaufzeiterzeugen1Click(*f_.FCurrentChild);

@@ -21,6 +21,8 @@
 #include "forms/ViewerCommands.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/XWindows.h"
+#include "shell/Main.h"
+#include "viewer/lclmain.h"
 #include "../core/test_project_util.h"
 
 using namespace qavi;
@@ -414,4 +416,33 @@ TEST_F(FormPages, ActivationRestoresTheNodeAndSkipsProjectFiles) {
     Show(*children.back());
     EXPECT_EQ(structure->Tree()[0].Text, "Form1: TForm1");
     EXPECT_EQ(LastActivatedChild, children.back().get());
+}
+
+// In the main window the "Form" page of an LCL form holds the live viewer, whose jumps reach
+// the editor window that started it.
+TEST(FormPagesInMainWindow, LiveViewerOfAnLfmJumpsToItsHandler) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    projtest::TempDir tmp;
+    test::WriteText(tmp / "Unit1.pas", JoinLines(kUnit));
+    test::WriteText(tmp / "Unit1.lfm", JoinLines(kForm));
+    TMainForm f;
+    f.show();
+    test::Pump(20);
+    f.OpenThisFileType(tmp / "Unit1.pas", false, "");
+    Tchild_Source* c = f.FCurrentChild;
+    ASSERT_NE(c, nullptr);
+    c->pgWork.set_current_page(1);
+    test::Pump();
+    auto* viewer = dynamic_cast<TF_LCLWindowDisplay*>(c->FLiveViewer.get());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->get_parent(), &c->pnVCLWindow);
+    EXPECT_EQ(viewer->FormFile(), tmp / "Unit1.lfm");
+    viewer->bngotoProcClick("OnClick = Button1Click");
+    EXPECT_NE(LCLViewerMessage.find(":Button1Click"), std::string::npos);
+    f.FormPages->SwitchTimerLCLTimer(*c);
+    EXPECT_EQ(c->pgWork.get_current_page(), 0);
+    EXPECT_EQ(c->AdvMemo1.CaretY(), 7);
+    LCLViewerMessage.clear();
+    SetLiveViewerEmbedder(nullptr);
 }
