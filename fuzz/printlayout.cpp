@@ -32,11 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (w + 120 > m.WrapWidth + width) std::abort();
         joined += line;
     }
-    // Without tabs and with valid UTF-8, the lines are the text less its line breaks.
-    if (text.find('\t') == std::string::npos &&
-        g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    // Without tabs, the lines are the printable text less its line breaks.
+    if (text.find('\t') == std::string::npos) {
         std::string expected;
-        for (char c : text)
+        for (char c : qavi::PrintableText(text))
             if (c != '\r' && c != '\n') expected += c;
         if (joined != expected) std::abort();
     }

@@ -173,6 +173,24 @@ std::string ExpandTabs(std::string_view line, int tabWidth) {
     return r;
 }
 
+std::string PrintableText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        const gchar* bad = nullptr;
+        if (g_utf8_validate(p, end - p, &bad)) {
+            out.append(p, end);
+            break;
+        }
+        out.append(p, bad);
+        out += *bad == '\0' ? " " : "\xEF\xBF\xBD";
+        p = bad + 1;
+    }
+    return out;
+}
+
 void PrintLayout::PageLines(int page, size_t& first, size_t& last) const {
     first = last = 0;
     if (page < 1 || page > PageCount()) return;
@@ -191,11 +209,7 @@ std::string PrintLayout::FooterText(int page) const {
 TextLayouter::TextLayouter(std::string text, const PageMetrics& metrics, TextMeasure& measure)
     : text_(std::move(text)), measure_(measure) {
     layout_.Metrics = metrics;
-    if (!g_utf8_validate(text_.data(), static_cast<gssize>(text_.size()), nullptr)) {
-        gchar* v = g_utf8_make_valid(text_.data(), static_cast<gssize>(text_.size()));
-        text_ = v;
-        g_free(v);
-    }
+    text_ = PrintableText(text_);
     layout_.Lines.reserve(text_.size() / 24 + 1);
 }
 
@@ -236,7 +250,7 @@ PrintLayout TextLayouter::Take() { return std::move(layout_); }
 
 PrintLayout LayoutText(std::string_view text, const PageMetrics& metrics, TextMeasure& measure) {
     TextLayouter l{std::string(text), metrics, measure};
-    l.Step(text.size() + 1);
+    l.Step(std::string::npos);
     return l.Take();
 }
 

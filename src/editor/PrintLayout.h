@@ -120,9 +120,13 @@ struct PrintLayout {
     std::string FooterText(int page) const;
 };
 
+// The text as it is laid out: each byte that is not part of valid UTF-8 becomes U+FFFD, each
+// NUL a blank (the rest of the text after it is kept).
+std::string PrintableText(std::string_view s);
+
 // Lays a text out in steps, so that a window can show the progress between them (without
-// handling events inside). Line breaks are LF, CR LF (one break) or a lone CR; text that is
-// not valid UTF-8 is laid out with its bad bytes replaced. Tabs stop every 8 characters.
+// handling events inside). Line breaks are LF, CR LF (one break) or a lone CR; the text is
+// taken as PrintableText gives it. Tabs stop every 8 characters.
 // The measure must outlive the layouter.
 class TextLayouter {
 public:

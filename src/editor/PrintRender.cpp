@@ -148,7 +148,7 @@ PrintLayout PrintLayoutJob::Take() {
 PrintLayout LayoutForPrint(std::string_view text, const std::string& paperSize, const std::string& orientation,
                            bool printFileName, const std::string& fileName) {
     PrintLayoutJob job(std::string(text), paperSize, orientation, printFileName, fileName);
-    job.Step(text.size() + 1);
+    job.Step(std::string::npos);
     return job.Take();
 }
 

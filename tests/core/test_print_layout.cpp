@@ -133,6 +133,13 @@ TEST(PrintLayout, PageCounts) {
         EXPECT_EQ(l.PageCount(), c.pages);
         EXPECT_EQ(l.Lines.size(), c.lines);
     }
+    // A NUL does not end the text; bad bytes become U+FFFD each.
+    const PrintLayout nul = LayoutText(std::string("a\0b\nc\xFF\xFE", 7), A4, measure);
+    EXPECT_EQ(nul.Lines, (std::vector<std::string>{"a b", "c\xEF\xBF\xBD\xEF\xBF\xBD"}));
+    // Replacements make the text longer than it was: still laid out to its end.
+    const PrintLayout longer = LayoutText(std::string(20, '\xFF') + "\nx", A4, measure);
+    EXPECT_EQ(longer.PageCount(), 1);
+    EXPECT_EQ(longer.Lines.back(), "x");
     const PrintLayout crlf = LayoutText("a\r\n\r\nb", A4, measure);
     EXPECT_EQ(crlf.Lines, (std::vector<std::string>{"a", "", "b"}));
     const PrintLayout marker = LayoutText("a\n@@ende@@\nb\n", A4, measure);
