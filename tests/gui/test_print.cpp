@@ -228,8 +228,9 @@ TEST_F(PreviewTest, LongTextIsLaidOutInStepsWithProgress) {
     bool sawProgress = false;
     std::string status;
     ModalAnswer answer([&](Gtk::Dialog&) {
+        // Each tick of the layout timer lays out one step (called here without a main loop).
         for (int i = 0; i < 500 && !pv.PreviewReady(); ++i) {
-            Pump(5);
+            pv.Timer1Timer();
             if (pv.LayoutRunning() && pv.pg1.get_visible() && pv.pg1.get_fraction() > 0) {
                 sawProgress = true;
                 status = pv.pnStatus.get_text();
