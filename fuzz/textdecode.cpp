@@ -36,6 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qavi::CanEncode(t, e);
         if (std::string_view(e) == qavi::kEncCp1252 && back != in) __builtin_trap();
     }
+    // The decoders the open modes force.
+    for (const char* mode : {"UTF-8", "UTF-16L", "UTF-16B", "ANSI"}) {
+        const std::string e = qavi::ForcedEncoding(mode, in);
+        size_t bad = std::string::npos;
+        const std::string t = qavi::ConvertToUtf8(in, e, &bad);
+        if (!ValidUtf8(t)) __builtin_trap();
+        // Without bad bytes, UTF-16 without mark encodes back to the bytes it was read from.
+        if ((e == qavi::kEncUtf16Le || e == qavi::kEncUtf16Be) && bad == std::string::npos &&
+            qavi::ConvertFromUtf8(t, e) != in)
+            __builtin_trap();
+    }
     // Encoders on arbitrary (possibly invalid) UTF-8.
     for (const char* e : encodings)
         if (qavi::IsKnownEncoding(e)) qavi::ConvertFromUtf8(in, e);
