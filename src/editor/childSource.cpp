@@ -295,6 +295,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         return false;
     }
     FFileEncoding = enc;
+    FEncodingMode = forced.empty() ? std::string() : Mode;
     FLineBreak = lineBreak;
     FFileStamp = stamp;
     FBadBytes = firstBad != std::string::npos;
@@ -399,6 +400,7 @@ bool Tchild_Source::Save1Click() {
     if (encoder != planned) {  // written as UTF-8 instead of a code page
         FIsUnicode = true;
         FFileEncoding = FEncodingName = encoder;
+        FEncodingMode.clear();
         host().SetStatusText(5, "");
     }
     AdvMemo1.SetModified(false);
@@ -444,6 +446,7 @@ bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
     if (sender != SaveAsSender::Other || encoder != planned) FFileEncoding = encoder;
     FEncodingName = encoder;
     FAnsiCodePage = kEncCp1252;
+    FEncodingMode.clear();
 
     if (cf.get_active()) SaveFoldings(FoldFileName());
     AdvMemo1.SetModified(false);

@@ -261,6 +261,7 @@ public:
     std::vector<ProcEntry> FStructureList;
     std::string FEncodingName;          // mark name after loading, encoder name after Save As
     std::string FSaveAsEncoding;        // encoder name of the next Unicode Save As
+    std::string FEncodingMode;          // open mode that forced the decoder ("UTF-16L" ...), "" guessed
     std::string FFormFileName;
     codeview::CodeView* FActiveMemo = nullptr;
     // Line breaks the texts are written with: as read (new files LF).

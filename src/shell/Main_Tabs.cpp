@@ -400,12 +400,15 @@ void TMainForm::ReloadActivePage() {
     const bool modified = c->AdvMemo1.Modified();
     const std::string encodingName = c->FEncodingName, fileEncoding = c->FFileEncoding;
     const bool isUnicode = c->FIsUnicode;
-    if (!c->DoOpenFile("open", c->FFileName, false, "")) {
+    const std::string mode = c->FEncodingMode;
+    // A forced decoder is used again.
+    if (!c->DoOpenFile("open", c->FFileName, false, mode)) {
         c->AdvMemo1.SetText(text);
         c->AdvMemo1.SetModified(modified);
         c->FEncodingName = encodingName;
         c->FFileEncoding = fileEncoding;
         c->FIsUnicode = isUnicode;
+        c->FEncodingMode = mode;
         return;
     }
     c->AdvMemo1.SetCaretY(line);

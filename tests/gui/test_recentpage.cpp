@@ -239,6 +239,11 @@ TEST_F(Recent, EncodingItemsForceTheDecoderAndSavingKeepsIt) {
     first->AdvMemo1.SetText("B\xC3\xA4\n");
     EXPECT_TRUE(first->Save1Click());
     EXPECT_EQ(ReadText(le), std::string("B\0\xE4\0\n\0", 6));
+    // Reloading reads it with the same decoder.
+    form->SelectPage(0);
+    form->ReloadActivePage();
+    EXPECT_EQ(first->AdvMemo1.GetText(), "B\xC3\xA4\n");
+    EXPECT_EQ(first->FEncodingMode, "UTF-16L");
     // "Als Source (pas) öffnen": a text file with the form pages and the routine list.
     form->lbLastfiles.SetItemIndex(form->lbLastfiles.IndexOf(unit));
     page.AlsUnicodeffnenUTF81Click(10);
