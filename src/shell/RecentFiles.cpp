@@ -22,6 +22,14 @@ int RecentFileImage(const std::string& name) {
     return 39;
 }
 
+std::string RecentFileMarkup(const std::string& name, bool selected) {
+    const std::string shown = MakeValidUtf8(ExtractFileName(name));
+    gchar* escaped = g_markup_escape_text(shown.data(), static_cast<gssize>(shown.size()));
+    std::string text = escaped ? escaped : "";
+    g_free(escaped);
+    return selected && IsMissingRecentFile(name) ? "<span foreground=\"red\">" + text + "</span>" : text;
+}
+
 std::string RecentPathInfo(const std::string& name) { return " " + ExtractFilePath(name); }
 
 FilterAction RecentFilterAction(const std::string& text) {

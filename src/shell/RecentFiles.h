@@ -17,6 +17,9 @@ bool IsMissingRecentFile(const std::string& name);
 // The images of the list by the lower-cased extension of the name: ".dfm" 56, ".fmx" 67,
 // ".lfm" 66; else an extension containing ".dpr" 60, ".dpk" 66, ".lpr" 65; any other 39.
 int RecentFileImage(const std::string& name);
+// The row of an entry as Pango markup: the name without folder, red when the entry is the
+// selected one and its file is missing.
+std::string RecentFileMarkup(const std::string& name, bool selected);
 // The text of the path panel: " " + the folder with its trailing "/".
 std::string RecentPathInfo(const std::string& name);
 

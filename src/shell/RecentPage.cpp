@@ -1,7 +1,6 @@
 #include "shell/RecentPage.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/markup.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/stock.h>
 
@@ -70,10 +69,7 @@ TRecentFilesPage::TRecentFilesPage(TMainForm& form) : f_(form) {
     SpeedButton1.signal_clicked().connect(Guarded([this] { lbLastfilesDblClick(); }));
 
     // Both lists: the name without folder, red when the selected file is missing.
-    auto markup = [](const std::string& raw, int64_t, bool selected) {
-        const std::string text = Glib::Markup::escape_text(MakeValidUtf8(ExtractFileName(raw)));
-        return selected && IsMissingRecentFile(raw) ? "<span foreground=\"red\">" + text + "</span>" : text;
-    };
+    auto markup = [](const std::string& raw, int64_t, bool selected) { return RecentFileMarkup(raw, selected); };
     auto icon = [this](const std::string& raw, int64_t) { return Icon(RecentFileImage(raw)); };
     for (TListBox* l : {&f_.lbLastfiles, &f_.lbLFind}) {
         l->SetMarkup(markup, 18, icon);

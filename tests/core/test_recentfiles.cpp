@@ -36,6 +36,12 @@ TEST(RecentFiles, MissingEntriesAndNetworkNames) {
     EXPECT_FALSE(IsMissingRecentFile(items[1]));
     EXPECT_FALSE(IsMissingRecentFile(items[2]));
     EXPECT_TRUE(IsMissingRecentFile(items[3]));  // a folder is no file
+    // Drawn red only while selected; network names never.
+    EXPECT_EQ(RecentFileMarkup(items[0], true), "<span foreground=\"red\">gone.pas</span>");
+    EXPECT_EQ(RecentFileMarkup(items[0], false), "gone.pas");
+    EXPECT_EQ(RecentFileMarkup(items[2], true), "here.pas");
+    EXPECT_EQ(RecentFileMarkup(items[1], true), "\\\\srv\\s\\a.pas");
+    EXPECT_EQ(RecentFileMarkup("/x/a<b>&c.pas", false), "a&lt;b&gt;&amp;c.pas");
     // Last first, so that removing them one by one keeps the other indexes.
     EXPECT_EQ(MissingRecentEntries(items), (std::vector<int>{3, 0}));
 }
