@@ -10,8 +10,6 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
-#include "common/Programs.h"
-#include "common/TextEncoding.h"
 #include "common/WindowPosition.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
@@ -19,6 +17,7 @@
 #include "forms/ConvertImages.h"
 #include "forms/ConvertLists.h"
 #include "forms/FConvertList.h"
+#include "forms/SourceConvert.h"
 #include "platform/base/FileBase.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
@@ -331,22 +330,13 @@ void TF_ObjConvert::bnTakeOverClick() {
 
 void TF_ObjConvert::bnTestClick() {
     CopyToClipboard();
-    if (cbTest.get_active()) StartTestForm();
+    if (cbTest.get_active()) RunTestForm();
 }
 
-void TF_ObjConvert::StartTestForm() {
-    std::vector<std::string> source;
-    std::string encoding;
-    if (FSourceChild) {
-        source = FSourceChild->AdvMemoDFM.Lines();
-        encoding = FSourceChild->FFormTextEncoding;
-    }
-    const TestForm form = MakeTestForm(cbConvertType.get_active_text().raw(), source, FOutput);
-    if (form.FileName.empty()) return;
+void TF_ObjConvert::RunTestForm() {
+    if (!FSourceChild) return;  // the source form sizes the test form
     try {
-        const std::string file = ExchangeFolder() + form.FileName;
-        SaveTextWithEncoding(file, JoinLines(form.Lines), encoding.empty() ? "utf8" : encoding);
-        StartProcess({ProgramFilePath(form.Program), form.ArgumentPrefix + file});
+        StartTestForm(cbConvertType.get_active_text().raw(), *FSourceChild, FOutput);
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

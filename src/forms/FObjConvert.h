@@ -88,7 +88,7 @@ private:
     void FillObjects();   // "Gehe zu Object:" from the session
     void GoToRow(int row);
     void CopyToClipboard();
-    void StartTestForm();
+    void RunTestForm();
     void DrawCell(GridPainter& p, int col, int row, TDrawGrid::CellState st);
     ConvertHost& host_;
     ConvertSession session_;

@@ -331,6 +331,7 @@ void TMainForm::BuildPanels() {
     // Right panel, hidden until a project is open.
     ProjectTree = std::make_unique<TProjectTreePage>(pnProjBack, FHost.get());
     FHost->ConnectStructurePage();
+    FHost->ConnectConvertWindows();
     pnProjBack.set_no_show_all(true);
     pnProjBack.signal_size_allocate().connect([this](Gtk::Allocation& a) {
         if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();

@@ -6,6 +6,8 @@
 #include "common/data.h"
 #include "forms/FMsgWin.h"
 #include "forms/FormPages.h"
+#include "forms/FConvertList.h"
+#include "forms/FObjConvert.h"
 #include "forms/StructurePage.h"
 #include "forms/ViewerLink.h"
 #include "projects/ProjectTreePage.h"
@@ -46,6 +48,27 @@ void MainWindowHost::ShowProjectPanelOfProject() {
 }
 
 void MainWindowHost::BringToFront() { f_.present(); }
+
+MainWindowHost::~MainWindowHost() {
+    if (convertWindowSet_) ObjConvertWindowHook() = savedConvertWindow_;
+}
+
+void MainWindowHost::ConnectConvertWindows() {
+    auto open = [this] { ShowConvertListEditor(&f_, *this); };
+    if (Gtk::MenuItem* m = f_.FindMenuItem("Konvertierungslisteverwalten1")) m->signal_activate().connect(Guarded(open));
+    if (Gtk::Button* b = f_.FindButton("bnConv3")) b->signal_clicked().connect(Guarded(open));
+    savedConvertWindow_ = ObjConvertWindowHook();
+    convertWindowSet_ = true;
+    ObjConvertWindowHook() = [this](ConvertSession& session, Tchild_Source& source) {
+        ShowObjConvert(&f_, *this, &source, std::move(session));
+    };
+}
+
+std::vector<std::string> MainWindowHost::SelectedObjectsText() {
+    std::vector<std::string> lines;
+    if (f_.Structure) f_.Structure->GetSelectedObjectsText(lines);
+    return lines;
+}
 
 Gtk::Window* MainWindowHost::DialogOwner() { return &f_; }
 

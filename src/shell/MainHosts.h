@@ -3,6 +3,8 @@
 #pragma once
 
 #include "common/DialogHost.h"
+#include "forms/ConvertHost.h"
+#include "forms/SourceConvert.h"
 #include "forms/StructureHost.h"
 #include "projects/ProjectsHost.h"
 
@@ -10,13 +12,17 @@ namespace qavi {
 
 class TMainForm;
 
-class MainWindowHost : public DialogHost, public StructureHost, public ProjectsHost {
+class MainWindowHost : public DialogHost, public StructureHost, public ProjectsHost, public ConvertHost {
 public:
     explicit MainWindowHost(TMainForm& form) : f_(form) {}
+    ~MainWindowHost() override;
 
     // Wires the main window's menu items and the project panel's save-all button to the
     // structure page, and the window's structure seam to it.
     void ConnectStructurePage();
+    // Wires "Konvertierungsliste verwalten..." and its tool button to the rule list editor, and
+    // copy-and-convert to the conversion window (until the host goes).
+    void ConnectConvertWindows();
 
     Gtk::Window* DialogOwner() override;
     void ShowStructurePage() override;
@@ -37,6 +43,7 @@ public:
     void RunProjectProgram() override;
     std::vector<std::string> DelphiVersions() override;
     std::vector<std::string> LazarusVersions() override;
+    std::vector<std::string> SelectedObjectsText() override;
     std::vector<Gtk::Widget*> RecentFileViews() override;
     std::optional<std::string> DraggedRecentFile(Gtk::Widget* source) override;
 
@@ -44,6 +51,8 @@ private:
     void ShowLeftPage(Gtk::Widget& page);
 
     TMainForm& f_;
+    ObjConvertWindowFn savedConvertWindow_;
+    bool convertWindowSet_ = false;
 };
 
 }  // namespace qavi
