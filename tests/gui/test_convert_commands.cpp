@@ -14,7 +14,9 @@
 #include "common/FileUtil.h"
 #include "common/data.h"
 #include "editor/childSource.h"
+#include "common/ModalRun.h"
 #include "forms/ConvertLists.h"
+#include "forms/FObjConvert.h"
 #include "forms/SourceConvert.h"
 #include "forms/StructurePage.h"
 #include "shell/Main.h"
@@ -220,7 +222,19 @@ TEST(ConvertInMainWindow, CaptionsAndCopyAndConvert) {
     form.Structure->SelectNode(button);
     form.ConvertCommand("Aktionen");
     EXPECT_TRUE(form.FindMenuItem("mnu_ConvertTreeView")->get_sensitive());
+    // The main window opens the conversion window; its "In Zw.Abl.+ schließen" copies.
+    int windows = 0;
+    SetModalHook([&](Gtk::Dialog& d) {
+        auto* w = dynamic_cast<TF_ObjConvert*>(&d);
+        if (!w) return static_cast<int>(Gtk::RESPONSE_CANCEL);
+        ++windows;
+        EXPECT_EQ(w->FSourceChild, form.FCurrentChild);
+        w->bnTakeOver.clicked();
+        return static_cast<int>(Gtk::RESPONSE_OK);
+    });
     form.ConvertCommand("bnConv1");
+    SetModalHook(nullptr);
+    EXPECT_EQ(windows, 1);
     const std::string text = Gtk::Clipboard::get()->wait_for_text();
     EXPECT_TRUE(Has(text, "  object btnSuchen: TButton\n")) << text;
     EXPECT_TRUE(Has(text, "    Text = '&Suchen'\n")) << text;
