@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/ConvertGrid.h"
+#include "forms/ViewerLink.h"
 
 namespace qavi {
 
@@ -84,8 +85,7 @@ void ReconvertSession(ConvertSession& s);
 
 // ---- viewer programs ----
 
-inline constexpr const char* kPeekVCL = "PeekVCL.exe";
-inline constexpr const char* kPeekFMX = "PeekFMX.exe";
+// kPeekVCL and kPeekFMX come with the form pages' viewer link.
 inline constexpr const char* kPeekLCL = "PeekLCL.exe";
 
 // The block of the object whose line is `line` in the form text, without event lines: from the
