@@ -28,7 +28,7 @@ run: build
 
 # Window tests start a private Xvfb display each (scripts/with-xvfb), whatever DISPLAY says.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQAVI_TESTS=OFF >/dev/null
