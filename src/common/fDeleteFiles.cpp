@@ -7,6 +7,7 @@
 #include "common/IniFile.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ModalLoop.h"
 
 namespace qavi {
 
@@ -110,7 +111,7 @@ int Tf_DeleteFiles::ShowModal() {
     if (ShowModalHook()) {
         result = ShowModalHook()(*this);
     } else {
-        result = run() == mrOk ? mrOk : mrCancel;
+        result = RunDialogLoop(*this) == mrOk ? mrOk : mrCancel;
         hide();
     }
     seWriteCount.update();
