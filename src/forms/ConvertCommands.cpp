@@ -10,6 +10,7 @@
 #include "common/TempDir.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
+#include "forms/EventHandlers.h"
 #include "forms/FormCommands.h"
 
 namespace qavi {
@@ -78,26 +79,12 @@ std::array<std::string, 4> ConvertHeaderCaptions(const std::string& sourceFW, co
     return {"Eigenschaft " + sourceFW, "Eigenschaft " + targetFW, "Wert " + sourceFW, "Wert " + targetFW};
 }
 
-bool IsEventLineForConversion(const std::string& line) {
-    const size_t q = line.find(" = ");
-    if (q == std::string::npos) return false;
-    for (const char* mark : {" On", " BeforeExecute", " Dialog.On"}) {
-        const size_t p = line.find(mark);
-        if (p != std::string::npos) return p > 0 && p < q;
-    }
-    return false;
-}
-
-void RemoveEventLinesForConversion(std::vector<std::string>& lines) {
-    std::erase_if(lines, [](const std::string& l) { return IsEventLineForConversion(l); });
-}
-
 ConvertSession MakeConvertSession(std::vector<std::string> lines, const std::string& sourceFW,
                                   const std::string& targetFW, const std::string& lastIde) {
     ConvertSession s;
     s.SourceFW = sourceFW;
     s.TargetFW = targetFW;
-    RemoveEventLinesForConversion(lines);
+    RemoveEventHandlerLines(lines);
     s.Lines = std::move(lines);
     s.MinIDE = MakeMinIdeBox(targetFW, lastIde.empty() ? DefaultMinIde(targetFW) : lastIde);
     s.ConvertType = ConvertTypeIndex(sourceFW, targetFW);
@@ -116,7 +103,7 @@ std::vector<std::string> ObjectBlockForConversion(const std::vector<std::string>
     std::vector<std::string> block;
     if (line < 0 || line >= static_cast<int>(formLines.size())) return block;
     AppendObjectBlock(formLines, line, block);
-    RemoveEventLinesForConversion(block);
+    RemoveEventHandlerLines(block);
     return block;
 }
 

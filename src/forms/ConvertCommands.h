@@ -59,10 +59,6 @@ int ConvertTypeIndex(const std::string& sourceFW, const std::string& targetFW);
 // "Wert <src>", "Wert <dst>".
 std::array<std::string, 4> ConvertHeaderCaptions(const std::string& sourceFW, const std::string& targetFW);
 
-// The event-line test of the form text: " On", " BeforeExecute" or " Dialog.On" before " = ".
-bool IsEventLineForConversion(const std::string& line);
-// Removes the event lines.
-void RemoveEventLinesForConversion(std::vector<std::string>& lines);
 
 // What copy-and-convert hands to the conversion window: the frameworks, the window's choices,
 // the converted grid and the lines it was filled from.

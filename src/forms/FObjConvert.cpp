@@ -11,6 +11,7 @@
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
 #include "common/WindowPosition.h"
+#include "forms/EventHandlers.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "editor/childSource.h"
@@ -244,7 +245,7 @@ void TF_ObjConvert::FillObjects() {
 void TF_ObjConvert::UpdateConverting() {
     std::vector<std::string> lines = host_.SelectedObjectsText();
     if (!lines.empty()) {
-        RemoveEventLinesForConversion(lines);
+        RemoveEventHandlerLines(lines);
         session_.Lines = std::move(lines);
     }
     session_.MinIDE.ItemIndex = cbMinIDE.get_active_row_number();

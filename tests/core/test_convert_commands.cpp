@@ -5,6 +5,7 @@
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertCommands.h"
+#include "forms/EventHandlers.h"
 #include "forms/ConvertLists.h"
 #include "test_project_util.h"
 
@@ -99,7 +100,7 @@ TEST(ConvertCommands, EventLines) {
                                            {"OnClick = X", false},  // no blank before it
                                            {"      ' On = x'", true},
                                            {"  object On1: TButton", false}})
-        EXPECT_EQ(IsEventLineForConversion(c.line), c.event) << c.line;
+        EXPECT_EQ(IsEventLine(c.line), c.event) << c.line;
 }
 
 TEST(ConvertCommands, ObjectBlocksAndNames) {
