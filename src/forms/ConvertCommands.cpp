@@ -164,13 +164,14 @@ TestForm MakeTestForm(const std::string& convertType, const std::vector<std::str
     }();
     if (type < 0) return f;
     const bool toFmx = type == 0 || type == 4;
-    // A size read from the source form; def when there is no such line or no number in it.
+    // A size read from the source form, + add; def when there is no such line, def + add when
+    // the line holds no number.
     auto sizeOf = [&](const char* key, int def, int add) {
         const std::string line = FindLineFrom(source, key, 0);
         if (line.empty()) return def;
         const size_t eq = line.find('=');
-        int v = 0;
-        if (eq == std::string::npos || !TryStrToInt(Trim(line.substr(eq + 1)), v)) return def;
+        int v = def;
+        if (eq != std::string::npos) TryStrToInt(Trim(line.substr(eq + 1)), v);
         return v + add;
     };
     int width = 800, height = 640;

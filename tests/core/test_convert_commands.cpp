@@ -174,6 +174,32 @@ TEST(ConvertCommands, TestForm) {
     EXPECT_EQ(FindLineFrom(source, "Width", 99), "");
 }
 
+// The test form's size by kind and source line: an FMX target adds 24 to the read number, or to
+// 800 / 640 when the line holds none; without the line it keeps 800 / 640.
+TEST(ConvertCommands, TestFormSizeTable) {
+    struct Case {
+        const char* type;
+        Lines source;
+        std::string height, width;  // the two size lines of the result
+    };
+    const Case cases[] = {
+        {"Von VCL zu FMX", {"object F: TForm", "  ClientWidth = 635", "  ClientHeight = 400"}, "  Height = 424", "  Width = 659"},
+        {"Von LCL zu FMX", {"object F: TForm", "  ClientWidth = abc", "  ClientHeight = "}, "  Height = 664", "  Width = 824"},
+        {"Von VCL zu FMX", {"object F: TForm", "  ClientWidth"}, "  Height = 640", "  Width = 824"},
+        {"Von VCL zu FMX", {"object F: TForm"}, "  Height = 640", "  Width = 800"},
+        {"Von FMX zu VCL", {"object F: TForm", "  Width = abc", "  Height = 300"}, "  ClientHeight = 300", "  ClientWidth = 800"},
+        {"Von LCL zu VCL", {"object F: TForm", "  Width = 9x"}, "  ClientHeight = 640", "  ClientWidth = 800"},
+        {"Von FMX zu LCL", {"object F: TForm", "  Height = x"}, "  ClientHeight = 640", "  ClientWidth = 800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.source.size() > 1 ? c.source[1] : ""));
+        const TestForm t = MakeTestForm(c.type, c.source, {});
+        ASSERT_EQ(t.Lines.size(), 4u);
+        EXPECT_EQ(t.Lines[1], c.height);
+        EXPECT_EQ(t.Lines[2], c.width);
+    }
+}
+
 TEST(ConvertCommands, Session) {
     ConvList = {"VCL\x01" "FMX\x01\x01" "Caption\x01Text\x01\x01" "0\x01\x01\x01"};
     UserConvCount = 0;
