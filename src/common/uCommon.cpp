@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,12 +311,21 @@ std::string GetHostName() {
     return buf;
 }
 
-std::string GetUserName() {
-    const char* u = std::getenv("USERNAME");
-    if (u && *u) return u;
-    u = std::getenv("USER");
-    return u ? u : "";
+std::string LoginName() {
+    std::vector<char> buf(16384);
+    passwd pw {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_name) return {};
+    return found->pw_name;
 }
+
+std::string UserNameOf(const Environment& env) {
+    if (!env.USERNAME.empty()) return env.USERNAME;
+    if (!env.USER.empty()) return env.USER;
+    return env.PasswdUser;
+}
+
+std::string GetUserName() { return UserNameOf(Environment::FromProcess()); }
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -341,7 +351,7 @@ Environment Environment::FromProcess() {
         return std::string(v ? v : "");
     };
     return {get("XDG_CONFIG_HOME"), get("HOME"), get("TEMP"), get("TMP"),
-            get("TMPDIR"),          get("USERNAME"), get("USER")};
+            get("TMPDIR"),          get("USERNAME"), get("USER"), LoginName()};
 }
 
 Folders ResolveFolders(const Environment& env, std::string_view exeName) {
@@ -362,7 +372,7 @@ Folders ResolveFolders(const Environment& env, std::string_view exeName) {
     std::string app = exe.substr(0, exe.size() - ExtractFileExt(exe).size());
     f.ConfigDir = confHome + app + "/";
     f.IniFileName = confHome + app + ".cfg";
-    std::string user = env.USERNAME.empty() ? env.USER : env.USERNAME;
+    const std::string user = UserNameOf(env);
     f.ProgramDir = "/home/" + user + "/Zendrova/QAVI/App";
     f.ResourcesDir = "/home/" + user + "/Zendrova/QAVI/Resources";
     f.AppDataDir = f.ConfigDir;

@@ -63,7 +63,9 @@ int StrToIntDef(std::string_view s, int def);
 
 // ---- System and user information ----
 std::string GetHostName();
+// USERNAME, else USER; when both are missing or empty, the login name of the password database.
 std::string GetUserName();
+std::string LoginName();
 
 // ---- Files ----
 bool FileExists(const std::string& path);       // an existing regular file
@@ -86,8 +88,11 @@ struct Folders {
 // The environment variables the folders are taken from ("" when unset).
 struct Environment {
     std::string XDG_CONFIG_HOME, HOME, TEMP, TMP, TMPDIR, USERNAME, USER;
+    std::string PasswdUser;  // login name of the process's user in the password database
     static Environment FromProcess();
 };
+// USERNAME, else USER, else the login name: the name the program folder is built from.
+std::string UserNameOf(const Environment& env);
 // The folder values for an environment and executable name, without touching the disk.
 Folders ResolveFolders(const Environment& env, std::string_view exeName);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -386,6 +388,57 @@ TEST(Folders, FromEnvironment) {
 
     env.TMP.clear();
     EXPECT_EQ(ResolveFolders(env, "qx").HomeDir, "/tmp/");
+}
+
+// The program folder's user: USERNAME, else USER, else the login name of the password database.
+TEST(Folders, UserNameFallsBackToThePasswordDatabase) {
+    struct Case {
+        const char *username, *user, *passwd, *programDir;
+    };
+    const Case cases[] = {
+        {"bo", "ann", "cy", "/home/bo/Zendrova/QAVI/App"},
+        {"", "ann", "cy", "/home/ann/Zendrova/QAVI/App"},
+        {"", "", "cy", "/home/cy/Zendrova/QAVI/App"},
+        {"", "", "", "/home//Zendrova/QAVI/App"},  // no entry at all
+    };
+    for (const Case& c : cases) {
+        Environment env;
+        env.HOME = "/home/x";
+        env.USERNAME = c.username;
+        env.USER = c.user;
+        env.PasswdUser = c.passwd;
+        SCOPED_TRACE(c.programDir);
+        const Folders f = ResolveFolders(env, "qx");
+        EXPECT_EQ(f.ProgramDir, c.programDir);
+        EXPECT_EQ(f.ResourcesDir, std::string(c.programDir).substr(0, std::string(c.programDir).size() - 3) + "Resources");
+    }
+    // The process itself, with USER missing and then empty.
+    const char* names[] = {"USERNAME", "USER"};
+    std::string old[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (v) old[i] = v;
+        ::unsetenv(names[i]);
+    }
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string login = pw->pw_name;
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(GetUserName(), login);
+    EXPECT_EQ(Environment::FromProcess().PasswdUser, login);
+    EXPECT_EQ(ResolveFolders(Environment::FromProcess(), "qx").ProgramDir, "/home/" + login + "/Zendrova/QAVI/App");
+    ::setenv("USER", "", 1);
+    EXPECT_EQ(GetUserName(), login);
+    ::setenv("USER", "someone", 1);
+    EXPECT_EQ(GetUserName(), "someone");
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            ::setenv(names[i], old[i].c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
 }
 
 // Start-up creates the configuration folder and both documents folders; an empty Datapath
