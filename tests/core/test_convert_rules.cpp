@@ -8,6 +8,7 @@
 #include "forms/ConvertLists.h"
 #include "forms/ConvertRules.h"
 #include "test_project_util.h"
+#include "../plain_user.h"
 
 using namespace qavi;
 
@@ -121,16 +122,22 @@ TEST(ConvertLists, LoadOrderAndCount) {
 }
 
 TEST(ConvertLists, UnreadableFileIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     projtest::TempDir dir;
+    ::chmod(dir.path.c_str(), 0755);  // the plain user reaches the files
     const std::string user = dir.Write("UserConvert.conv", R("VCL|FMX|u0\n"));
     const std::string std_ = dir.Write("StdConvert.conv", R("VCL|FMX|s0\n"));
     ::chmod(user.c_str(), 0);
-    const std::string err = LoadConvertLists(user, std_);
-    EXPECT_NE(err.find("konnte nicht gelesen werden"), std::string::npos) << err;
-    EXPECT_NE(err.find(user), std::string::npos);
-    ASSERT_EQ(ConvList.size(), 1u);  // the standard rules all the same
-    EXPECT_EQ(UserConvCount, 0);
+    ::chmod(std_.c_str(), 0644);
+    const auto outcome = plainuser::Run([&]() -> std::string {
+        const std::string err = LoadConvertLists(user, std_);
+        if (err.find("konnte nicht gelesen werden") == std::string::npos || err.find(user) == std::string::npos)
+            return "message: " + err;
+        if (ConvList.size() != 1u) return "standard rules: " + std::to_string(ConvList.size());
+        if (UserConvCount != 0) return "user rules: " + std::to_string(UserConvCount);
+        return "";
+    });
+    if (!outcome.ran) GTEST_SKIP() << "no user without root's rights can be had here";
+    EXPECT_EQ(outcome.failure, "");
 }
 
 TEST(ConvertLists, FilesOfTheFolders) {

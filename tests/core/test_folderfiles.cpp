@@ -5,6 +5,7 @@
 
 #include "shell/FolderFiles.h"
 #include "test_project_util.h"
+#include "../plain_user.h"
 
 using namespace qavi;
 using projtest::TempDir;
@@ -52,12 +53,20 @@ TEST(FolderFiles, ListsFilesAndFoldersWithoutHiddenOnes) {
 }
 
 TEST(FolderFiles, AnUnreadableFolderHasNoEntries) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     TempDir d;
+    ::chmod(d.path.c_str(), 0755);  // the plain user reaches the locked folder
     d.Write("locked/inner/x.pas");
+    d.Write("open/inner/x.pas");
     ::chmod((d / "locked").c_str(), 0);
-    const FolderListing l = ListSubFolders(d / "locked");
+    const auto outcome = plainuser::Run([&]() -> std::string {
+        const FolderListing l = ListSubFolders(d / "locked");
+        if (l.Readable) return "the locked folder was readable";
+        if (!l.Names.empty()) return "the locked folder had entries";
+        const FolderListing open = ListSubFolders(d / "open");
+        if (!open.Readable || open.Names != Names{"inner"}) return "an open folder beside it was not listed";
+        return "";
+    });
     ::chmod((d / "locked").c_str(), 0755);
-    EXPECT_FALSE(l.Readable);
-    EXPECT_TRUE(l.Names.empty());
+    if (!outcome.ran) GTEST_SKIP() << "no user without root's rights can be had here";
+    EXPECT_EQ(outcome.failure, "");
 }
