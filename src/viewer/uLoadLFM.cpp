@@ -213,10 +213,10 @@ bool LoadFormText(TDFMView& view, const std::string& fileName, bool runTime) {
         return Fail(view, "Die Datei " + fileName + " kann nicht gelesen werden" +
                               (error.empty() ? std::string() : ": " + error));
     }
-    return LoadFormBytes(view, bytes, runTime);
+    return LoadFormBytes(view, bytes, runTime, fileName);
 }
 
-bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime) {
+bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const std::string& fileName) {
     if (ClassList().empty()) RegisterKnownClasses();
     view.FMissing.clear();
     view.FEvents.clear();
@@ -230,7 +230,8 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime) {
     view.FUnknownClasses.clear();
     view.FRewritten.clear();
     while (!texts.empty() && Trim(texts.back()).empty()) texts.pop_back();
-    if (texts.empty()) return Fail(view, "Die Formulardatei ist leer");
+    if (texts.empty())
+        return Fail(view, fileName.empty() ? "Die Formulardatei ist leer" : "Die Formulardatei " + fileName + " ist leer");
 
     const bool frame = IsFrameText(texts);
     if (!frame) SetRootLine(texts);
@@ -254,7 +255,7 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime) {
         root = ParseLfm(joined);
         CheckLfm(*root, IsKnownClass);
     } catch (const LfmError& e) {
-        return Fail(view, e.what());
+        return Fail(view, fileName.empty() ? std::string(e.what()) : fileName + ", " + e.what());
     }
     view.FFrame = frame;
     view.FRoot = std::move(root);

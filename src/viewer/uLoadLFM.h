@@ -74,8 +74,8 @@ bool LoadForm(TDFMView& view, const std::string& fileName, bool runTime);
 // The whole pipeline on a file. False (with a "Fehler: " entry in FMissing) when the file
 // cannot be read or its text cannot be read into a form; FRoot is nullptr then.
 bool LoadFormText(TDFMView& view, const std::string& fileName, bool runTime);
-// The pipeline on the bytes of a form file.
-bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime);
+// The pipeline on the bytes of a form file; its "Fehler: " entries name fileName when given.
+bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const std::string& fileName = {});
 
 // Steps of the pipeline, for tests.
 std::string FormBytesToUtf8(std::string_view bytes);

@@ -10,6 +10,7 @@
 
 #include "common/FileUtil.h"
 #include "platform/streaming/BinaryForm.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 using namespace std::string_literals;
@@ -165,14 +166,40 @@ TEST(BinaryForm, DamagedFilesFailWithoutPartialText) {
         EXPECT_THROW(LoadBinaryFormAsText(kDir + name + ".dfm"s, lines), StreamFormatError) << name;
         EXPECT_EQ(lines, std::vector<std::string>{"keep"}) << name;
     }
-    try {
-        BinaryFormToText(Fixture("bad-nohdr.dfm"));
-        FAIL();
-    } catch (const StreamFormatError& e) {
-        EXPECT_STREQ(e.what(), "Invalid stream format");
-    }
     std::vector<std::string> lines;
     EXPECT_THROW(LoadBinaryFormAsText(kDir + "missing.dfm", lines), FileError);
+}
+
+// What the readers say: German, and with the file's name once a file is read.
+TEST(BinaryForm, MessagesAreGermanAndNameTheFile) {
+    struct Case {
+        std::string bytes, message;
+    };
+    const Case cases[] = {
+        {"", kEmptyFormFile},
+        {std::string(4, '\0'), kNoResourceHeader},
+        {Fixture("bad-nohdr.dfm"), kNoResourceHeader},
+        {"\xFF\x0A\x00" "A\x00\x30\x10\x00\x00\x00\x00TPF1"s, kNoFormSignature},
+    };
+    projtest::TempDir d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            BinaryFormToText(c.bytes);
+            ADD_FAILURE();
+        } catch (const StreamFormatError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        const std::string file = d / "Unit1.dfm";
+        d.Write("Unit1.dfm", c.bytes);
+        std::vector<std::string> lines;
+        try {
+            LoadBinaryFormAsText(file, lines);
+            ADD_FAILURE();
+        } catch (const StreamFormatError& e) {
+            EXPECT_EQ(e.what(), "Die Formulardatei " + file + " kann nicht gelesen werden: " + c.message);
+        }
+    }
 }
 
 TEST(BinaryForm, EveryTruncationFails) {

@@ -7,6 +7,7 @@
 #include "common/uCommon.h"
 #include "viewer/LfmReader.h"
 #include "viewer/uLoadLFM.h"
+#include "test_project_util.h"
 
 using namespace qavi;
 
@@ -188,6 +189,31 @@ TEST(LfmLoader, ReadErrorsGiveAFehlerEntry) {
     EXPECT_TRUE(HasError(v));
     EXPECT_FALSE(LoadFormText(v, "/nonexistent/x.lfm", false));
     EXPECT_TRUE(HasError(v));
+}
+
+// A file's failure names the file, in German.
+TEST(LfmReader, FailuresNameTheFile) {
+    projtest::TempDir d;
+    struct Case {
+        std::string bytes, error;  // the "Fehler: " entry; {file} stands for the file's name
+    };
+    const Case cases[] = {
+        {"", "Fehler: Die Formulardatei {file} ist leer"},
+        {" \n\n", "Fehler: Die Formulardatei {file} ist leer"},
+        {"object F: TF\n  Caption = 'x\nend\n", "Fehler: {file}, Zeile 2: Zeichenkette nicht abgeschlossen"},
+        {"Hallo\n", "Fehler: {file}, Zeile 1: \"object\" erwartet"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = d.Write("Unit1.lfm", c.bytes);
+        TDFMView v;
+        EXPECT_FALSE(LoadFormText(v, file, false));
+        ASSERT_FALSE(v.FMissing.empty());
+        EXPECT_EQ(v.FMissing[0], ReplaceAll(c.error, "{file}", file));
+    }
+    TDFMView v;
+    EXPECT_FALSE(LoadFormText(v, d / "missing.lfm", false));
+    ASSERT_FALSE(v.FMissing.empty());
+    EXPECT_NE(v.FMissing[0].find(d / "missing.lfm"), std::string::npos);
 }
 
 TEST(LfmReader, EveryValueKind) {

@@ -34,7 +34,7 @@ public:
         : in_(in), base_(base), outLimit_((64u << 20) + 64 * static_cast<size_t>(in.size())) {}
 
     std::string Run() {
-        if (in_.size() < 4 || in_.substr(0, 4) != "TPF0") throw StreamFormatError(kInvalidStreamFormat);
+        if (in_.size() < 4 || in_.substr(0, 4) != "TPF0") throw StreamFormatError(kNoFormSignature);
         pos_ = 4;
         Object(0);
         return std::move(out_);
@@ -391,7 +391,8 @@ std::string BinaryStreamToText(std::string_view stream) { return Converter(strea
 
 std::string BinaryFormToText(std::string_view b) {
     // Resource header: FF, type 10, zero-terminated name, flags $1030, 32-bit size.
-    auto bad = [] { throw StreamFormatError(kInvalidStreamFormat); };
+    if (b.empty()) throw StreamFormatError(kEmptyFormFile);
+    auto bad = [] { throw StreamFormatError(kNoResourceHeader); };
     auto u16 = [&](size_t at) {
         return static_cast<unsigned>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
     };
@@ -405,7 +406,11 @@ void LoadBinaryFormAsText(const std::string& fileName, std::vector<std::string>&
     std::string bytes, why;
     if (!ReadFileBytes(fileName, bytes, &why))
         throw FileError("Die Datei " + fileName + " konnte nicht gelesen werden: " + why);
-    lines = SplitLines(BinaryFormToText(bytes));
+    try {
+        lines = SplitLines(BinaryFormToText(bytes));
+    } catch (const StreamFormatError& e) {
+        throw StreamFormatError("Die Formulardatei " + fileName + " kann nicht gelesen werden: " + e.what());
+    }
 }
 
 }  // namespace qavi

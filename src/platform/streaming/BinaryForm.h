@@ -9,13 +9,16 @@
 
 namespace qavi {
 
-// A damaged or unsupported binary form. what() is "Invalid stream format" for a missing
-// resource header or signature, else a German description of the damage.
+// A damaged or unsupported binary form; what() says in German what is wrong (the callers name
+// the file).
 struct StreamFormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr const char* kInvalidStreamFormat = "Invalid stream format";
+inline constexpr const char* kEmptyFormFile = "Die Formulardatei ist leer.";
+inline constexpr const char* kNoResourceHeader =
+    "Die Datei ist weder ein Formulartext noch ein binäres Formular (der Ressourcenkopf fehlt).";
+inline constexpr const char* kNoFormSignature = "Ungültige binäre Formulardatei: die Kennung TPF0 fehlt.";
 
 // The text form of a whole binary form file. Lines end with LF. Throws StreamFormatError;
 // nothing is returned for a damaged file.
@@ -24,7 +27,8 @@ std::string BinaryFormToText(std::string_view fileBytes);
 std::string BinaryStreamToText(std::string_view stream);
 
 // Replaces lines with the text form of the binary form file fileName. On any failure lines
-// stay as they were: StreamFormatError for damage, FileError when the file cannot be read.
+// stay as they were: StreamFormatError for damage, FileError when the file cannot be read; both
+// name the file.
 void LoadBinaryFormAsText(const std::string& fileName, std::vector<std::string>& lines);
 
 }  // namespace qavi
