@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/Programs.h"
 #include "common/TempDir.h"
@@ -28,7 +29,7 @@ std::string DetectFrameWork(const std::string& fileName, bool haveProject,
         static const char* const exts[][2] = {{".dfm", "VCL"}, {".fmx", "FMX"}, {".lfm", "LCL"}};
         if (!fileName.empty())
             for (const auto& e : exts)
-                if (FileExists(ChangeFileExt(fileName, e[0]))) fw = e[1];
+                if (!FindCompanion(fileName, e[0]).empty()) fw = e[1];
     } else if (projectFrameWork == "VCL" || projectFrameWork == "FMX" || projectFrameWork == "LCL") {
         fw = projectFrameWork;
     }

@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "common/Companions.h"
 #include "common/Programs.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -69,8 +70,12 @@ TFormPages::TFormPages(TStructurePage& structure, StructureHost* mainWindow)
 void TFormPages::Attach(Tchild_Source& c) {
     Tchild_Source* p = &c;
     std::vector<sigc::connection>& k = c.FAttachedHandlers;
-    k.push_back(c.pgWork.signal_switch_page().connect(
-        Guarded([this, p](GtkNotebookPage*, guint) { pgWorkChange(*p); }), true));
+    loadFailed_.erase(p);  // a new window may sit where a closed one was
+    k.push_back(c.pgWork.signal_switch_page().connect(Guarded([this, p](GtkNotebookPage*, guint page) {
+        // The tree's loader shows "Form-Text" for a moment (NoFormTextFocus): no visit.
+        if (static_cast<int>(page) == kFormTextPage && !NoFormTextFocus) loadFailed_.erase(p);
+        pgWorkChange(*p);
+    }), true));
     k.push_back(c.bnSaveDFM.signal_clicked().connect(Guarded([this, p] { bnSaveDFMClick(*p); })));
     k.push_back(c.bnUpdateDFMTest.signal_clicked().connect(Guarded([this, p] { bnUpdateDFMTestClick(*p); })));
     c.SwitchTimerLCL.OnTimer = [this, p] { Guard([&] { SwitchTimerLCLTimer(*p); }); };
@@ -85,15 +90,15 @@ void TFormPages::Attach(Tchild_Source& c) {
 
 // ------------------------------------------------------------------ page switch
 
-bool TFormPages::LoadFormText(Tchild_Source& c) {
-    if (!Blank(c.AdvMemoDFM)) return false;
-    std::string f = FormFileOf(c.FFileName);
-    if (f.empty()) {
-        const std::string sfm = ChangeFileExt(c.FFileName, ".sfm");
-        if (!FileExists(sfm)) return false;
-        f = sfm;
+bool TFormPages::LoadFormText(Tchild_Source& c, bool formTextShown) {
+    if (!Blank(c.AdvMemoDFM) || loadFailed_.count(&c)) return false;
+    std::string f = formTextShown ? FormFileOf(c.FFileName) : "";
+    if (f.empty()) f = FindCompanion(c.FFileName, ".sfm");
+    if (f.empty()) return false;
+    if (!TStructurePage::LoadFormFileInto(c, f)) {
+        loadFailed_.insert(&c);
+        return false;
     }
-    if (!TStructurePage::LoadFormFileInto(c, f)) return false;
     c.FillObjectList();
     c.FActiveMemo = &c.AdvMemoDFM;
     return true;
@@ -102,11 +107,13 @@ bool TFormPages::LoadFormText(Tchild_Source& c) {
 void TFormPages::pgWorkChange(Tchild_Source& c) {
     const int page = c.pgWork.get_current_page();
     if (page == kFormTextPage && !NoFormTextFocus) c.AdvMemoDFM.SetFocus();
-    if (LoadFormText(c)) return;
+    // Loading goes on with the page's own steps: a first visit of "Form" starts its viewer.
+    LoadFormText(c, page == kFormTextPage);
     if (!c.FFormFileName.empty()) c.lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(c.FFormFileName) + "] "));
     if (page == kFormPage) {
         const FormViewerChoice v = ChooseFormViewer(
-            c.FFileName, [](const std::string& f) { return FileExists(f); },
+            c.FFileName, [](const std::string& f, const std::string& ext) { return FindCompanion(f, ext); },
+            [](const std::string& f) { return FileExists(f); },
             [](const std::string& name) { return ProgramFilePath(name); });
         if (v.Kind != FormViewerKind::PeekVCL) c.FActiveMemo = &c.AdvMemo1;
         switch (v.Kind) {
@@ -269,14 +276,18 @@ void TFormPages::bnUpdateDFMTestClick(Tchild_Source& c) {
     structure_.Clear();
     structure_.loadObjects(&c);
     if (c.FTempFormFile.empty() || c.FViewerID.empty()) return;
-    const std::string encoding = c.FFormTextEncoding.empty() ? kEncUtf8 : c.FFormTextEncoding;
     try {
-        SaveTextWithEncoding(c.FTempFormFile, WithLineBreaks(c.AdvMemoDFM.GetText(), c.FFormLineBreak), encoding);
+        SaveExchangeFile(c);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return;
     }
     SendViewerCommand(c.FViewerID, DoUpdateFormCommand());
+}
+
+void SaveExchangeFile(const Tchild_Source& c) {
+    const std::string encoding = c.FFormTextEncoding.empty() ? kEncUtf8 : c.FFormTextEncoding;
+    SaveTextWithEncoding(c.FTempFormFile, WithLineBreaks(c.AdvMemoDFM.GetText(), c.FFormLineBreak), encoding);
 }
 
 // ------------------------------------------------------------------ event assignments

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <gtkmm/box.h>
@@ -42,8 +43,10 @@ public:
 
     // The page switch: form text on first show, viewer of the "Form" page, focus.
     void pgWorkChange(Tchild_Source& c);
-    // Loads the form text (".dfm", ".fmx", ".lfm", else ".sfm") when it is blank; true when loaded.
-    bool LoadFormText(Tchild_Source& c);
+    // Loads the form text when it is blank: ".dfm", ".fmx", ".lfm" only while "Form-Text" is
+    // shown (formTextShown), else and otherwise ".sfm"; true when loaded. A failed load is not
+    // tried again before the next visit of "Form-Text", so its message comes once per visit.
+    bool LoadFormText(Tchild_Source& c, bool formTextShown = true);
     // Starts viewer program v for c; its window is looked for on SwitchTimerVCL/FMX.
     void StartAProg(Tchild_Source& c, const FormViewerChoice& v);
     void StartLiveViewer(Tchild_Source& c, const std::string& lfmFile);
@@ -62,6 +65,12 @@ private:
     TStructurePage& structure_;
     StructureHost* host_;
     bool activating_ = false;
+    // Windows whose form text failed to load during the present visit of "Form-Text".
+    std::set<const Tchild_Source*> loadFailed_;
 };
+
+// Writes the form text of c to its exchange file FTempFormFile, in the form file's encoding and
+// line ends. Throws when it cannot be written.
+void SaveExchangeFile(const Tchild_Source& c);
 
 }  // namespace qavi

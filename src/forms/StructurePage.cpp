@@ -12,6 +12,7 @@
 #include "editor/childSource.h"
 #include "forms/ClassImages.h"
 #include "forms/FormCommands.h"
+#include "forms/FormPages.h"
 #include "forms/ViewerCommands.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
@@ -606,10 +607,9 @@ void TStructurePage::RunCommand(Command command) {
 void TStructurePage::WriteExchangeFile(Tchild_Source& c) {
     if (c.FFormFileName.empty()) return;
     const bool first = c.FTempFormFile.empty();
-    const std::string encoding = c.FFormTextEncoding.empty() ? kEncUtf8 : c.FFormTextEncoding;
     if (first) c.FTempFormFile = PrivateTempDir() + ExtractFileName(c.FFormFileName);
     try {
-        SaveTextWithEncoding(c.FTempFormFile, c.AdvMemoDFM.GetText(), encoding);
+        SaveExchangeFile(c);
     } catch (const std::exception& e) {
         ShowError(e.what());
         return;

@@ -38,7 +38,7 @@ ViewerStartFields ParseViewerStartString(std::string_view start) {
     return {field("File"), field("RunTimeView"), field("ID")};
 }
 
-FormViewerChoice ChooseFormViewer(const std::string& fileName,
+FormViewerChoice ChooseFormViewer(const std::string& fileName, const CompanionLookup& companion,
                                   const std::function<bool(const std::string&)>& exists,
                                   const std::function<std::string(const std::string&)>& programFile) {
     FormViewerChoice c;
@@ -53,8 +53,8 @@ FormViewerChoice ChooseFormViewer(const std::string& fileName,
                                  {".sfm", kPeekVCL, kVCLWindowTitle, FormViewerKind::PeekVCL},
                                  {".fmx", kPeekFMX, kFMXWindowTitle, FormViewerKind::PeekFMX}};
     for (const Case& k : cases) {
-        const std::string form = ChangeFileExt(fileName, k.ext);
-        if (!exists(form)) continue;
+        const std::string form = companion(fileName, k.ext);
+        if (form.empty()) continue;
         const std::string program = programFile(k.program);
         if (exists(program)) {
             c.Kind = k.kind;
@@ -65,8 +65,8 @@ FormViewerChoice ChooseFormViewer(const std::string& fileName,
         }
         if (missing.empty()) missing = program;
     }
-    const std::string lfm = ChangeFileExt(fileName, ".lfm");
-    if (exists(lfm)) {
+    const std::string lfm = companion(fileName, ".lfm");
+    if (!lfm.empty()) {
         c.Kind = FormViewerKind::LiveLCL;
         c.FormFile = lfm;
         return c;

@@ -43,9 +43,11 @@ inline constexpr const char* kVCLWindowTitle = "VCLWindowDisplay";
 inline constexpr const char* kFMXWindowTitle = "FMXWindowDisplay";
 
 // The first case that applies for the unit fileName: ".dfm" with PeekVCL, ".sfm" with PeekVCL,
-// ".fmx" with PeekFMX, else ".lfm" with the live viewer. exists tells whether a file is there;
-// programFile gives the path of a program file ("PeekVCL.exe").
-FormViewerChoice ChooseFormViewer(const std::string& fileName,
+// ".fmx" with PeekFMX, else ".lfm" with the live viewer. companion gives the form file beside
+// fileName with an extension ("" when there is none; FindCompanion, whatever the case on disk);
+// exists tells whether a program file is there; programFile gives its path ("PeekVCL.exe").
+using CompanionLookup = std::function<std::string(const std::string& fileName, const std::string& ext)>;
+FormViewerChoice ChooseFormViewer(const std::string& fileName, const CompanionLookup& companion,
                                   const std::function<bool(const std::string&)>& exists,
                                   const std::function<std::string(const std::string&)>& programFile);
 

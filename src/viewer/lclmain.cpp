@@ -6,6 +6,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 #include "platform/widgets/MenuTable.h"
@@ -263,7 +264,7 @@ void TF_LCLWindowDisplay::GetForm(const std::string& fileName) {
 }
 
 void TF_LCLWindowDisplay::dtButtonClick() {
-    const std::string path = ExtractFilePath(FFormFile) + ChangeFileExt(std::string(lbFileName.get_text()), ".lfm");
+    const std::string path = CompanionPath(ExtractFilePath(FFormFile) + std::string(lbFileName.get_text()), ".lfm");
     if (!FileExists(path)) {
         ShowForm();  // the form as it is, at the chosen scale
         return;

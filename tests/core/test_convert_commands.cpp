@@ -25,6 +25,9 @@ TEST(ConvertCommands, FrameWorkAndCaptions) {
     dir.Write("fmx/Unit1.pas");
     dir.Write("fmx/Unit1.fmx");
     dir.Write("none/Unit1.pas");
+    dir.Write("upper/UNIT1.PAS");  // copied from Windows
+    dir.Write("upper/UNIT1.DFM");
+    dir.Write("upper/UNIT1.Lfm");
     std::filesystem::create_directories(dir / "folder/Unit1.dfm");  // a folder is no form file
     dir.Write("folder/Unit1.pas");
     struct Case {
@@ -46,6 +49,8 @@ TEST(ConvertCommands, FrameWorkAndCaptions) {
         {"none/Unit1.pas", false, "", "FMX", "FMX", "Konv. zu VCL", "Konv. zu LCL",
          "Kopieren und zu VCL konvertieren (Dialog)...", "Kopieren und zu LCL konvertieren (Dialog)..."},
         {"folder/Unit1.pas", false, "", "", "", "Konv. zu ", "Konv. zu ", "Kopieren und konvertieren (Dialog)...", ""},
+        {"upper/UNIT1.PAS", false, "", "", "LCL", "Konv. zu FMX", "Konv. zu VCL",
+         "Kopieren und zu FMX konvertieren (Dialog)...", "Kopieren und zu VCL konvertieren (Dialog)..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.projectFw);

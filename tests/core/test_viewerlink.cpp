@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "common/uCommon.h"
 #include "editor/FormTextLines.h"
 #include "forms/ViewerLink.h"
 
@@ -14,7 +15,12 @@ const std::string kId = "{0B5A1C2D-1111-2222-3333-444455556666}";
 // The unit /p/Unit1.pas with the files in `present` beside it; programs live in /app.
 FormViewerChoice Choose(std::set<std::string> present) {
     return ChooseFormViewer(
-        "/p/Unit1.pas", [&](const std::string& f) { return present.count(f) > 0; },
+        "/p/Unit1.pas",
+        [&](const std::string& f, const std::string& ext) {
+            const std::string want = ChangeFileExt(f, ext);
+            return present.count(want) > 0 ? want : std::string();
+        },
+        [&](const std::string& f) { return present.count(f) > 0; },
         [](const std::string& name) { return "/app/" + name; });
 }
 

@@ -360,6 +360,132 @@ TEST_F(FormPages, StubViewerGetsItsArgumentAndEveryCommandThroughX) {
     EXPECT_EQ(test::ReadText(Path("Unit1.dfm")).find("Button3"), std::string::npos);
 }
 
+// Form files copied from Windows carry upper-case extensions; the "Form" page finds them as
+// the tree and the form text do.
+TEST_F(FormPages, FormPageFindsAFormFileOfAnyCase) {
+    std::vector<std::string> starts;
+    SetLiveViewerEmbedder([&](const std::string& start, Gtk::Box& panel) -> std::unique_ptr<Gtk::Widget> {
+        starts.push_back(start);
+        auto w = std::make_unique<Gtk::Label>("live");
+        panel.pack_start(*w);
+        return w;
+    });
+    struct Case {
+        const char* unit;
+        const char* ext;
+        std::string caption;  // of the panel; "" the live viewer runs
+    };
+    const Case cases[] = {
+        {"Unit2", ".DFM", "Das Formular kann nicht gezeigt werden: das Anzeigeprogramm " + ProgramFilePath("PeekVCL.exe") + " fehlt."},
+        {"Unit3", ".Fmx", "Das Formular kann nicht gezeigt werden: das Anzeigeprogramm " + ProgramFilePath("PeekFMX.exe") + " fehlt."},
+        {"Unit4", ".LFM", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ext);
+        Tchild_Source& c = Open(k.unit, {{k.ext, JoinLines(kForm)}});
+        c.pgWork.set_current_page(2);
+        test::Pump();
+        EXPECT_EQ(c.AdvMemoDFM.Line(0), kForm[0]);
+        c.pgWork.set_current_page(1);
+        test::Pump();
+        if (k.caption.empty()) {
+            ASSERT_EQ(starts.size(), 1u);
+            EXPECT_EQ(starts[0], ViewerStartString(Path(std::string(k.unit) + k.ext), c.FViewerID));
+            EXPECT_TRUE(c.ViewerRunning());
+        } else {
+            EXPECT_EQ(c.pnVCLWindowCaption.get_text(), k.caption);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// An unreadable form file: its box comes once per visit of "Form-Text", never on "Code" or
+// "Form", and it names the file in German.
+TEST_F(FormPages, FailedFormTextLoadIsShownOncePerVisit) {
+    Tchild_Source& c = Open("Unit1", {{".lfm", ""}});
+    const std::string want = "Fehler beim Laden der Datei " + Path("Unit1.lfm") + "\nDie Formulardatei ist leer.";
+    ASSERT_LE(boxes.shown.size(), 1u);  // the tree's loading when the window was activated
+    for (const auto& b : boxes.shown) EXPECT_EQ(b.second, want);
+    boxes.shown.clear();
+    auto visit = [&](int page) {
+        c.pgWork.set_current_page(page);
+        test::Pump();
+    };
+    visit(1);
+    visit(0);
+    visit(1);
+    EXPECT_TRUE(boxes.shown.empty());
+    visit(2);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].second, want);
+    pages->pgWorkChange(c);  // the same visit
+    pages->FormActivate(c);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    visit(0);
+    // Another window activated and this one again: the tree's loader is no visit.
+    Tchild_Source& other = Open("Unit2", {{".dfm", JoinLines(kForm)}});
+    (void)other;
+    Show(c);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    visit(2);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    // Mended meanwhile: the next visit loads it.
+    visit(0);
+    test::WriteText(Path("Unit1.lfm"), JoinLines(kForm));
+    visit(2);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(c.AdvMemoDFM.Line(0), kForm[0]);
+}
+
+// A window whose form text is still empty: the first visit of "Form" loads the script form and
+// starts its viewer all the same.
+TEST_F(FormPages, FirstFormVisitLoadsAndStartsTheViewer) {
+    InstallStub();
+    test::WriteText(Path("Unit1.psc"), JoinLines(kUnit));
+    test::WriteText(Path("Unit1.SFM"), JoinLines(kForm));
+    auto owned = std::make_unique<Tchild_Source>();
+    Tchild_Source& c = *owned;
+    ASSERT_TRUE(c.DoOpenFile("", Path("Unit1.psc"), false, ""));
+    pages->Attach(c);
+    children.push_back(std::move(owned));
+    current = &c;
+    split.pack2(c);
+    c.show();
+    test::Pump();
+    ASSERT_TRUE(Trim(c.AdvMemoDFM.GetText()).empty());
+    c.pgWork.set_current_page(1);
+    test::Pump();
+    EXPECT_EQ(c.AdvMemoDFM.Line(0), kForm[0]);
+    EXPECT_EQ(c.FFormFileName, Path("Unit1.SFM"));
+    EXPECT_TRUE(c.ViewerRunning());
+    EXPECT_GT(c.FViewerPid, 0);
+    c.pgWork.set_current_page(0);
+    EXPECT_EQ(c.FActiveMemo, &c.AdvMemo1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Both writers of the exchange file keep the form file's line ends.
+TEST_F(FormPages, ExchangeFileKeepsTheFormFilesLineEnds) {
+    for (const bool crlf : {true, false}) {
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        const std::string unit = crlf ? "Unit1" : "Unit2";
+        Tchild_Source& c = Open(unit, {{".dfm", crlf ? Crlf(kForm) : JoinLines(kForm) + "\n"}});
+        c.pgWork.set_current_page(2);
+        test::Pump();
+        c.FViewerID = "{X}";
+        structure->SelectNode(NodeNamed("Button3: TButton"));
+        structure->pmi_ObjDeleteClick();
+        ASSERT_FALSE(c.FTempFormFile.empty());
+        std::vector<std::string> rest = kForm;
+        rest.erase(rest.begin() + 16, rest.begin() + 19);
+        EXPECT_EQ(test::ReadText(c.FTempFormFile), crlf ? Crlf(rest) : JoinLines(rest) + "\n");
+        c.AdvMemoDFM.SetLine(1, "  Caption = 'Neu'");
+        rest[1] = "  Caption = 'Neu'";
+        c.bnUpdateDFMTest.clicked();
+        EXPECT_EQ(test::ReadText(c.FTempFormFile), crlf ? Crlf(rest) : JoinLines(rest) + "\n");
+    }
+}
+
 TEST_F(FormPages, EventAssignmentsOfTwoButtonsBecomeStatements) {
     Tchild_Source& c = Open("Unit1", {{".dfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(2);

@@ -340,6 +340,17 @@ TEST(LiveViewer, ReloadShowsTheChangeAndRefreshesTheStrip) {
     EXPECT_EQ(s.v->MissingItems(), std::vector<std::string>{"TFoo"});
 }
 
+// A form file with an upper-case extension is loaded again by DT and RT.
+TEST(LiveViewer, ReloadOfAnUpperCaseExtension) {
+    Viewer s(Fixture(), "Unit2.LFM");
+    s.Load();
+    ASSERT_EQ(FirstLabel(s.W("Button1")), "Eins");
+    test::WriteText(s.file, ReplaceAll(Fixture(), "Caption = 'Eins'", "Caption = 'Neu'"));
+    s.v->dtButtonClick();
+    s.Settle();
+    EXPECT_EQ(FirstLabel(s.W("Button1")), "Neu");
+}
+
 TEST(LiveViewer, MadeForAPageItsMessagesGoToTheHost) {
     struct Host : LiveViewerHost {
         std::vector<std::string> got;
