@@ -88,7 +88,15 @@ bool LoadImageListFromLines(const std::vector<std::string>& block, std::vector<I
         error = "Die Bilderliste enthält keine lesbaren Bilddaten.";
         return false;
     }
-    if (bytes.size() < 14 || bytes[0] != 'L' || (bytes[1] != 'i' && bytes[1] != 'z')) {
+    return LoadImageListFromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), images,
+                                  error);
+}
+
+bool LoadImageListFromBytes(std::string_view data, std::vector<ImageListImage>& images, std::string& error) {
+    images.clear();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    const size_t size = data.size();
+    if (size < 14 || bytes[0] != 'L' || (bytes[1] != 'i' && bytes[1] != 'z')) {
         error = "Das Format der Bilddaten wird nicht unterstützt.";
         return false;
     }
@@ -101,10 +109,18 @@ bool LoadImageListFromLines(const std::vector<std::string>& block, std::vector<I
     const size_t need = size_t(count) * width * height * 4;
     std::vector<uint8_t> pixels;
     if (bytes[1] == 'i') {
-        pixels.assign(bytes.begin() + 14, bytes.end());
-    } else if (!Inflate(bytes.data() + 14, bytes.size() - 14, need, pixels)) {
-        error = "Die komprimierten Bilddaten sind beschädigt.";
-        return false;
+        pixels.assign(bytes + 14, bytes + size);
+    } else {
+        // "Lz": the compressed size as a 64-bit number, then the zlib data.
+        if (size < 22) {
+            error = "Die komprimierten Bilddaten sind beschädigt.";
+            return false;
+        }
+        const uint64_t packed = Le32(&bytes[14]) | (uint64_t(Le32(&bytes[18])) << 32);
+        if (packed > size - 22 || !Inflate(bytes + 22, static_cast<size_t>(packed), need, pixels)) {
+            error = "Die komprimierten Bilddaten sind beschädigt.";
+            return false;
+        }
     }
     if (pixels.size() != need) {
         error = "Die Bilddaten passen nicht zur Anzahl und Größe der Bilder.";

@@ -36,11 +36,19 @@ Bytes Zlib(const Bytes& in) {
 }
 
 // The object block of an image list whose data is sig + header + payload, hex in lines of 64.
-std::vector<std::string> Block(const std::string& sig, uint32_t count, uint32_t w, uint32_t h, const Bytes& payload) {
+// "Lz" data gets its compressed size (64 bits) after the header, as the LCL writes it, unless
+// packedSize says otherwise (-1: none).
+std::vector<std::string> Block(const std::string& sig, uint32_t count, uint32_t w, uint32_t h, const Bytes& payload,
+                               int64_t packedSize = -2) {
     Bytes b(sig.begin(), sig.end());
     Put32(b, count);
     Put32(b, w);
     Put32(b, h);
+    if (sig == "Lz" && packedSize == -2) packedSize = static_cast<int64_t>(payload.size());
+    if (packedSize >= 0) {
+        Put32(b, static_cast<uint32_t>(packedSize));
+        Put32(b, static_cast<uint32_t>(uint64_t(packedSize) >> 32));
+    }
     b.insert(b.end(), payload.begin(), payload.end());
     const std::string hex = Hex(b);
     std::vector<std::string> lines = {"  object ImageList1: TImageList", "    Left = 8", "    Bitmap = {"};
@@ -88,6 +96,11 @@ TEST(ImageListData, UnreadableData) {
         {"huge", Block("Li", 100000, 1024, 1024, {})},
         {"broken zlib", Block("Lz", 2, 2, 1, badZlib)},
         {"zlib too long", Block("Lz", 1, 2, 1, Zlib(kPixels))},
+        {"zlib without its size", Block("Lz", 2, 2, 1, Zlib(kPixels), -1)},
+        {"size past the end", Block("Lz", 2, 2, 1, Zlib(kPixels), static_cast<int64_t>(Zlib(kPixels).size()) + 1)},
+        {"size of 2^32 + n", Block("Lz", 2, 2, 1, Zlib(kPixels), (int64_t(1) << 32) + int64_t(Zlib(kPixels).size()))},
+        {"size cuts the stream", Block("Lz", 2, 2, 1, Zlib(kPixels), static_cast<int64_t>(Zlib(kPixels).size()) - 4)},
+        {"header only", {"  object I: TImageList", "    Bitmap = {4C7A0200000002000000010000000B00}", "  end"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,6 +114,58 @@ TEST(ImageListData, UnreadableData) {
     std::string error;
     EXPECT_TRUE(LoadImageListFromLines(Block("Li", 0, 16, 16, {}), images, error));
     EXPECT_TRUE(images.empty());
+}
+
+namespace {
+
+// The pictures the LCL itself reads from a fixture form (its image list dumped as rows of
+// RRGGBBAA per picture).
+std::vector<ImageListImage> OracleImages(const std::string& file) {
+    std::vector<ImageListImage> out;
+    for (const std::string& line : SplitLines(projtest::ReadText(file))) {
+        if (line.empty()) continue;
+        if (line[0] != ' ') {
+            out.emplace_back();
+            continue;
+        }
+        ImageListImage& img = out.back();
+        int w = 0;
+        for (size_t p = 2; p + 8 <= line.size(); p += 9, ++w) {
+            const uint32_t v = static_cast<uint32_t>(std::stoul(line.substr(p, 8), nullptr, 16));
+            for (int k = 3; k >= 0; --k) img.Rgba.push_back(static_cast<uint8_t>(v >> (8 * k)));
+        }
+        img.Width = w;
+        ++img.Height;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Image lists of the LCL's own forms, in both layouts it writes; the pixels are those the LCL
+// reads from the same data.
+TEST(ImageListData, ListsOfLazarusForms) {
+    struct Case {
+        std::string name;
+        size_t count;
+        int size;
+    };
+    for (const Case& c : {Case{"registersdlg-lz", 1, 8}, Case{"lhelpcore-lz", 4, 16}, Case{"debugevents-li", 7, 16}}) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = QAVI_FIXTURES_DIR "/pictures/";
+        std::vector<ImageListImage> images;
+        std::string error;
+        ASSERT_TRUE(LoadImageListFromLines(SplitLines(projtest::ReadText(dir + c.name + ".lfm")), images, error)) << error;
+        const std::vector<ImageListImage> want = OracleImages(dir + c.name + ".rgba");
+        ASSERT_EQ(images.size(), c.count);
+        ASSERT_EQ(want.size(), c.count);
+        for (size_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(images[i].Width, c.size);
+            EXPECT_EQ(images[i].Height, c.size);
+            EXPECT_EQ(want[i].Width, c.size);
+            EXPECT_TRUE(images[i].Rgba == want[i].Rgba) << "picture " << i;
+        }
+    }
 }
 
 TEST(ImageListData, Png) {
