@@ -40,7 +40,7 @@ Tf_About::Tf_About(Gtk::Window* owner)
     set_title("Info über...");
     set_modal(true);
     set_resizable(false);
-    set_default_size(406, 277);
+    set_size_request(406, 277);  // a window that cannot be resized takes its size request
     set_position(Gtk::WIN_POS_CENTER);
     if (owner) set_transient_for(*owner);
     get_vbox()->modify_font(Pango::FontDescription("Arial 9"));

@@ -1,5 +1,7 @@
 #include "shell/formopt.h"
 
+#include <algorithm>
+
 #include <glibmm/markup.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/stock.h>
@@ -47,6 +49,24 @@ Gtk::HBox* ListWithButtons(TListBox& list, std::initializer_list<Gtk::Button*> b
     return row;
 }
 
+// Pixels text takes in w's font.
+int TextWidth(Gtk::Widget& w, const std::string& text) {
+    int width = 0, height = 0;
+    w.create_pango_layout(MakeValidUtf8(text))->get_pixel_size(width, height);
+    return width;
+}
+
+// The width a tree view column needs to show text whole: the cell's padding, the focus line
+// on both sides and the separator between columns.
+int ColumnWidthFor(Gtk::TreeView& view, Gtk::TreeViewColumn& column, int textWidth) {
+    int xpad = 2;
+    if (Gtk::CellRenderer* cell = column.get_first_cell_renderer()) xpad = static_cast<int>(cell->property_xpad());
+    int focus = 1, separator = 2;
+    view.get_style_property("focus-line-width", focus);
+    view.get_style_property("horizontal-separator", separator);
+    return textWidth + 2 * xpad + 2 * focus + separator + 2;  // 2: the grid lines
+}
+
 }  // namespace
 
 Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVersions,
@@ -65,7 +85,8 @@ Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVe
     set_title("Optionen...");
     set_modal(true);
     set_resizable(false);
-    set_default_size(684, 434);
+    // A window that cannot be resized takes its size request, not a default size.
+    set_size_request(684, 434);
     set_position(Gtk::WIN_POS_CENTER);
     if (owner) set_transient_for(*owner);
 
@@ -80,7 +101,7 @@ Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVe
     TreeView1.set_headers_visible(false);
     TreeView1.append_column("", cols_.text);
     TreeView1.set_hover_selection(false);
-    TreeView1.set_size_request(170, -1);
+    TreeView1.set_size_request(kTreeWidth, -1);
     left->pack_start(TreeView1, true, true);
     body->pack_start(*left, false, false);
     nb1.set_show_tabs(false);
@@ -132,8 +153,8 @@ Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVe
         const VersionEntry e = SplitVersionEntry(raw);
         return std::pair{e.Name, e.Path};
     };
-    lbLVers.SetColumns(split, 88);
-    lbDVers.SetColumns(split, 78);
+    lbLVers.SetColumns(split, kLazarusNameWidth);
+    lbDVers.SetColumns(split, kDelphiNameWidth);
 
     // "&Ok" ends up rightmost.
     bnHelp = add_button("Hilfe", Gtk::RESPONSE_HELP);
@@ -152,9 +173,35 @@ Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVe
     lbDVers.signal_double_click().connect(Guarded([this](int) { bnEditClick(); }));
     bnEditResEdit.signal_clicked().connect(Guarded([this] { bnEditResEditClick(); }));
     bnEditFileMan.signal_clicked().connect(Guarded([this] { bnEditFileManClick(); }));
+    // The desktop's font decides the widths; it is known once the widgets have their style.
+    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&TreeView1), static_cast<Gtk::Widget*>(&lbLVers.View()),
+                           static_cast<Gtk::Widget*>(&lbDVers.View())})
+        w->signal_style_changed().connect(sigc::hide(Guarded([this] { FitWidths(); })));
 
     get_vbox()->show_all();
     FormCreate();
+}
+
+void Tfrm_Options::FitWidths() {
+    // The name columns and the tree: at least as designed, else as wide as their longest text.
+    for (auto [list, designed] : {std::pair{&lbLVers, kLazarusNameWidth}, std::pair{&lbDVers, kDelphiNameWidth}}) {
+        Gtk::TreeView& view = list->View();
+        Gtk::TreeViewColumn* column = view.get_column(0);
+        if (!column) continue;
+        int widest = 0;
+        for (const std::string& item : list->Items())
+            widest = std::max(widest, TextWidth(view, SplitVersionEntry(item).Name));
+        const int width = std::max(designed, ColumnWidthFor(view, *column, widest));
+        if (column->get_fixed_width() != width) column->set_fixed_width(width);
+    }
+    if (Gtk::TreeViewColumn* column = TreeView1.get_column(0)) {
+        int widest = 0;
+        for (const std::string& entry : TreeEntries()) widest = std::max(widest, TextWidth(TreeView1, entry));
+        const int width = std::max(kTreeWidth, ColumnWidthFor(TreeView1, *column, widest));
+        int w = 0, h = 0;
+        TreeView1.get_size_request(w, h);
+        if (w != width) TreeView1.set_size_request(width, -1);
+    }
 }
 
 void Tfrm_Options::FormCreate() {
@@ -170,6 +217,7 @@ void Tfrm_Options::FormCreate() {
     if (SelectedEntry().empty()) nb1.set_current_page(0);
     edRes.set_text(MakeValidUtf8(v.ResEditor));
     edFileMan.set_text(MakeValidUtf8(v.FileMan));
+    FitWidths();
 }
 
 std::vector<std::string> Tfrm_Options::TreeEntries() const {
@@ -202,6 +250,7 @@ void Tfrm_Options::bnAddLazClick() {
     const int i = lbLVers.ItemIndex();
     std::string value = i >= 0 ? SplitVersionEntry(lbLVers.Item(i)).Path : std::string();
     if (InputQueryDlg("Lazarus-Programmdatei", LazarusPrompt, value, true)) lbLVers.Add(value);
+    FitWidths();
 }
 
 void Tfrm_Options::bnEditLazClick() {
@@ -209,6 +258,7 @@ void Tfrm_Options::bnEditLazClick() {
     if (i < 0) return;
     std::string value = lbLVers.Item(i);
     if (InputQueryDlg("Delphi-Programmdatei", LazarusPrompt, value, true)) lbLVers.SetItem(i, value);
+    FitWidths();
 }
 
 void Tfrm_Options::bnDelLazClick() {
@@ -223,6 +273,7 @@ void Tfrm_Options::bnEditClick() {
     std::string value = e.Path;
     if (InputQueryDlgHelp("Delphi-Programmdatei", "Bitte den Exe-Namen angeben", value, true, "file"))
         lbDVers.SetItem(i, JoinVersionEntry(e.Name, value));
+    FitWidths();
 }
 
 bool Tfrm_Options::Browse(Gtk::Entry& target) {
@@ -247,16 +298,18 @@ bool Tfrm_Options::bnOKClick() {
     v.ResEditor = edRes.get_text();
     v.FileMan = edFileMan.get_text();
     IniFile ini(AppFolders().IniFileName);
-    WriteOptions(ini, v, delphiVersions_);
+    bool ok = WriteOptions(ini, v, delphiVersions_);
     try {
         ini.UpdateFile();
     } catch (const FileError& e) {
         ShowError(e.what());
-        return false;
+        ok = false;
+        if (ini.Dirty()) return false;  // nothing was written
     }
-    ResEditorPath = v.ResEditor;
-    FileManagerPath = v.FileMan;
-    return true;
+    // What the file took is used at once; a refused value keeps the one stored before.
+    ResEditorPath = ini.ReadString("Optionen", "ResEditor", ResEditorPath);
+    FileManagerPath = ini.ReadString("Optionen", "FileMan", FileManagerPath);
+    return ok;
 }
 
 void Tfrm_Options::FormCloseQuery() {

@@ -39,6 +39,11 @@ public:
     void FormCloseQuery();
     // Shows the dialog modally; OK writes, every close writes LastOption. The response.
     int ShowModal();
+    // The name columns and the tree as wide as their longest text in the present font.
+    void FitWidths();
+
+    // Designed widths: the tree, the name columns of the two lists.
+    static constexpr int kTreeWidth = 170, kLazarusNameWidth = 88, kDelphiNameWidth = 78;
 
     // The tree entries and the one chosen ("" for none).
     std::vector<std::string> TreeEntries() const;

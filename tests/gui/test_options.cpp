@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <gtkmm/settings.h>
+
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
 #include "common/data.h"
 #include "projects/IdeVersions.h"
+#include "shell/About.h"
 #include "shell/Main.h"
 #include "shell/formopt.h"
 
@@ -166,4 +169,77 @@ TEST_F(Options, BrowseButtonsAndValuesWithLineBreaks) {
     EXPECT_FALSE(ini.ValueExists("Optionen", "Multistart"));
     EXPECT_EQ(ini.ReadSection("Lazarus"), (std::vector<std::string>{"Lazarus 2.2"}));
     EXPECT_EQ(ini.ReadString("Optionen", "FileMan", ""), "/opt/tools/fm");
+}
+
+// A refused value (a line break) is reported; the other changed paths are written and used.
+TEST_F(Options, RefusedValueLeavesTheOthersInUse) {
+    WriteText(AppFolders().IniFileName, "[Optionen]\nResEditor=/old/res\nFileMan=/old/fm\n");
+    ResEditorPath = "/old/res";
+    FileManagerPath = "/old/fm";
+    auto d = Dialog();
+    d->edRes.set_text("/new/res\n[Optionen]");
+    d->edFileMan.set_text("/new/fm");
+    EXPECT_FALSE(d->bnOKClick());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(Ini().ReadString("Optionen", "FileMan", ""), "/new/fm");
+    EXPECT_EQ(Ini().ReadString("Optionen", "ResEditor", ""), "/old/res");
+    EXPECT_EQ(FileManagerPath, "/new/fm");
+    EXPECT_EQ(ResEditorPath, "/old/res");
+}
+
+// The tree and the name column show their longest text whole, also in a large desktop font.
+TEST_F(Options, TreeAndNameColumnFitTheirTexts) {
+    Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const Glib::ustring font = settings->property_gtk_font_name();
+    for (const char* name : {"Sans 10", "Sans 16"}) {
+        SCOPED_TRACE(name);
+        settings->property_gtk_font_name() = name;
+        auto d = Dialog();
+        d->lbLVers.Add("Lazarus 2.2.6 (Entwicklerversion)#/usr/bin/lazarus");
+        d->FitWidths();
+        d->show();
+        for (int i = 0; i < 200 && !d->get_mapped(); ++i) Pump(5);
+        Pump(20);
+        auto need = [](Gtk::Widget& w, const std::string& text) {
+            int tw = 0, th = 0;
+            w.create_pango_layout(text)->get_pixel_size(tw, th);
+            return tw + 4;  // the cell's padding
+        };
+        Gtk::TreeViewColumn* tree = d->TreeView1.get_column(0);
+        for (const std::string& entry : d->TreeEntries()) {
+            EXPECT_GE(tree->get_width(), need(d->TreeView1, entry)) << entry;
+            EXPECT_GE(d->TreeView1.get_allocation().get_width(), need(d->TreeView1, entry)) << entry;
+        }
+        Gtk::TreeViewColumn* names = d->lbLVers.View().get_column(0);
+        EXPECT_GE(names->get_width(), 88);
+        for (const std::string& item : d->lbLVers.Items()) {
+            const std::string n = item.substr(0, item.find('#'));
+            EXPECT_GE(names->get_width(), need(d->lbLVers.View(), n)) << n;
+        }
+        d->hide();
+    }
+    settings->property_gtk_font_name() = font;
+}
+
+// Dialogs that cannot be resized open at their designed size.
+TEST_F(Options, DialogsOpenAtTheirDesignedSize) {
+    struct Case {
+        std::function<std::unique_ptr<Gtk::Dialog>()> make;
+        int width, height;
+    };
+    const Case cases[] = {
+        {[this]() -> std::unique_ptr<Gtk::Dialog> { return Dialog(); }, 684, 434},
+        {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_About>(); }, 406, 277},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Gtk::Dialog> d = c.make();
+        SCOPED_TRACE(d->get_title());
+        d->show();
+        for (int i = 0; i < 200 && !d->get_mapped(); ++i) Pump(5);
+        Pump(20);
+        EXPECT_FALSE(d->get_resizable());
+        EXPECT_EQ(d->get_allocation().get_width(), c.width);
+        EXPECT_EQ(d->get_allocation().get_height(), c.height);
+        d->hide();
+    }
 }
