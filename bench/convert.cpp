@@ -1,5 +1,6 @@
-// Converts every object of a generated 5,000-object VCL form to FMX with the standard rules:
-// the grid filled, the engine run and the text built. Goal: <= 200 ms.
+// Converts every object of a generated 5,001-object VCL form to FMX with the standard rules:
+// the grid filled, the engine run and the text built. Goal: <= 60 ms.
+// Then one value rule of 40,000 pairs on the rows it matches. Goal: <= 50 ms.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,7 +74,33 @@ int main() {
         BuildConvertedText(grid, out);
         outLines = out.size();
     });
-    std::printf("convert %d objects (%zu lines -> %zu) VCL to FMX with %zu rules: %.1f ms (goal <= 200 ms)\n",
+    std::printf("convert %d objects (%zu lines -> %zu) VCL to FMX with %zu rules: %.1f ms (goal <= 60 ms)\n",
                 objects, lines.size(), outLines, ConvList.size(), ms);
+
+    // A value rule of 40,000 pairs (a colour table, say), on 1 and on 200 matching rows.
+    std::string value = "repl:";
+    for (int k = 0; k < 40000; ++k) value += (k ? ";c" : "c") + std::to_string(k) + "x,d" + std::to_string(k);
+    RuleSet big;
+    ConvRule rule;
+    rule.SourceFW = "VCL";
+    rule.TargetFW = "FMX";
+    rule.SourceData = "Color";
+    rule.TargetData = "Fill.Color";
+    rule.Action = "0";
+    rule.Value = value;
+    big.Rules.push_back(rule);
+    for (int rows : {1, 200}) {
+        std::vector<std::string> form = {"object Form1: TForm1"};
+        for (int r = 0; r < rows; ++r) form.push_back("  Color = c" + std::to_string(r * 199) + "x");
+        form.push_back("end");
+        std::string last;
+        const double vms = BestMs(5, [&] {
+            ConvGrid grid = FillConversionGrid(form);
+            ConvertFormLines(box, grid, "VCL", "FMX", big);
+            last = grid[1][ccNewValue];
+        });
+        std::printf("value rule of 40000 pairs on %d row(s): %.1f ms (goal <= 50 ms)%s\n", rows, vms,
+                    last == " d0" ? "" : " WRONG RESULT");
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "forms/ConvertEngine.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,6 +23,13 @@ bool IsWordLetter(unsigned char c) {
 bool WholeWordAt(std::string_view s, size_t pos, size_t len) {
     if (pos > 0 && IsWordLetter(static_cast<unsigned char>(s[pos - 1]))) return false;
     return pos + len >= s.size() || !IsWordLetter(static_cast<unsigned char>(s[pos + len]));
+}
+
+// Whether text occurs in s as a whole word, searching from its first occurrence `from`.
+bool HasWholeWord(std::string_view s, std::string_view text, size_t from) {
+    for (size_t hit = from; hit != s.npos; hit = s.find(text, hit + 1))
+        if (WholeWordAt(s, hit, text.size())) return true;
+    return false;
 }
 
 // Every occurrence of oldText in s that stands as a whole word, replaced by newText.
@@ -62,14 +71,23 @@ class Engine {
 public:
     Engine(const MinIdeBox& box, ConvGrid& grid, const std::string& src, const std::string& dst,
            const RuleSet& rules)
-        : box_(box), g_(grid), src_(src), dst_(dst), rules_(rules) {
+        : box_(box), g_(grid), src_(src), dst_(dst), rules_(rules), values_(rules.Rules.size()),
+          lcComp_(rules.Rules.size()), lcExcept_(rules.Rules.size()) {
         toFmx_ = (src == "VCL" || src == "LCL") && dst == "FMX";
         for (size_t i = 0; i < rules.Rules.size(); ++i) {
             const ConvRule& r = rules.Rules[i];
             if (r.SourceFW != src || r.TargetFW != dst) continue;
             anyRule_ = true;
-            byProp_[r.SourceData].push_back(static_cast<int>(i));
+            lcComp_[i] = AsciiLower(Trim(r.SourceComp));
+            lcExcept_[i] = AsciiLower(r.ExceptComp);
             const int a = r.ActionCode();
+            if (a != caInsertProp && a != caReplaceObj && a != caIgnoreObj) {
+                // "Name*" names every property starting with "Name".
+                if (r.SourceData.size() > 1 && r.SourceData.back() == '*')
+                    byPrefix_.emplace_back(r.SourceData.substr(0, r.SourceData.size() - 1), static_cast<int>(i));
+                else
+                    byProp_[r.SourceData].push_back(static_cast<int>(i));
+            }
             if (a == caInsertProp || a == caReplaceObj || a == caIgnoreObj)
                 byClass_[r.SourceComp].push_back(static_cast<int>(i));
         }
@@ -170,8 +188,44 @@ private:
     void EnterObject(int row, const std::string& trimmed) {
         names_ = CollectPropertyNames(g_, row);
         cls_ = ObjectLineClass(trimmed);
+        lcCls_ = AsciiLower(cls_);
+        newCls_.clear();
+        lcNewCls_.clear();
+        root_ = Blanks(row) == 0;
         objRow_ = row;
         marker_ = false;
+    }
+
+    // A class list names the object: its class, the class an object rule gave it, or "TForm"
+    // for the form (the object at the outermost level).
+    bool ClassMatches(const std::string& lowerList) const {
+        return InLowerList(lcCls_, lowerList) || InLowerList(lcNewCls_, lowerList) ||
+               (root_ && InLowerList("tform", lowerList));
+    }
+    static bool InLowerList(std::string_view cls, std::string_view list) {
+        if (cls.empty() || list.empty()) return false;
+        for (size_t hit = list.find(cls); hit != std::string_view::npos; hit = list.find(cls, hit + 1))
+            if (WholeWordAt(list, hit, cls.size())) return true;
+        return false;
+    }
+
+    // The rules for property prop, in rule order: those naming it and those naming a prefix.
+    const std::vector<int>& RulesFor(const std::string& prop) {
+        const auto hit = forProp_.find(prop);
+        if (hit != forProp_.end()) return hit->second;
+        std::vector<int> ids;
+        if (const auto it = byProp_.find(prop); it != byProp_.end()) ids = it->second;
+        const size_t exact = ids.size();
+        for (const auto& [prefix, i] : byPrefix_)
+            if (StartsWith(prop, prefix)) ids.push_back(i);
+        std::inplace_merge(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(exact), ids.end());
+        return forProp_.emplace(prop, std::move(ids)).first->second;
+    }
+
+    const ValueRule& ValueRuleOf(int i) {
+        auto& v = values_[static_cast<size_t>(i)];
+        if (!v) v = CompileValueRule(rules_.Rules[static_cast<size_t>(i)].Value);
+        return *v;
     }
 
     // Puts newClass in place of the class word of the object line in row.
@@ -205,6 +259,7 @@ private:
         const size_t firstInsert = inserts_.size();
         for (int i : it->second) {
             const ConvRule& r = rules_.Rules[static_cast<size_t>(i)];
+            if (!ObjectConditionHolds(g_, row, r.SourceData)) continue;
             switch (r.ActionCode()) {
                 case caIgnoreObj: {
                     At(row).SetTaken(false);
@@ -218,6 +273,8 @@ private:
                     // The row index as the grid counts it, with the rows inserted above.
                     ReplaceClass(row, row + static_cast<int>(inserts_.size()), r.TargetComp);
                     SetRemark(row, Remark(i) + " orgobj: " + cls_);
+                    newCls_ = r.TargetComp;
+                    lcNewCls_ = AsciiLower(newCls_);
                     break;
                 case caInsertProp: {
                     ConvRow ins;
@@ -264,12 +321,14 @@ private:
             }
         }
         const std::string prop = Trim(cur[ccName]);
-        const auto it = byProp_.find(prop);
-        if (it == byProp_.end()) return;
-        for (int i : it->second) {
+        for (int i : RulesFor(prop)) {
             const ConvRule& r = rules_.Rules[static_cast<size_t>(i)];
-            if (!Trim(r.SourceComp).empty() && !ClassInList(cls_, r.SourceComp)) continue;
+            const bool anyClass = lcComp_[static_cast<size_t>(i)].empty();
+            if (!anyClass && !ClassMatches(lcComp_[static_cast<size_t>(i)])) continue;
+            const bool excluded = ClassMatches(lcExcept_[static_cast<size_t>(i)]);
             if (r.ActionCode() == caIgnoreProp) {
+                // Excluded classes keep the property.
+                if (excluded) continue;
                 At(row).SetTaken(false);
                 DeactivatePropertyBlock(row);
                 if (prop == "DesignSize") Drop(row + 1, row + 2);
@@ -278,8 +337,10 @@ private:
                     DropDataRows(row);
                 continue;
             }
-            if (toFmx_ && WithinLeftTop(r.SourceData) && !HasProperty(names_, "Width")) return;
-            if (ClassInList(cls_, r.ExceptComp)) {
+            // A rule for every class leaves the design position of a non-visual component
+            // (no Width) alone; a rule that names the class does not.
+            if (toFmx_ && anyClass && WithinLeftTop(r.SourceData) && !HasProperty(names_, "Width")) return;
+            if (excluded) {
                 if (toFmx_ && !WithinLeftTop(r.SourceData)) At(row).SetTaken(false);
                 continue;
             }
@@ -303,11 +364,16 @@ private:
                     }
                 }
             }
-            if (StartsWith(r.Value, kValueRulePrefix)) {
+            const ValueRule& vr = ValueRuleOf(i);
+            if (vr.Valid) {
                 // A rounded value is not taken back by the value rule.
-                At(row)[ccNewValue] =
-                    ApplyValueRule(r.Value, At(row)[rounded ? ccNewValue : ccValue]);
+                bool drop = false;
+                At(row)[ccNewValue] = ApplyValueRule(vr, At(row)[rounded ? ccNewValue : ccValue], &drop);
                 SetRemark(row, Remark(i));
+                if (drop) {
+                    At(row).SetTaken(false);
+                    DeactivatePropertyBlock(row);
+                }
             }
             return;
         }
@@ -320,8 +386,12 @@ private:
     const RuleSet& rules_;
     bool toFmx_ = false;
     bool anyRule_ = false;
-    std::unordered_map<std::string, std::vector<int>> byProp_, byClass_;
-    std::string cls_;
+    std::unordered_map<std::string, std::vector<int>> byProp_, byClass_, forProp_;
+    std::vector<std::pair<std::string, int>> byPrefix_;
+    std::vector<std::optional<ValueRule>> values_;
+    std::vector<std::string> lcComp_, lcExcept_;  // class lists lower-cased (the source list trimmed)
+    std::string cls_, newCls_, lcCls_, lcNewCls_;
+    bool root_ = false;
     std::vector<std::string> names_;
     int objRow_ = -1;
     bool marker_ = false;
@@ -391,22 +461,230 @@ bool ClassInList(std::string_view cls, std::string_view list) {
     return false;
 }
 
-std::string ApplyValueRule(std::string_view rule, std::string v) {
-    if (!StartsWith(rule, kValueRulePrefix)) return v;
-    const std::string list = Trim(GetToken(':', rule, 2));
-    const int n = TokenCount(';', list);
-    for (int k = 1; k <= n; ++k) {
-        const std::string pair = GetToken(';', list, k);
-        std::string oldText = GetToken(',', pair, 1);
-        const std::string newText = GetToken(',', pair, 2);
-        if (oldText.find('*') != std::string::npos) {
-            oldText = ReplaceAll(oldText, "*", "");
-            if (!oldText.empty()) v = ReplaceAll(v, oldText, newText);
-        } else if (!oldText.empty()) {
-            v = ReplaceWholeWords(v, oldText, newText);
+namespace {
+
+// A value rule of this many pairs gets an index of its old texts; it is used for values of
+// at most kIndexedValueLength bytes.
+constexpr size_t kIndexedPairs = 64;
+constexpr size_t kIndexedValueLength = 256;
+
+enum ValueForm { vfText = 0, vfBgr, vfArgb, vfNumber, vfNegative, vfElse, vfDrop };
+
+int ValueFormOf(std::string_view t) {
+    static const std::pair<std::string_view, int> forms[] = {{"{bgr}", vfBgr}, {"{argb}", vfArgb},
+                                                             {"{n}", vfNumber}, {"{-n}", vfNegative},
+                                                             {"{else}", vfElse}, {"{drop}", vfDrop}};
+    for (const auto& [name, form] : forms)
+        if (t == name) return form;
+    return vfText;
+}
+
+bool ParseHex(std::string_view s, uint64_t& out) {
+    if (s.empty() || s.size() > 8) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseDecimal(std::string_view s, uint64_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 10);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+// A colour number of the value as written: "$" or "x" hexadecimal, or decimal.
+bool ParseColour(std::string_view t, bool fmx, uint64_t& c) {
+    if (t.empty()) return false;
+    if (t[0] == '$' || (fmx && (t[0] == 'x' || t[0] == 'X'))) return ParseHex(t.substr(1), c);
+    return ParseDecimal(t, c) && c <= 0xFFFFFFFFu;
+}
+
+// A number without sign ("13", "9.5"), as a whole number (halves to even).
+bool ParseMagnitude(std::string_view t, long long& n) {
+    if (t.empty() || t[0] == '-' || t[0] == '+') return false;
+    double x = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x, std::chars_format::fixed);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x) || x > 1.0e9) return false;
+    n = static_cast<long long>(std::nearbyint(x));
+    return true;
+}
+
+std::string Hex(uint64_t v, int digits) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = d[v & 15];
+    return s;
+}
+
+// The value form pair p applied to the trimmed value t: true with the new text in out when
+// its old form matches.
+bool ApplyForm(const ValuePair& p, const std::string& t, bool matched, std::string& out) {
+    uint64_t c = 0;
+    long long n = 0;
+    switch (p.OldForm) {
+        case vfBgr:
+            if (!ParseColour(t, false, c) || c > 0xFFFFFF) return false;
+            if (p.NewForm == vfArgb) {
+                out = "xFF" + Hex(c & 0xFF, 2) + Hex((c >> 8) & 0xFF, 2) + Hex((c >> 16) & 0xFF, 2);
+                return true;
+            }
+            break;
+        case vfArgb:
+            if (!ParseColour(t, true, c)) return false;
+            if (p.NewForm == vfBgr) {
+                // A fully transparent colour has no VCL value but "none".
+                out = (c >> 24) == 0 ? std::string("clNone")
+                                     : "$00" + Hex(c & 0xFF, 2) + Hex((c >> 8) & 0xFF, 2) + Hex((c >> 16) & 0xFF, 2);
+                return true;
+            }
+            break;
+        case vfNumber:
+        case vfNegative: {
+            const bool neg = !t.empty() && t[0] == '-';
+            if (neg != (p.OldForm == vfNegative) || !ParseMagnitude(neg ? std::string_view(t).substr(1) : t, n))
+                return false;
+            if (p.NewForm == vfNumber || p.NewForm == vfNegative) {
+                out = (p.NewForm == vfNegative && n != 0 ? "-" : "") + std::to_string(n);
+                return true;
+            }
+            break;
         }
+        case vfElse:
+            if (matched) return false;
+            break;
+        default: return false;
+    }
+    if (p.NewForm != vfText && p.NewForm != vfDrop) return false;  // a form that cannot be made
+    out = p.New;
+    return true;
+}
+
+}  // namespace
+
+ValueRule CompileValueRule(std::string_view rule) {
+    ValueRule vr;
+    if (!StartsWith(rule, kValueRulePrefix)) return vr;
+    vr.Valid = true;
+    // The list runs from after "repl:" to the next ":"; split once.
+    std::string_view list = std::string_view(rule).substr(std::string_view(kValueRulePrefix).size());
+    list = list.substr(0, list.find(':'));
+    const std::string trimmed = Trim(list);
+    std::string_view rest = trimmed;
+    while (true) {
+        const size_t semi = rest.find(';');
+        const std::string_view pair = rest.substr(0, semi);
+        const size_t c1 = pair.find(',');
+        ValuePair p;
+        p.Old = std::string(pair.substr(0, c1));
+        if (c1 != pair.npos) {
+            const std::string_view after = pair.substr(c1 + 1);
+            p.New = std::string(after.substr(0, after.find(',')));
+        }
+        p.OldForm = ValueFormOf(p.Old);
+        p.NewForm = ValueFormOf(p.New);
+        if (p.OldForm == vfText && p.Old.find('*') != std::string::npos) {
+            p.Substring = true;
+            p.Old = ReplaceAll(p.Old, "*", "");
+        }
+        if (p.OldForm != vfText || !p.Old.empty()) vr.Pairs.push_back(std::move(p));
+        if (semi == rest.npos) break;
+        rest = rest.substr(semi + 1);
+    }
+    if (vr.Pairs.size() >= kIndexedPairs)
+        for (int k = 0; k < static_cast<int>(vr.Pairs.size()); ++k) {
+            const ValuePair& p = vr.Pairs[static_cast<size_t>(k)];
+            if (p.OldForm != vfText) {
+                vr.FormPairs.push_back(k);
+            } else {
+                vr.ByOld[p.Old].push_back(k);
+                vr.LongestOld = std::max(vr.LongestOld, p.Old.size());
+            }
+        }
+    return vr;
+}
+
+namespace {
+
+// The first pair from `from` on that can act on v: a value-form pair, or one whose old text
+// occurs in v; -1 when none. Looks up every part of v in the index of old texts.
+int NextCandidate(const ValueRule& rule, const std::string& v, int from) {
+    int best = -1;
+    const auto consider = [&](const std::vector<int>& ids) {
+        const auto it = std::lower_bound(ids.begin(), ids.end(), from);
+        if (it != ids.end() && (best < 0 || *it < best)) best = *it;
+    };
+    consider(rule.FormPairs);
+    const std::string_view sv(v);
+    for (size_t s = 0; s < sv.size(); ++s)
+        for (size_t len = 1; len <= rule.LongestOld && s + len <= sv.size(); ++len)
+            if (const auto hit = rule.ByOld.find(sv.substr(s, len)); hit != rule.ByOld.end()) consider(hit->second);
+    return best;
+}
+
+}  // namespace
+
+std::string ApplyValueRule(const ValueRule& rule, std::string v, bool* drop) {
+    if (!rule.Valid) return v;
+    bool matched = false;  // an earlier pair matched
+    // A long list on a short value: only the pairs whose old text occurs in it, in order.
+    const bool indexed = !rule.ByOld.empty() || !rule.FormPairs.empty();
+    const size_t n = rule.Pairs.size();
+    for (int k = 0; k < static_cast<int>(n); ++k) {
+        if (indexed && v.size() <= kIndexedValueLength) {
+            k = NextCandidate(rule, v, k);
+            if (k < 0) break;
+        }
+        const ValuePair& p = rule.Pairs[static_cast<size_t>(k)];
+        if (p.OldForm != vfText) {
+            const size_t lead = v.find_first_not_of(" \t");
+            const std::string t = Trim(v);
+            std::string out;
+            if (!ApplyForm(p, t, matched, out)) continue;
+            matched = true;
+            if (p.NewForm == vfDrop) {
+                if (drop) *drop = true;
+                continue;
+            }
+            v = v.substr(0, lead == std::string::npos ? v.size() : lead) + out;
+            continue;
+        }
+        // Most pairs do not occur in the value: one search decides.
+        const size_t hit = v.find(p.Old);
+        if (hit == std::string::npos) continue;
+        if (!p.Substring && !HasWholeWord(v, p.Old, hit)) continue;
+        matched = true;
+        if (p.NewForm == vfDrop) {
+            if (drop) *drop = true;
+            continue;
+        }
+        v = p.Substring ? ReplaceAll(v, p.Old, p.New) : ReplaceWholeWords(v, p.Old, p.New);
     }
     return v;
+}
+
+std::string ApplyValueRule(std::string_view rule, std::string v) {
+    return ApplyValueRule(CompileValueRule(rule), std::move(v));
+}
+
+bool ObjectConditionHolds(const ConvGrid& grid, int row, std::string_view condition) {
+    std::string cond = Trim(condition);
+    if (cond.empty()) return true;
+    const bool negate = cond[0] == '!';
+    if (negate) cond = Trim(cond.substr(1));
+    const size_t eq = cond.find('=');
+    const std::string name = Trim(cond.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : Trim(cond.substr(eq + 1));
+    bool found = false;
+    if (row >= 0 && row < static_cast<int>(grid.size())) {
+        const int b = CountLeadingBlanks(grid[static_cast<size_t>(row)][ccName]);
+        for (size_t r = static_cast<size_t>(row) + 1; r < grid.size() && !found; ++r) {
+            const ConvRow& x = grid[r];
+            const int bl = CountLeadingBlanks(x[ccName]);
+            if (bl <= b) break;
+            if (bl != b + 2 || !x.IsProperty() || Trim(x[ccName]) != name) continue;
+            found = eq == std::string::npos || Trim(x[ccValue]) == value;
+        }
+    }
+    return found != negate;
 }
 
 bool RoundFmxValue(std::string_view value, std::string& integerText) {

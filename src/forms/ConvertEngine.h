@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/ConvertGrid.h"
@@ -39,10 +40,43 @@ bool HasProperty(const std::vector<std::string>& names, std::string_view name);
 std::string ObjectLineClass(std::string_view line);
 // Whether cls occurs in list as a whole word (ASCII case ignored; any occurrence counts).
 bool ClassInList(std::string_view cls, std::string_view list);
-// Applies the value rule of field 10 ("repl:old,new;old2,new2") to value v. An old text with
-// "*" (removed) is replaced anywhere, one without only where it stands as a whole word; an
-// empty old text is skipped.
+// A value rule of field 10 ("repl:old,new;old2,new2") split into its pairs once.
+// Besides plain texts a pair can hold a value form in braces, matched against the whole
+// trimmed value:
+//   {bgr}   a VCL/LCL colour number ($00BBGGRR or decimal)   -> {argb} gives xFFRRGGBB
+//   {argb}  an FMX colour number (xAARRGGBB, $AARRGGBB)       -> {bgr} gives $00BBGGRR
+//   {n}     a number without sign, {-n} a negative number     -> {n} / {-n} give the whole
+//           number of its size without / with "-"
+//   {else}  any value no earlier pair of the list matched
+// and {drop} as new text drops the property when its old text matches.
+struct ValuePair {
+    std::string Old, New;
+    bool Substring = false;  // the old text held "*"
+    int OldForm = 0, NewForm = 0;  // value forms, 0 = plain text
+};
+struct ValueRule {
+    bool Valid = false;  // field 10 starts with "repl:"
+    std::vector<ValuePair> Pairs;
+    // For long lists: the pairs of each plain old text, and the value-form pairs, in order, so
+    // that a short value is matched against the few pairs whose old text it holds.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> ByOld;
+    std::vector<int> FormPairs;
+    size_t LongestOld = 0;
+};
+ValueRule CompileValueRule(std::string_view rule);
+// Applies the value rule of field 10 to value v. An old text with "*" (removed) is replaced
+// anywhere, one without only where it stands as a whole word; an empty old text is skipped.
+// drop (when given) tells whether a {drop} pair matched.
+std::string ApplyValueRule(const ValueRule& rule, std::string v, bool* drop = nullptr);
 std::string ApplyValueRule(std::string_view rule, std::string v);
+// Whether an object rule's condition (field 4) holds for the object whose line is grid row
+// `row`: empty holds always; "Name = Value" holds when one of the object's own property lines
+// has that name and value, "Name" when it has that property; "!" before it negates.
+bool ObjectConditionHolds(const ConvGrid& grid, int row, std::string_view condition);
 // An FMX value holding ".000" read as a decimal number with "." as separator, rounded to the
 // nearest integer (halves to even); false when it is no number.
 bool RoundFmxValue(std::string_view value, std::string& integerText);

@@ -6,6 +6,7 @@
 
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
+#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertLists.h"
 
@@ -67,10 +68,60 @@ RuleDialogFields RuleLineToFields(const std::string& line) {
     return f;
 }
 
-RuleDialogFields ReverseRule(RuleDialogFields f) {
+namespace {
+
+// The class an object rule of rules renames cls to, from srcFW to dstFW; cls when none does.
+std::string RenamedClass(const std::string& cls, const std::string& srcFW, const std::string& dstFW,
+                         const std::vector<std::string>& rules) {
+    for (const std::vector<std::string>* list : {&rules, static_cast<const std::vector<std::string>*>(&ConvList)})
+    for (const std::string& line : *list) {
+        const ConvRule r = ParseRuleLine(line);
+        if (r.ActionCode() == caReplaceObj && r.SourceFW == srcFW && r.TargetFW == dstFW &&
+            Trim(r.SourceComp) == cls && Trim(r.SourceData).empty() && !Trim(r.TargetComp).empty())
+            return Trim(r.TargetComp);
+    }
+    return cls;
+}
+
+// "repl:a,b;c,d" -> "repl:b,a;d,c"; other values (and lists with "*", value forms, or more
+// than the list) as they are.
+std::string ReverseValue(const std::string& value) {
+    if (!StartsWith(value, kValueRulePrefix)) return value;
+    const std::string list = value.substr(std::string_view(kValueRulePrefix).size());
+    if (list.find_first_of("*{}:") != std::string::npos) return value;
+    std::string out = kValueRulePrefix;
+    size_t start = 0;
+    while (true) {
+        const size_t semi = list.find(';', start);
+        const std::string pair = list.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        const size_t comma = pair.find(',');
+        if (comma == std::string::npos || pair.find(',', comma + 1) != std::string::npos) return value;
+        if (start > 0) out += ';';
+        out += pair.substr(comma + 1) + "," + pair.substr(0, comma);
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>& rules) {
+    if (f.Action == caReplaceObj) {
+        std::swap(f.SrcComp, f.DstComp);
+    } else if (!Trim(NotAlle(f.SrcComp)).empty()) {
+        std::string mapped;
+        for (int k = 1, n = TokenCount(',', f.SrcComp); k <= n; ++k) {
+            const std::string cls = Trim(GetToken(',', f.SrcComp, k));
+            if (cls.empty()) continue;
+            if (!mapped.empty()) mapped += ',';
+            mapped += RenamedClass(cls, f.SrcFW, f.DstFW, rules);
+        }
+        f.SrcComp = mapped;
+    }
     std::swap(f.SrcFW, f.DstFW);
-    std::swap(f.SrcComp, f.DstComp);
     std::swap(f.SrcProp, f.DstProp);
+    f.Value = ReverseValue(f.Value);
     return f;
 }
 

@@ -22,6 +22,7 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/imagemenuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/scale.h>
@@ -40,6 +41,7 @@
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
+#include "viewer/FormPictures.h"
 #include "viewer/uLoadLFM.h"
 
 namespace qavi {
@@ -211,19 +213,13 @@ void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
     }
 }
 
-Glib::RefPtr<Gdk::Pixbuf> PictureOf(const LfmComponent& c, const char* prop) {
-    const LfmValue* v = c.Prop(prop);
-    if (!v || v->kind != LfmValue::kBinary) return {};
-    const std::string bytes = GraphicFileBytes(v->Str);
-    if (bytes.empty()) return {};
-    try {
-        auto loader = Gdk::PixbufLoader::create();
-        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
-        loader->close();
-        return loader->get_pixbuf();
-    } catch (const Glib::Error&) {
-        return {};
-    }
+Glib::RefPtr<Gdk::Pixbuf> ToPixbuf(const RgbaPicture& p) {
+    if (p.Width <= 0 || p.Height <= 0 || p.Rgba.size() != size_t(p.Width) * size_t(p.Height) * 4) return {};
+    auto pb = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, p.Width, p.Height);
+    if (!pb) return {};
+    for (int y = 0; y < p.Height; ++y)
+        std::copy_n(&p.Rgba[size_t(y) * p.Width * 4], size_t(p.Width) * 4, pb->get_pixels() + size_t(y) * pb->get_rowstride());
+    return pb;
 }
 
 struct Built {
@@ -241,6 +237,13 @@ struct BuildCtx {
     const TDFMView& view;
     std::vector<std::function<void()>> afterShow;
     std::map<const LayoutFixed*, Gtk::RadioButton::Group> radioGroups;
+    std::unique_ptr<FormImageLists> imageLists;
+
+    // The picture the component shows from the form's data (glyph, picture, image list); null when none.
+    Glib::RefPtr<Gdk::Pixbuf> PictureFor(const LfmComponent& c) {
+        RgbaPicture p;
+        return PictureOf(c, *imageLists, p) ? ToPixbuf(p) : Glib::RefPtr<Gdk::Pixbuf>();
+    }
 
     Gtk::RadioButton::Group& RadioGroup(const LayoutFixed* parent) {
         auto it = radioGroups.find(parent);
@@ -316,7 +319,7 @@ Built GroupBox(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     return b;
 }
 
-Built ButtonLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     Built b;
     const std::string& k = c.ClassName;
     if (k == "TToolButton") {
@@ -330,7 +333,7 @@ Built ButtonLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     if (k == "TToggleBox") static_cast<Gtk::ToggleButton*>(btn)->set_active(c.BoolProp("Checked", false));
     if (k == "TSpeedButton" || k == "TToolButton") btn->set_relief(c.BoolProp("Flat", k == "TToolButton") ? Gtk::RELIEF_NONE : Gtk::RELIEF_NORMAL);
     auto* box = Gtk::manage(new Gtk::HBox(false, 4));
-    if (auto pix = PictureOf(c, "Glyph.Data")) box->pack_start(*Gtk::manage(new Gtk::Image(pix)), false, false);
+    if (auto pix = ctx.PictureFor(c)) box->pack_start(*Gtk::manage(new Gtk::Image(pix)), false, false);
     if (k == "TColorButton") {
         auto* swatch = Gtk::manage(new Gtk::EventBox());
         uint32_t rgb = 0;
@@ -738,7 +741,15 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         Gtk::Widget* w = ctx.Build(*ch, nullptr);
         if (!w) continue;
         if (!ch->BoolProp("TabVisible", true)) w->set_no_show_all(true);
-        nb->append_page(*w, *MarkupLabel(ch->StrProp("Caption")));
+        Gtk::Widget* tab = MarkupLabel(ch->StrProp("Caption"));
+        if (auto pix = ctx.PictureFor(*ch)) {
+            auto* hb = Gtk::manage(new Gtk::HBox(false, 2));
+            hb->pack_start(*Gtk::manage(new Gtk::Image(pix)), false, false);
+            hb->pack_start(*tab, true, true);
+            hb->show_all();
+            tab = hb;
+        }
+        nb->append_page(*w, *tab);
         if (pageNo == active) activePage = pageNo;
         ++pageNo;
     }
@@ -807,9 +818,9 @@ Built Range(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     return b;
 }
 
-Built Image(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
+Built Image(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     auto* img = Gtk::manage(new Gtk::Image());
-    if (auto pix = PictureOf(c, "Picture.Data")) {
+    if (auto pix = ctx.PictureFor(c)) {
         const int w = ClampSize(c.IntProp("Width", pix->get_width())), h = ClampSize(c.IntProp("Height", pix->get_height()));
         if (c.BoolProp("Stretch", false) && w > 0 && h > 0) {
             int tw = w, th = h;
@@ -1057,6 +1068,11 @@ void BuildCtx::FillMenu(Gtk::MenuShell& shell, const LfmComponent& parent) {
                 ci->set_active(true);
                 ci->set_draw_as_radio(ch->BoolProp("RadioItem", false));
                 item = ci;
+            } else if (auto pix = PictureFor(*ch)) {
+                auto* im = Gtk::manage(new Gtk::ImageMenuItem());
+                im->set_image(*Gtk::manage(new Gtk::Image(pix)));
+                im->set_always_show_image(true);
+                item = im;
             } else {
                 item = Gtk::manage(new Gtk::MenuItem());
             }
@@ -1122,7 +1138,7 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     if (!view.FRoot) return nullptr;
     const LfmComponent& root = *view.FRoot;
     auto form = std::make_unique<LoadedForm>();
-    BuildCtx ctx{*form, view, {}, {}};
+    BuildCtx ctx{*form, view, {}, {}, std::make_unique<FormImageLists>(root)};
     form->root_ = std::make_unique<Gtk::EventBox>();
     Gtk::EventBox& top = *form->root_;
     if (auto acc = top.get_accessible()) acc->set_name(view.FFrame ? Valid(root.Name) : std::string(kRootName));

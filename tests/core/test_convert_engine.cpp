@@ -368,3 +368,128 @@ TEST(ConvertEngine, Helpers) {
     EXPECT_TRUE(ClassInList("TEdit", "TEditButton,TEdit"));
     EXPECT_FALSE(ClassInList("", "TEdit"));
 }
+
+TEST(ConvertEngine, ValueForms) {
+    struct Case {
+        std::string rule, value, newValue;
+        bool dropped = false;
+    };
+    const std::vector<Case> cases = {
+        // VCL colour numbers ($00BBGGRR or decimal) to FMX (xAARRGGBB) and back
+        {"repl:{bgr},{argb}", " $000080FF", " xFFFF8000"},
+        {"repl:{bgr},{argb}", " 15793151", " xFFFFFBF0"},
+        {"repl:{bgr},{argb}", " $80000005", " $80000005"},  // a system colour number is no RGB
+        {"repl:{bgr},{argb};clRed,claRed", " clRed", " claRed"},
+        {"repl:{argb},{bgr}", " xFF3060C0", " $00C06030"},
+        {"repl:{argb},{bgr}", " x00FF0000", " clNone"},  // fully transparent
+        {"repl:{argb},{bgr}", " claRed", " claRed"},
+        // font sizes: VCL -13 is FMX 13, and back
+        {"repl:{-n},{n}", " -13", " 13"},
+        {"repl:{-n},{n}", " 16", " 16"},
+        {"repl:{n},{-n}", " 13", " -13"},
+        {"repl:{n},{-n}", " 9.5", " -10"},
+        {"repl:{n},{-n}", " 0", " 0"},
+        {"repl:{n},{-n}", " -3", " -3"},
+        {"repl:{n},{-n}", " abc", " abc"},
+        // drops, and a value no earlier pair matched
+        {"repl:clBtnFace,{drop}", " clBtnFace", " clBtnFace", true},
+        {"repl:clBtnFace,{drop}", " clBtnFaceX", " clBtnFaceX"},
+        {"repl:cla*,{drop}", " claWhitesmoke", " claWhitesmoke", true},
+        {"repl:True,Stretch;{else},{drop}", " True", " Stretch"},
+        {"repl:True,Stretch;{else},{drop}", " Fit", " Fit", true},
+        {"repl:{else},True", " '*'", " True"},
+        // a value form in the middle of a list keeps the order of the pairs
+        {"repl:a,1;{n},{-n};-1,b", " a", " b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule + " on" + c.value);
+        const RuleSet rules = Rules({}, {"VCL|FMX||Color|Fill.Color||0|||" + c.rule});
+        const ConvGrid g = Convert({"object F: TForm1", "  Color =" + c.value, "end"}, rules);
+        EXPECT_EQ(g[1][ccNewValue], c.newValue);
+        EXPECT_EQ(g[1].Taken(), !c.dropped);
+    }
+    // An FMX value rounded first: the value form works on the whole number.
+    const RuleSet fmx = Rules({}, {"FMX|VCL||TextSettings.Font.Size|Font.Height||0|||repl:{n},{-n}"});
+    const ConvGrid g = Convert({"object F: TForm1", "  TextSettings.Font.Size = 13.000000000000000000", "end"}, fmx,
+                               "FMX", "VCL");
+    EXPECT_EQ(Output(g)[1], "  Font.Height = -13");
+}
+
+TEST(ConvertEngine, LongValueRulesKeepTheirOrder) {
+    // 40,000 pairs, each taking the value one step further: applied once, in list order.
+    const auto name = [](int k) {
+        std::string s = "v";
+        do {
+            s += static_cast<char>('a' + k % 26);
+            k /= 26;
+        } while (k > 0);
+        return s;
+    };
+    std::string rule = "repl:";
+    for (int k = 0; k < 40000; ++k) rule += (k ? ";" : "") + name(k) + "," + name(k + 1);
+    const RuleSet rules = Rules({}, {"VCL|FMX||Tag|Tag||0|||" + rule});
+    const ConvGrid g =
+        Convert({"object F: TForm1", "  Tag = " + name(0), "  Tag = " + name(39999), "  Tag = w", "end"}, rules);
+    EXPECT_EQ(g[1][ccNewValue], " " + name(40000));
+    EXPECT_EQ(g[2][ccNewValue], " " + name(40000));
+    EXPECT_EQ(g[3][ccNewValue], " w");
+}
+
+TEST(ConvertEngine, PrefixRulesAndObjectConditions) {
+    const RuleSet rules = Rules({}, {
+        "VCL|FMX|TComboBox|!Style||TComboEdit|3|||",
+        "VCL|FMX|TComboBox|Style = csSimple||TComboEdit|3|||",
+        "VCL|FMX|TLabel|!AutoSize|AutoSize||2|||True",
+        "VCL|FMX|TComboBox|Text|||1|TComboEdit||",  // the excluded new class keeps its text
+        "VCL|FMX|TComboEdit|Items.Strings|Items.Strings||0|||",
+        "VCL|FMX||Touch.*|||1|||",
+        "VCL|FMX||Font.Name|Family||0|||",
+        "VCL|FMX||Font.*|||1|||",
+    });
+    const Lines lines = {
+        "  object A: TComboBox", "    Text = 'a'", "    Touch.InteractiveGestures = [igPan]", "  end",
+        "  object B: TComboBox", "    Style = csDropDownList", "    Text = 'b'", "  end",
+        "  object C: TComboBox", "    Style = csSimple", "    Text = 'c'", "    Items.Strings = (", "      'x')", "  end",
+        "  object L: TLabel", "    Font.Name = 'Arial'", "    Font.Charset = ANSI_CHARSET", "  end",
+        "  object M: TLabel", "    AutoSize = False", "  end",
+    };
+    EXPECT_EQ(Output(Convert(lines, rules)),
+              (Lines{"  object A: TComboEdit", "    Text = 'a'", "  end", "  object B: TComboBox",
+                     "    Style = csDropDownList", "  end", "  object C: TComboEdit", "    Style = csSimple",
+                     "    Text = 'c'", "    Items.Strings = (", "      'x')", "  end", "  object L: TLabel",
+                     "    AutoSize = True", "    Family = 'Arial'", "  end", "  object M: TLabel",
+                     "    AutoSize = False", "  end"}));
+    // Conditions on their own.
+    const ConvGrid g = FillConversionGrid({"object F: TForm", "  Style = csSimple", "  object X: TEdit",
+                                           "    Width = 3", "  end", "end"});
+    EXPECT_TRUE(ObjectConditionHolds(g, 0, ""));
+    EXPECT_TRUE(ObjectConditionHolds(g, 0, "Style = csSimple"));
+    EXPECT_TRUE(ObjectConditionHolds(g, 0, "Style"));
+    EXPECT_FALSE(ObjectConditionHolds(g, 0, "Style = csDropDown"));
+    EXPECT_TRUE(ObjectConditionHolds(g, 0, "!Style = csDropDown"));
+    EXPECT_FALSE(ObjectConditionHolds(g, 0, "Width"));  // a child's property is not the form's
+    EXPECT_TRUE(ObjectConditionHolds(g, 2, "Width"));
+}
+
+TEST(ConvertEngine, FormRulesAndNamedClassPositions) {
+    const RuleSet rules = Rules({}, {
+        "VCL|FMX|TForm|Position|Position||0|||repl:poScreenCenter,ScreenCenter",
+        "VCL|FMX|TTrackBar|Position|Value||0|||",
+        "VCL|FMX|TForm|Left|Left||0|||",
+        "VCL|FMX|TToolButton|Left|Position.X||0|||",
+        "VCL|FMX||Left|Position.X||0|||",
+    });
+    const Lines lines = {"object F: TForm1",          "  Left = 10",         "  Width = 300",
+                         "  Position = poScreenCenter", "  object T: TTrackBar", "    Position = 4",
+                         "    Width = 9",             "  end",               "  object B: TToolButton",
+                         "    Left = 23",             "  end",               "  object M: TMainMenu",
+                         "    Left = 8",              "  end",               "end"};
+    EXPECT_EQ(Output(Convert(lines, rules)),
+              (Lines{"object F: TForm1", "  Left = 10", "  Width = 300", "  Position = ScreenCenter",
+                     "  object T: TTrackBar", "    Value = 4", "    Width = 9", "  end", "  object B: TToolButton",
+                     "    Position.X = 23", "  end", "  object M: TMainMenu", "    Left = 8", "  end", "end"}));
+    // A form rule does not reach a child of the selection.
+    EXPECT_EQ(Output(Convert({"  object T: TTrackBar", "    Position = poScreenCenter", "  end"},
+                             Rules({}, {"VCL|FMX|TForm|Position|Position||0|||repl:poScreenCenter,ScreenCenter"})))[1],
+              "    Position = poScreenCenter");
+}

@@ -61,18 +61,46 @@ TEST(RuleLine, FieldsReadBackAndReverseKeepsActionExceptionsIdeAndValue) {
     const RuleDialogFields r = ReverseRule(f);
     EXPECT_EQ(r.SrcFW, "FMX");
     EXPECT_EQ(r.DstFW, "VCL");
-    EXPECT_EQ(r.SrcComp, "");
-    EXPECT_EQ(r.DstComp, "TButton");
+    EXPECT_EQ(r.SrcComp, "TButton");
+    EXPECT_EQ(r.DstComp, "");
     EXPECT_EQ(r.SrcProp, "Position.X");
     EXPECT_EQ(r.DstProp, "Left");
     EXPECT_EQ(r.Action, 0);
     EXPECT_EQ(r.ExceptComp, "TTimer");
     EXPECT_EQ(r.MinIDE, "Delphi XE8");
-    EXPECT_EQ(r.Value, "repl:a,b");
+    EXPECT_EQ(r.Value, "repl:b,a");
     // A short line reads its missing fields empty; an action that is no number is 0.
     const RuleDialogFields s = RuleLineToFields("FMX" + S + "LCL" + S + "TEdit" + S + "x" + S + S + S + "zwei");
     EXPECT_EQ(s.Action, 0);
     EXPECT_EQ(s.Value, "");
+}
+
+TEST(RuleLine, ReverseKeepsTheClassLimit) {
+    // "Umgekehrt hinzufügen" on TLabel Caption -> Text gives FMX -> VCL TLabel Text -> Caption,
+    // not a rule for every class (which would also rename TEdit.Text).
+    const std::vector<std::string> list = {
+        Rule({"VCL", "FMX", "TPageControl", "", "", "TTabControl", "3"}),
+        Rule({"VCL", "FMX", "TLabel", "Caption", "Text", "", "0"}),
+        Rule({"VCL", "FMX", "TPageControl,TLabel", "ActivePage", "ActiveTab", "", "0", "", "", "repl:x,y;clRed,claRed"}),
+        Rule({"VCL", "FMX", "TComboBox", "", "", "TComboEdit", "3"}),
+        Rule({"VCL", "FMX", "TButton", "Font.Height", "TextSettings.Font.Size", "", "0", "", "", "repl:{-n},{n};-*,"}),
+    };
+    struct Case {
+        int rule;
+        std::string reversed;
+    };
+    const std::vector<Case> cases = {
+        {1, Rule({"FMX", "VCL", "TLabel", "Text", "Caption", "", "0", "", "", ""})},
+        {2, Rule({"FMX", "VCL", "TTabControl,TLabel", "ActiveTab", "ActivePage", "", "0", "", "",
+                  "repl:y,x;claRed,clRed"})},
+        {3, Rule({"FMX", "VCL", "TComboEdit", "", "", "TComboBox", "3", "", "", ""})},
+        {4, Rule({"FMX", "VCL", "TButton", "TextSettings.Font.Size", "Font.Height", "", "0", "", "",
+                  "repl:{-n},{n};-*,"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(BuildRuleLine(ReverseRule(RuleLineToFields(list[static_cast<size_t>(c.rule)]), list)), c.reversed);
+    }
 }
 
 TEST(RuleList, FilterAndSearch) {

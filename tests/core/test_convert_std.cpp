@@ -137,7 +137,13 @@ TEST(StdConvert, FileIsWellFormed) {
             EXPECT_EQ(a == caReplaceProp, !r.TargetData.empty());
             if (!r.Value.empty()) { EXPECT_TRUE(StartsWith(r.Value, kValueRulePrefix)); }
         } else {
-            EXPECT_TRUE(r.SourceData.empty());
+            // An object rule's condition: empty, "Name" or "Name = Value", "!" before it negates.
+            if (!r.SourceData.empty()) {
+                const std::string c = StartsWith(r.SourceData, "!") ? r.SourceData.substr(1) : r.SourceData;
+                const std::string name = Trim(GetToken('=', c, 1));
+                EXPECT_FALSE(name.empty());
+                EXPECT_EQ(name.find(' '), std::string::npos);
+            }
             EXPECT_FALSE(r.SourceComp.empty());
             EXPECT_EQ(r.SourceComp.find(','), std::string::npos);  // object rules name one class
         }

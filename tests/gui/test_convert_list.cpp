@@ -91,14 +91,14 @@ TEST(ConvertListEditor, AddReverseMoveDeleteWriteTheFileEachTime) {
     EXPECT_EQ(ed.CurrentRule(), 0);
     EXPECT_EQ(ed.lbNr.get_text(), "1 [0] von 1 [1]");
 
-    // Reversed: FMX -> VCL, Text -> Caption, appended.
+    // Reversed: FMX -> VCL, Text -> Caption, appended; still only for TLabel.
     answers.fill = [](TF_PropConvert& p) {
         EXPECT_EQ(p.cbSrcFrameW.get_active_text(), "FMX");
         EXPECT_EQ(p.edSrcProp.get_text(), "Text");
         return true;
     };
     ed.btnAddConvertClick();
-    const std::string back = Rule({"FMX", "VCL", "", "Text", "Caption", "TLabel", "0", "", "", ""});
+    const std::string back = Rule({"FMX", "VCL", "TLabel", "Text", "Caption", "", "0", "", "", ""});
     EXPECT_EQ(ReadText(file), label + "\n" + back + "\n");
     EXPECT_EQ(ed.CurrentRule(), 1);
 
