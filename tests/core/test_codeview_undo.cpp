@@ -16,6 +16,15 @@ struct Doc {
         undo.Add({at, "", s});
         undo.End();
     }
+    // An insertion by the program (a template, a class member): a group that is no typing.
+    void Insert(int at, const std::string& s) {
+        undo.Begin(false);
+        undo.Begin();  // the buffer's own user action inside
+        text.insert(at, s);
+        undo.Add({at, "", s});
+        undo.End();
+        undo.End();
+    }
     void Remove(int at, int n) {
         undo.Begin();
         undo.Add({at, text.substr(at, n), ""});
@@ -67,6 +76,28 @@ TEST(CodeViewUndo, NonAdjacentTypingAndLineBreaksAreSteps) {
     d.Type(4, "d");
     EXPECT_EQ(d.text, "cab\nd");
     EXPECT_EQ(d.undo.Size(), 4u);
+}
+
+TEST(CodeViewUndo, AnInsertionIsAStepOfItsOwnWhateverItsLength) {
+    // Typing "ab", inserting s, typing "cd": undo takes "cd", then s, then "ab".
+    for (const std::string s : {"X", "ä", " ", "Add(", ""}) {
+        Doc d;
+        d.Type(0, "a");
+        d.Type(1, "b");
+        d.Insert(2, s);
+        const int at = 2 + static_cast<int>(s.size());
+        d.Type(at, "c");
+        d.Type(at + 1, "d");
+        EXPECT_EQ(d.text, "ab" + s + "cd");
+        EXPECT_EQ(d.undo.Size(), s.empty() ? 1u : 3u) << s;
+        EXPECT_TRUE(d.Undo());
+        EXPECT_EQ(d.text, s.empty() ? "" : "ab" + s) << s;
+        if (s.empty()) continue;
+        EXPECT_TRUE(d.Undo());
+        EXPECT_EQ(d.text, "ab") << s;
+        EXPECT_TRUE(d.Undo());
+        EXPECT_EQ(d.text, "");
+    }
 }
 
 TEST(CodeViewUndo, BackspaceAndDeleteRunsMerge) {

@@ -363,6 +363,26 @@ TEST(CodeView, UpdateBracketIsOneStepAndOneChange) {
     EXPECT_FALSE(e.cv.CanUndo());
 }
 
+TEST(CodeView, InsertedTextIsAnUndoStepOfItsOwn) {
+    // Typing, a one-character insertion (as a class member is put in), typing again.
+    for (const std::string inserted : {"X", "Add("}) {
+        Editor e("begin\n", HighlighterKind::Pascal);
+        e.cv.SetFocus();
+        e.cv.SetCaret(1, 6);
+        e.Type("ab");
+        e.cv.InsertText(inserted);
+        e.Type("cd");
+        EXPECT_EQ(e.cv.Line(0), "beginab" + inserted + "cd");
+        e.cv.Undo();
+        EXPECT_EQ(e.cv.Line(0), "beginab" + inserted) << inserted;
+        e.cv.Undo();
+        EXPECT_EQ(e.cv.Line(0), "beginab") << inserted;
+        e.cv.Undo();
+        EXPECT_EQ(e.cv.Line(0), "begin") << inserted;
+        EXPECT_FALSE(e.cv.CanUndo());
+    }
+}
+
 TEST(CodeView, CaretSelectionAndWords) {
     Editor e("  Form1.Show;\n  x := Größe;", HighlighterKind::None);
     e.cv.SetCaret(2, 10);

@@ -1622,12 +1622,15 @@ void CodeView::SetTrailingLineBreak(bool on) { d_->store.SetTrailingBreak(on); }
 
 void CodeView::BeginUpdate() {
     if (d_->updateDepth++ == 0) d_->changedInUpdate = false;
+    // An edit by the program is never typing, even of one character.
+    d_->undo.Begin(false);
     d_->buffer->begin_user_action();
 }
 
 void CodeView::EndUpdate() {
     if (d_->updateDepth == 0) return;
     d_->buffer->end_user_action();
+    d_->undo.End();
     if (--d_->updateDepth > 0) return;
     if (d_->foldTimerDue) d_->RestartFoldTimer();
     d_->SyncModified();

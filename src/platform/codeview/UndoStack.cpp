@@ -13,8 +13,12 @@ bool SingleChar(const std::string& s) { return !s.empty() && s != "\n" && Utf8Le
 
 }  // namespace
 
-void UndoStack::Begin() {
-    if (depth_++ == 0) openHasEdits_ = false;
+void UndoStack::Begin(bool typing) {
+    if (depth_++ == 0) {
+        openHasEdits_ = false;
+        openTyping_ = true;
+    }
+    if (!typing) openTyping_ = false;
 }
 
 void UndoStack::End() {
@@ -23,7 +27,7 @@ void UndoStack::End() {
     if (openHasEdits_) {
         UndoGroup& g = groups_.back();
         const UndoEdit& e = g.edits.front();
-        g.typing = g.edits.size() == 1 &&
+        g.typing = openTyping_ && g.edits.size() == 1 &&
                    ((e.removed.empty() && SingleChar(e.inserted)) || (e.inserted.empty() && SingleChar(e.removed)));
         mergeOk_ = g.typing;
     }
@@ -62,7 +66,7 @@ void UndoStack::Add(UndoEdit edit) {
     bool single = depth_ == 0;
     if (single) Begin();
     if (!openHasEdits_) {
-        if (TryMerge(edit)) {
+        if (openTyping_ && TryMerge(edit)) {
             // Merged into the previous typing group: the open group stays empty.
             if (single) End();
             return;

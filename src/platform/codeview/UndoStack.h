@@ -23,7 +23,9 @@ struct UndoGroup {
 class UndoStack {
 public:
     // Groups nest; only the outermost End closes the group. An empty group is dropped.
-    void Begin();
+    // A group opened with typing = false at any depth (an insertion by the program, not a
+    // key) is a step of its own: it takes no part in merging, whatever its length.
+    void Begin(bool typing = true);
     void End();
     bool InGroup() const { return depth_ > 0; }
     // Records an edit (outside a group it forms a group of its own). Typing of single
@@ -53,6 +55,7 @@ private:
     long saved_ = 0;       // value of current_ at the save point; -1 when unreachable
     int depth_ = 0;
     bool openHasEdits_ = false;
+    bool openTyping_ = true;  // the open group may be typing
     bool mergeOk_ = false;  // the last group may take the next typed character
 };
 
