@@ -14,6 +14,7 @@
 #include "forms/ConvertImages.h"
 #include "forms/ConvertLists.h"
 #include "forms/FPropConvert.h"
+#include "forms/HeaderFit.h"
 #include "platform/base/FileBase.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
@@ -132,6 +133,7 @@ TF_ConvertList::TF_ConvertList(Gtk::Window* owner, ConvertHost& host) : hcL(Sect
     sgConv.signal_current_changed().connect(Guarded([this] { sgConvClick(); }));
     sgConv.signal_double_click().connect(Guarded([this](int, int) { bnEditClick(); }));
     hcL.signal_section_track().connect(Guarded([this](int) { hcLSectionResize(); }));
+    sgConv.Area().signal_size_allocate().connect(Guarded([this](Gtk::Allocation&) { hcLSectionResize(); }), true);
     sgConv.Area().get_hadjustment()->signal_value_changed().connect(
         Guarded([this] { hcL.SetOffset(static_cast<int>(sgConv.Area().get_hadjustment()->get_value())); }));
     bnAdd.signal_clicked().connect(Guarded([this] { bnAddClick(); }));
@@ -161,6 +163,7 @@ void TF_ConvertList::FormCreate() {
             hcL.SetWidth(i, ini.ReadInteger(HeaderSection, "Header" + std::to_string(i), hcL.At(i).width));
             sgConv.SetColWidth(i, hcL.At(i).width);
         }
+    hcLSectionResize();
     const std::string last = ini.ReadString("Optionen", "LastPropEdit", "Anwender");
     SelectRules(last == "Standard" ? "Standard" : "Anwender");  // loads the list
     sgConvClick();
@@ -273,8 +276,26 @@ void TF_ConvertList::bnFindRightButtonClick() { bnFind.set_text(""); }
 
 void TF_ConvertList::sgConvClick() { lbNr.set_text(model_.Status(sgConv.Row())); }
 
-void TF_ConvertList::hcLSectionResize() {
-    for (int i = 0; i < hcL.Count(); ++i) sgConv.SetColWidth(i, hcL.At(i).width);
+void TF_ConvertList::hcLSectionResize() { FitHeaderToGrid(hcL, sgConv); }
+
+void FitHeaderToGrid(THeaderControl& header, TDrawGrid& grid) {
+    static bool busy = false;  // the grid's new widths may allocate it again
+    if (busy) return;
+    busy = true;
+    std::vector<int> widths, captions;
+    for (int i = 0; i < header.Count(); ++i) {
+        int w = 0, h = 0;
+        header.create_pango_layout(MakeValidUtf8(header.At(i).text))->get_pixel_size(w, h);
+        widths.push_back(header.At(i).width);
+        captions.push_back(w);
+    }
+    const int available = grid.ClientWidth();  // 1 before the grid's first allocation
+    const std::vector<int> fit = FitSectionWidths(widths, captions, available > 1 ? available : 0);
+    for (int i = 0; i < header.Count(); ++i) {
+        if (fit[static_cast<size_t>(i)] != widths[static_cast<size_t>(i)]) header.SetWidth(i, fit[static_cast<size_t>(i)]);
+        if (i < grid.ColCount() && grid.ColWidth(i) != header.At(i).width) grid.SetColWidth(i, header.At(i).width);
+    }
+    busy = false;
 }
 
 bool TF_ConvertList::SaveClientDataSetToStringList() {

@@ -105,4 +105,8 @@ extern TF_ConvertList* F_ConvertList;
 // The main window's command: the editor on all rules, then the rules loaded again.
 void ShowConvertListEditor(Gtk::Window* owner, ConvertHost& host);
 
+// The header's sections fitted over the grid (every caption whole, the last section to the
+// grid's right end) and the grid's columns given their widths.
+void FitHeaderToGrid(THeaderControl& header, TDrawGrid& grid);
+
 }  // namespace qavi

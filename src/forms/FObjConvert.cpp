@@ -156,6 +156,7 @@ TF_ObjConvert::TF_ObjConvert(Gtk::Window* owner, ConvertHost& host, ConvertSessi
         if (row < static_cast<int>(session_.Grid.size())) session_.Grid[static_cast<size_t>(row)][col] = sgObj.Cell(col, row);
     }));
     HeaderControl2.signal_section_track().connect(Guarded([this](int i) { HeaderControl2SectionTrack(i); }));
+    sgObj.Area().signal_size_allocate().connect(Guarded([this](Gtk::Allocation&) { FormResize(); }), true);
     bnSelectAll.signal_clicked().connect(Guarded([this] { bnSelectAllClick(); }));
     bnDEselectAll.signal_clicked().connect(Guarded([this] { bnDEselectAllClick(); }));
     bnSelectMarked.signal_clicked().connect(Guarded([this] { bnSelectMarkedClick(); }));
@@ -210,13 +211,10 @@ int TF_ObjConvert::ShowModal() {
     return RunModal(*this);
 }
 
-void TF_ObjConvert::FormResize() {
-    for (int i = 0; i < HeaderControl2.Count() && i < sgObj.ColCount(); ++i)
-        sgObj.SetColWidth(i, HeaderControl2.At(i).width);
-}
+void TF_ObjConvert::FormResize() { FitHeaderToGrid(HeaderControl2, sgObj); }
 
-void TF_ObjConvert::HeaderControl2SectionTrack(int section) {
-    sgObj.SetColWidth(section, HeaderControl2.At(section).width);
+void TF_ObjConvert::HeaderControl2SectionTrack(int) {
+    FitHeaderToGrid(HeaderControl2, sgObj);
     sgObj.Repaint();
 }
 
