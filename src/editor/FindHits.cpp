@@ -1,6 +1,7 @@
 #include "editor/FindHits.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/uCommon.h"
 #include "editor/ProcScanner.h"
@@ -66,6 +67,24 @@ HitEntry ParseHitEntry(std::string_view entry) {
     h.Term = GetToken(Sep, entry, 4);
     h.Text = GetToken(Sep, entry, 5);
     return h;
+}
+
+int RefoundHit(const std::vector<int>& starts, int position) {
+    int best = -1;
+    long long bestDistance = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const long long d = std::llabs(static_cast<long long>(starts[i]) - position);
+        if (best < 0 || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::string StaleHitText(const HitEntry& hit) {
+    return "Zeile " + std::to_string(static_cast<long long>(hit.Line) + 1) + " enthält \"" + hit.Term +
+           "\" nicht mehr";
 }
 
 std::string HitShownText(std::string_view entry) {

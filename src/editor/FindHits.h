@@ -30,6 +30,12 @@ size_t HitRedRun(std::string_view shown, std::string_view term);
 // The shown text as Pango markup with the red run.
 std::string HitMarkup(std::string_view entry);
 
+// Which of the term's hits on the entry's line, as the line reads now (their SelStart
+// values), is the entry's: the one nearest to its stored position; -1 when there is none.
+int RefoundHit(const std::vector<int>& starts, int position);
+// The status text when the entry's line no longer holds its term.
+std::string StaleHitText(const HitEntry& hit);
+
 // The search history as read from "LastFind.dat": the last 50 lines, blank ones kept.
 std::vector<std::string> FindHistoryFromFile(std::vector<std::string> lines);
 // The replace history as read from "LastRepl.dat": blank lines dropped, then the last 50.

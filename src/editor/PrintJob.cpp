@@ -21,6 +21,10 @@ PrintJobHook& JobHook() {
     static PrintJobHook hook;
     return hook;
 }
+HardMarginsHook& MarginsHook() {
+    static HardMarginsHook hook;
+    return hook;
+}
 
 // The printers of the print system as they come in.
 struct PrinterWatch {
@@ -56,6 +60,7 @@ PrinterWatch& Watch() {
 
 void SetPrinterListHook(PrinterListHook hook) { ListHook() = std::move(hook); }
 void SetPrintJobHook(PrintJobHook hook) { JobHook() = std::move(hook); }
+void SetHardMarginsHook(HardMarginsHook hook) { MarginsHook() = std::move(hook); }
 sigc::signal<void>& PrintersChanged() { return Watch().changed; }
 
 PrinterList ListPrinters() {
@@ -116,7 +121,8 @@ PrintJobResult RunPrintJob(const PrintJobRequest& req, std::string& error) {
     Glib::RefPtr<Gtk::PrintOperation> op = Gtk::PrintOperation::create();
     op->set_job_name(req.JobName);
     op->set_n_pages(std::max(1, req.PageCount));
-    // True scale: the sheet's top-left corner is the paper's, one user unit 0.1 mm.
+    // The sheet's top-left corner is the paper's, one user unit 0.1 mm; draw_page stretches it
+    // into the printable work rectangle.
     op->set_use_full_page(true);
     op->set_unit(Gtk::UNIT_MM);
     Glib::RefPtr<Gtk::PageSetup> setup = Gtk::PageSetup::create();
@@ -134,8 +140,15 @@ PrintJobResult RunPrintJob(const PrintJobRequest& req, std::string& error) {
         if (!drawError.empty()) return;
         try {
             cairo_t* cr = ctx->get_cairo_context()->cobj();
+            double top = 0, bottom = 0, left = 0, right = 0;  // mm
+            const bool margins = MarginsHook() ? MarginsHook()(top, bottom, left, right)
+                                               : ctx->get_hard_margins(top, bottom, left, right);
+            const SheetPlacement place = margins ? PlaceSheetInWorkRect(ctx->get_width(), ctx->get_height(), top,
+                                                                        bottom, left, right)
+                                                 : SheetPlacement{};
             cairo_save(cr);
-            cairo_scale(cr, 0.1, 0.1);
+            cairo_translate(cr, place.X, place.Y);
+            cairo_scale(cr, 0.1 * place.ScaleX, 0.1 * place.ScaleY);
             if (req.DrawPage) req.DrawPage(cr, pageNr + 1);
             cairo_restore(cr);
         } catch (const std::exception& e) {

@@ -48,7 +48,8 @@ struct PrintJobRequest {
     std::string Printer;       // the printer of a print without dialog; preselected in the dialog
     bool WithDialog = false;   // GTK's print dialog: printer, "Print to File", page range
     Gtk::Window* Parent = nullptr;
-    // Draws page (1-based) with user units of 0.1 mm from the sheet's top-left corner.
+    // Draws page (1-based) with user units of 0.1 mm from the sheet's top-left corner; the
+    // sheet is stretched into the printer's printable work rectangle.
     std::function<void(cairo_t*, int)> DrawPage;
 };
 enum class PrintJobResult { Printed, Cancelled, Failed };
@@ -59,5 +60,8 @@ PrintJobResult RunPrintJob(const PrintJobRequest& req, std::string& error);
 // to a PDF file).
 using PrintJobHook = std::function<Gtk::PrintOperationAction(Gtk::PrintOperation&, Gtk::PrintOperationAction)>;
 void SetPrintJobHook(PrintJobHook hook);
+// Stands for the hard margins (mm) the printer of a job reports; false: it reports none.
+using HardMarginsHook = std::function<bool(double& top, double& bottom, double& left, double& right)>;
+void SetHardMarginsHook(HardMarginsHook hook);
 
 }  // namespace qavi

@@ -32,6 +32,21 @@ void WritePrintSettings(IniFile& ini, const PrintSettings& s) {
     ini.WriteBool(PrintSection, "Dateiname", s.FileName);
 }
 
+SheetPlacement PlaceSheetInWorkRect(double paperWidth, double paperHeight, double top, double bottom, double left,
+                                    double right) {
+    SheetPlacement p;
+    const double w = paperWidth - left - right, h = paperHeight - top - bottom;
+    const bool margins = top > 0 || bottom > 0 || left > 0 || right > 0;
+    if (!margins || top < 0 || bottom < 0 || left < 0 || right < 0 || paperWidth <= 0 || paperHeight <= 0 || w <= 0 ||
+        h <= 0 || !std::isfinite(w) || !std::isfinite(h))
+        return p;
+    p.X = left;
+    p.Y = top;
+    p.ScaleX = w / paperWidth;
+    p.ScaleY = h / paperHeight;
+    return p;
+}
+
 PrinterGeometry PlainPaperGeometry(const std::string& paperSize, const std::string& orientation) {
     PrinterGeometry g;
     int w = 2100, h = 2970;

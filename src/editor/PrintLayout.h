@@ -39,6 +39,16 @@ struct PrinterGeometry {
 // at 254 dpi without unprintable margins: the sheet used when there is no printer.
 PrinterGeometry PlainPaperGeometry(const std::string& paperSize, const std::string& orientation);
 
+// Where a page drawn for the whole sheet (paperWidth x paperHeight) goes on the printer's paper:
+// stretched into the printable work rectangle its hard margins leave, all in one unit. Margins
+// of 0 (no printer, a file) or that leave no rectangle keep the page at true size.
+struct SheetPlacement {
+    double X = 0, Y = 0, ScaleX = 1, ScaleY = 1;
+    bool operator==(const SheetPlacement&) const = default;
+};
+SheetPlacement PlaceSheetInWorkRect(double paperWidth, double paperHeight, double top, double bottom, double left,
+                                    double right);
+
 // The sheet in whole millimetres (halves rounded to even).
 struct SheetGeometry {
     float MmPerPixelX = 0.1f, MmPerPixelY = 0.1f;

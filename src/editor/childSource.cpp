@@ -680,9 +680,9 @@ void Tchild_Source::FillBasicProclist() { TakeLists(ScanBasic(AdvMemo1.Lines()),
 
 void Tchild_Source::bnFillProcListClick() { FillProcList(); }
 
-void Tchild_Source::JumpToLine(int index) {
+void Tchild_Source::JumpToLine(int index, int column) {
     AdvMemo1.SetFocus();
-    CaretToLine(index, index + 1);
+    AdvMemo1.JumpTo(index + 1, column > 0 ? column : AdvMemo1.CaretX());
     AdvMemo1.queue_draw();
 }
 

@@ -122,8 +122,9 @@ public:
     void bnGotoProcClick();
     void GehezurmarkiertenMethode1Click();
     void AdvMemo1KeyUp(guint keyval, guint state);
-    // The caret on line index + 1 of the code editor, that line at the top.
-    void JumpToLine(int index);
+    // The caret on line index + 1 of the code editor (at column, 1-based; 0 keeps the column),
+    // that line at the top once the editor has its size: every jump into the code goes here.
+    void JumpToLine(int index, int column = 0);
     // The same with the caret in the first column (childSource_Methods.cpp).
     void JumpToLineStart(int index);
     // The method database: the class-member dialog and the import dialog.

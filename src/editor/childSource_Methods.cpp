@@ -11,15 +11,7 @@
 
 namespace qavi {
 
-void Tchild_Source::JumpToLineStart(int index) {
-    AdvMemo1.SetFocus();
-    const int line = std::clamp(index, 0, std::max(0, AdvMemo1.LineCount() - 1));
-    Glib::RefPtr<Gtk::TextBuffer> buffer = AdvMemo1.View().get_buffer();
-    // The caret moves without scrolling; the one scroll puts the line at the top.
-    buffer->place_cursor(buffer->get_iter_at_line(line));
-    AdvMemo1.SetTopLine(line + 1);
-    AdvMemo1.queue_draw();
-}
+void Tchild_Source::JumpToLineStart(int index) { JumpToLine(index, 1); }
 
 void Tchild_Source::bnFindClassClick() {
     Gtk::Window* owner = host().DialogOwner();

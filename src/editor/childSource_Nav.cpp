@@ -186,8 +186,7 @@ void Tchild_Source::OpenFileAtLine(const std::string& fileName, int line, int co
     if (!c) return;
     host().ShowChild(c);
     c->pgWork.set_current_page(0);
-    c->JumpToLine(line);
-    c->AdvMemo1.SetCaretX(column);
+    c->JumpToLine(line, std::max(1, column));
 }
 
 void Tchild_Source::DateibeimCursorffnen1Click() {

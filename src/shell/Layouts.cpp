@@ -1,5 +1,7 @@
 #include "shell/Layouts.h"
 
+#include <algorithm>
+
 #include "common/IniFile.h"
 #include "common/uCommon.h"
 
@@ -25,6 +27,25 @@ LayoutSizes ReadLayoutSizes(const IniFile& ini, const std::string& name, const L
     return {ini.ReadInteger(LayoutManagerSection, name, current.ProjektsWidth),
             ini.ReadInteger(LayoutProjectSection, name, current.ProjBackWidth),
             ini.ReadInteger(LayoutListBackSection, name, current.ListBackHeight)};
+}
+
+LayoutSizes FitLayoutToWidth(LayoutSizes s, int windowWidth, int leftMin, int projMin) {
+    s.ProjektsWidth = std::max(s.ProjektsWidth, leftMin);
+    s.ProjBackWidth = std::max(s.ProjBackWidth, projMin);
+    int over = s.ProjektsWidth + s.ProjBackWidth - (windowWidth - windowWidth / 3);
+    auto take = [&over](int& width, int min) {
+        const int t = std::clamp(width - min, 0, std::max(over, 0));
+        width -= t;
+        over -= t;
+    };
+    if (s.ProjBackWidth > s.ProjektsWidth) {
+        take(s.ProjBackWidth, projMin);
+        take(s.ProjektsWidth, leftMin);
+    } else {
+        take(s.ProjektsWidth, leftMin);
+        take(s.ProjBackWidth, projMin);
+    }
+    return s;
 }
 
 void WriteLayoutSizes(IniFile& ini, const std::string& name, const LayoutSizes& sizes) {

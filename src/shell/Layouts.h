@@ -35,4 +35,9 @@ struct LayoutSizes {
 LayoutSizes ReadLayoutSizes(const IniFile& ini, const std::string& name, const LayoutSizes& current);
 void WriteLayoutSizes(IniFile& ini, const std::string& name, const LayoutSizes& sizes);
 
+// Panel widths that fit a window of the given width: the left panel at least leftMin (its tab
+// captions whole), the project panel at least projMin, and both together leaving the editor a
+// third of the window; what is too much comes off the wider panel first.
+LayoutSizes FitLayoutToWidth(LayoutSizes sizes, int windowWidth, int leftMin, int projMin);
+
 }  // namespace qavi

@@ -337,6 +337,12 @@ void TMainForm::BuildPanels() {
         if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();
     });
 
+    // A stored layout is fitted to the window it lands in.
+    signal_size_allocate().connect([this](Gtk::Allocation& a) {
+        if (!fitPanelsPending_ || a.get_width() <= 1) return;
+        fitPanelsPending_ = false;
+        FitPanelsToWidth(a.get_width());
+    });
     Splitter3.pack1(pnCentre, true, false);
     Splitter3.pack2(pnProjBack, false, false);
     Splitter1.pack1(pnProjekts, false, false);
@@ -399,7 +405,11 @@ void TMainForm::BuildFindBar() {
     BuildToolBar(pnFindBar, {{"SpeedButton8", "x", "", "", [this] { pnFindBar.hide(); }}}, Items);
     pnFindBar.set_no_show_all(true);
     Items.Add("pnFindBar", &pnFindBar);
-    pnCentre.pack_end(pnFindBar, false, false);
+    pnFindBarRoom.add(pnFindBar);
+    pnFindBarRoom.set_no_show_all(true);
+    pnFindBar.signal_show().connect([this] { pnFindBarRoom.show(); });
+    pnFindBar.signal_hide().connect([this] { pnFindBarRoom.hide(); });
+    pnCentre.pack_end(pnFindBarRoom, false, false);
 
     // Result panel with the hit list and the output page.
     auto* head = Gtk::manage(new Gtk::HBox());
@@ -598,6 +608,7 @@ void TMainForm::FormShow() {
     {
         IniFile ini(AppFolders().IniFileName);
         Splitter1.set_position(ini.ReadInteger(Opt, "ProjektWidth", 249));
+        fitPanelsPending_ = true;
         pnProjekts.set_visible(ini.ReadBool(Opt, "pnProjektsVisible", true));
         LastSaveDir = ini.ReadString(Opt, "LastSaveDir", "");
         MultiStart = ini.ReadBool(Opt, "Multistart", false);

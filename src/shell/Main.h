@@ -15,6 +15,7 @@
 #include <gtkmm/comboboxentrytext.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -55,6 +56,14 @@ struct OpenDialogRequest {
     std::string Filter;
     std::vector<std::string> Files;  // the chosen files, in the dialog's order
     bool ShiftHeld = false;          // Shift was held when the dialog was confirmed
+};
+
+// Holds the find bar and asks for no width of its own, so that the bar never widens the main
+// window: it takes its room from the editor page, and what does not fit is cut at the right.
+class FindBarRoom : public Gtk::EventBox {
+protected:
+    void on_size_request(Gtk::Requisition* requisition) override;
+    void on_size_allocate(Gtk::Allocation& allocation) override;
 };
 
 class TMainForm : public Gtk::Window {
@@ -124,6 +133,9 @@ public:
     void ToggleToolbox();  // F9
     void cbViewChange();
     void bnSaveViewClick();
+    // The panel widths fitted to a window width (a stored layout may not fit the window).
+    void FitPanelsToWidth(int windowWidth);
+    bool fitPanelsPending_ = false;  // done at the window's next size: the start, a chosen layout
     void ShowHelpContents();
     void ShowFolderInfo();
     void SetStatusText(int panel, const std::string& text);
@@ -254,6 +266,7 @@ public:
     std::unique_ptr<TProjectTreePage> ProjectTree;
 
     // Find bar and result panel
+    FindBarRoom pnFindBarRoom;  // moves with the bar; shown while the bar is
     Gtk::HBox pnFindBar;
     Gtk::ComboBoxEntryText edFind, edRepl;
     Gtk::CheckButton ckWord, ckCase, ckFindInOpenFiles, ckRepl;
@@ -308,6 +321,8 @@ private:
         codeview::SearchOptions options = 0;
     };
     FoundHit FLastHit;
+    // The options the hit list was built with; a jump finds its hit again with them.
+    codeview::SearchOptions FHitListOptions = 0;
     Tchild_Source* FindChild() const;
     codeview::CodeView& FindMemo(Tchild_Source& c);
     codeview::SearchOptions FindOptions() const;

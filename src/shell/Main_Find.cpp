@@ -69,6 +69,25 @@ void TMainForm::ConnectFindBar() {
         false);
 }
 
+void FindBarRoom::on_size_request(Gtk::Requisition* requisition) {
+    Gtk::EventBox::on_size_request(requisition);
+    requisition->width = 0;
+}
+
+void FindBarRoom::on_size_allocate(Gtk::Allocation& allocation) {
+    set_allocation(allocation);
+    if (get_realized())
+        get_window()->move_resize(allocation.get_x(), allocation.get_y(), allocation.get_width(),
+                                  allocation.get_height());
+    Gtk::Widget* bar = get_child();
+    if (!bar || !bar->get_visible()) return;
+    // The bar keeps the width it asks for; the room's window cuts it.
+    Gtk::Requisition need{};
+    gtk_widget_get_child_requisition(bar->gobj(), &need);
+    Gtk::Allocation inside(0, 0, std::max(need.width, allocation.get_width()), allocation.get_height());
+    bar->size_allocate(inside);
+}
+
 Tchild_Source* TMainForm::FindChild() const { return Pages.Checked(FCurrentChild); }
 
 codeview::CodeView& TMainForm::FindMemo(Tchild_Source& c) {
@@ -83,9 +102,9 @@ void TMainForm::bnFindClick() {
     const int page = c->pgWork.get_current_page();
     Gtk::Box* target = page == 0 ? &c->TabEdit : page == 2 ? &c->TabDFMText : nullptr;
     if (!target) return;  // the page "Form"
-    if (pnFindBar.get_parent() != target) {
-        if (Gtk::Container* old = pnFindBar.get_parent()) old->remove(pnFindBar);
-        target->pack_end(pnFindBar, false, false);
+    if (pnFindBarRoom.get_parent() != target) {
+        if (Gtk::Container* old = pnFindBarRoom.get_parent()) old->remove(pnFindBarRoom);
+        target->pack_end(pnFindBarRoom, false, false);
     }
     pnFindBar.show();
     edFind.get_entry()->grab_focus();
@@ -95,8 +114,8 @@ void TMainForm::PutFindBarBack(Tchild_Source* child) {
     if (FLastHit.memo == &child->AdvMemo1 || FLastHit.memo == &child->AdvMemoDFM) FLastHit = {};
     if (!pnFindBar.is_ancestor(*child)) return;
     pnFindBar.hide();
-    if (Gtk::Container* old = pnFindBar.get_parent()) old->remove(pnFindBar);
-    pnCentre.pack_end(pnFindBar, false, false);
+    if (Gtk::Container* old = pnFindBarRoom.get_parent()) old->remove(pnFindBarRoom);
+    pnCentre.pack_end(pnFindBarRoom, false, false);
 }
 
 void TMainForm::Ersetzen1Click() {
@@ -187,7 +206,8 @@ void TMainForm::FindTheText(FindSender sender) {
 void TMainForm::CollectHits(Tchild_Source& c, codeview::CodeView& m, const std::string& term) {
     // One pass without yielding to events: no page can go while the list is built.
     lbFind.Clear();
-    const std::vector<codeview::SearchHit> hits = m.FindAll(term, FindOptions(), false);
+    FHitListOptions = FindOptions();
+    const std::vector<codeview::SearchHit> hits = m.FindAll(term, FHitListOptions, false);
     if (hits.empty()) return;
     std::vector<std::pair<std::string, int64_t>> items;
     items.reserve(hits.size());
@@ -251,9 +271,28 @@ void TMainForm::lbFindDblClick() {
     codeview::CodeView& m = c->AdvMemo1;
     c->FActiveMemo = &m;
     m.SetFocus();
-    m.SetCaretY(h.Line + 1);
-    m.SetSelection(h.Position, h.Position + codeview::Utf8Length(h.Term));
-    if (m.SelAvail()) FLastHit = {&m, m.SelStart(), m.SelEnd(), m.SelText(), h.Term, FindOptions()};
+    // The text may have changed since the list was built: the hit is looked for on its line.
+    std::vector<codeview::SearchHit> onLine;
+    for (const codeview::SearchHit& hit : m.FindAll(h.Term, FHitListOptions, false))
+        if (hit.line == h.Line) onLine.push_back(hit);
+    std::vector<int> starts;
+    for (const codeview::SearchHit& hit : onLine) starts.push_back(m.HitSelStart(hit));
+    const int k = RefoundHit(starts, h.Position);
+    FLastHit = {};
+    if (k < 0) {
+        c->JumpToLine(h.Line, 1);
+        SetReplaceButtons(false);
+        SetStatusText(4, StaleHitText(h));
+        return;
+    }
+    const codeview::SearchHit& hit = onLine[static_cast<size_t>(k)];
+    const int lineStart = m.HitSelStart({hit.line, 0, 0});
+    const int start = starts[static_cast<size_t>(k)];
+    const int length = m.HitSelStart({hit.line, hit.col + hit.length, 0}) - start;
+    m.JumpTo(h.Line + 1, start - lineStart + 1, length);
+    FLastHit = {&m, m.SelStart(), m.SelEnd(), m.SelText(), h.Term, FHitListOptions};
+    if (ckRepl.get_active()) SetReplaceButtons(true);
+    if (!StatusText(4).empty()) SetStatusText(4, "");
 }
 
 void TMainForm::mnu_FindOpenFileClick() {

@@ -44,7 +44,8 @@ public:
     void OpenPage(const std::string& file) override { f_.OpenThisFileType(file, false, ""); }
     bool FileExists(const std::string& file) override { return qavi::FileExists(file); }
     void CaretToLineStart() override {
-        if (Tchild_Source* c = Active()) Memo(*c).SetCaretX(1);
+        // The jump's line stays at the top until the editor is drawn.
+        if (Tchild_Source* c = Active()) Memo(*c).JumpTo(Memo(*c).CaretY(), 1);
     }
     void Repaint() override {
         if (Tchild_Source* c = Active()) Memo(*c).queue_draw();
@@ -55,8 +56,7 @@ private:
     static codeview::CodeView& Memo(Tchild_Source& c) { return c.FActiveMemo ? *c.FActiveMemo : c.AdvMemo1; }
     static void Jump(codeview::CodeView& m, int line) {
         m.SetFocus();
-        m.SetCaretY(line);
-        m.ScrollCaretIntoView();
+        m.JumpTo(line, m.CaretX());
     }
     TMainForm& f_;
 };

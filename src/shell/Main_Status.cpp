@@ -129,6 +129,18 @@ void TMainForm::cbViewChange() {
     SetProjBackWidth(s.ProjBackWidth);
     projBackShownWidth_ = 0;  // the layout's width until the panel is shown again
     Structure->SetListBackHeight(s.ListBackHeight);
+    fitPanelsPending_ = true;
+    queue_resize();
+}
+
+void TMainForm::FitPanelsToWidth(int windowWidth) {
+    const LayoutSizes now{Splitter1.get_position(), ProjBackWidth(), 0};
+    pnProjBack.set_size_request(-1, -1);
+    const int projMin = pnProjBack.size_request().width;
+    const LayoutSizes fit = FitLayoutToWidth(now, windowWidth, pcManage.size_request().width, projMin);
+    if (fit.ProjektsWidth != now.ProjektsWidth) Splitter1.set_position(fit.ProjektsWidth);
+    SetProjBackWidth(fit.ProjBackWidth);
+    if (fit.ProjBackWidth != now.ProjBackWidth) projBackShownWidth_ = 0;
 }
 
 void TMainForm::bnSaveViewClick() {

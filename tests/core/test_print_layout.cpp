@@ -82,6 +82,28 @@ TEST(PrintLayout, SheetGeometryAndUnprintableHint) {
     }
 }
 
+// A page is stretched into the work rectangle the printer's hard margins leave; without
+// margins (no printer, a file) it stays at true size.
+TEST(PrintLayout, SheetIntoThePrintableWorkRectangle) {
+    struct Case {
+        double w, h, top, bottom, left, right;
+        SheetPlacement want;
+    };
+    const Case cases[] = {
+        {210, 297, 0, 0, 0, 0, {}},
+        {210, 297, 4, 4, 4, 4, {4, 4, 202.0 / 210, 289.0 / 297}},
+        {210, 297, 3, 12.5, 6, 0, {6, 3, 204.0 / 210, 281.5 / 297}},
+        {297, 210, 4, 4, 5, 5, {5, 4, 287.0 / 297, 202.0 / 210}},
+        {210, 297, -1, 4, 4, 4, {}},      // nonsense margins: true size
+        {210, 297, 150, 150, 4, 4, {}},   // no rectangle left
+        {0, 0, 4, 4, 4, 4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + " " + std::to_string(c.bottom) + " " + std::to_string(c.left));
+        EXPECT_EQ(PlaceSheetInWorkRect(c.w, c.h, c.top, c.bottom, c.left, c.right), c.want);
+    }
+}
+
 TEST(PrintLayout, PreviewFrame) {
     struct Case {
         const char* name;

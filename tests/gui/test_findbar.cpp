@@ -358,3 +358,47 @@ TEST_F(FindBar, HistoriesAreKeptInTheirFiles) {
     form->FileExit();
     EXPECT_EQ(ReadText(cfg.DataFile("LastFind.dat")), "a\n\nb\nqq line\nqq\n");
 }
+
+// The text changes after the list was built: a jump finds its hit again on its line, or
+// selects nothing when the line no longer holds it, and "Ersetzen" touches no other text.
+TEST_F(FindBar, AJumpFromTheHitListFindsItsHitAgainOnItsLine) {
+    Tchild_Source& c = Open("h.pas", "program p;\nbegin\n  if x then begin y; end else begin z; end;\nend.\n");
+    codeview::CodeView& m = c.AdvMemo1;
+    Options(true, false, true);
+    Term("begin", "BEGIN_X");
+    form->ckRepl.set_active(true);
+    form->bnFindStartClick(Sender::FindStart);
+    ASSERT_EQ(form->lbFind.Count(), 3);
+    for (int i = 0; i < 100 && form->lbToDo.Count() > 0; ++i) Pump(20);
+    ASSERT_EQ(form->lbToDo.Count(), 0);
+    // Two characters typed above the hits; the options changed since the list was built.
+    m.SetCaret(1, 1);
+    m.InsertText("//");
+    form->ckWord.set_active(false);
+    form->ckCase.set_active(true);
+    form->lbFind.SetItemIndex(2);  // the second hit on line 3
+    form->lbFindDblClick();
+    EXPECT_EQ(m.CaretY(), 3);
+    EXPECT_EQ(m.SelText(), "begin");
+    EXPECT_EQ(m.SelStart(), 49);
+    EXPECT_TRUE(form->FindButton("bnRepl")->get_sensitive());
+    form->bnReplClick();
+    EXPECT_EQ(m.Line(2), "  if x then begin y; end else BEGIN_X z; end;");
+
+    // The hit's line no longer holds the term: nothing selected, nothing replaced.
+    m.SetLine(1, "anfang");
+    form->lbFind.SetItemIndex(0);
+    form->lbFindDblClick();
+    EXPECT_EQ(m.CaretY(), 2);
+    EXPECT_FALSE(m.SelAvail());
+    EXPECT_FALSE(form->FindButton("bnRepl")->get_sensitive());
+    EXPECT_EQ(form->StatusText(4), "Zeile 2 enthält \"begin\" nicht mehr");
+    const std::string before = m.GetText();
+    form->bnReplClick();
+    EXPECT_EQ(m.GetText(), before);
+    // A hit that is still there clears the note.
+    form->lbFind.SetItemIndex(1);
+    form->lbFindDblClick();
+    EXPECT_EQ(m.SelText(), "begin");
+    EXPECT_EQ(form->StatusText(4), "");
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -276,6 +279,46 @@ TEST_F(PreviewTest, DialogPrintWritesAPdf) {
     EXPECT_NE(page2.find("Zeile 67"), std::string::npos);
     EXPECT_EQ(page2.find("Zeile 66\n"), std::string::npos);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A printer with hard margins gets each page stretched into its printable work rectangle: the
+// footer (289 mm on the sheet) stays inside it; a file without margins gets the page at true size.
+TEST_F(PreviewTest, PagesGoIntoThePrintersWorkRectangle) {
+    Printers printers({{"Laser"}, "Laser"}, "Laser");
+    struct Case {
+        double top, bottom, left, right;
+    };
+    for (const Case m : {Case{0, 0, 0, 0}, Case{6, 12, 10, 4}}) {
+        SCOPED_TRACE(m.top);
+        SetHardMarginsHook([m](double& t, double& b, double& l, double& r) {
+            t = m.top, b = m.bottom, l = m.left, r = m.right;
+            return true;
+        });
+        const std::string pdf = cfg.File("rand.pdf");
+        fs::remove(pdf);
+        PdfExport exporter(pdf);
+        Tf_Preview pv(nullptr, *child);
+        pv.PrintText = "Zeile 1\n";
+        pv.RunLayout();
+        pv.bnPrintClick();
+        SetHardMarginsHook(nullptr);
+        ASSERT_TRUE(fs::exists(pdf));
+        // Word boxes in points from the top-left corner of the A4 page.
+        const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
+        auto box = [&](const std::string& word, const char* attr) {
+            const size_t at = html.find(">" + word + "<");
+            const size_t tag = html.rfind("<word", at);
+            const size_t v = html.find(std::string(attr) + "=\"", tag);
+            EXPECT_TRUE(at != std::string::npos && tag != std::string::npos && v < at) << word;
+            return v < at ? std::atof(html.c_str() + v + std::strlen(attr) + 2) / 72.0 * 25.4 : -1.0;  // mm
+        };
+        const double sx = (210 - m.left - m.right) / 210, sy = (297 - m.top - m.bottom) / 297;
+        // The first line starts 10 mm from the sheet's left edge; the footer rule lies at 287 mm.
+        EXPECT_NEAR(box("Zeile", "xMin"), m.left + 10 * sx, 1.0);
+        const double footer = box("(" + source + ")", "yMax");
+        EXPECT_LE(footer, 297 - m.bottom);
+        EXPECT_NEAR(footer, m.top + 289 * sy + 4 * sy, 3.0);
+    }
 }
 
 TEST_F(PreviewTest, PrintCommandWithoutPreviewPrintsAtOnce) {

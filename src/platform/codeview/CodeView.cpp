@@ -235,6 +235,10 @@ struct CodeView::Impl {
     int primaryA = -1, primaryB = -1;
     bool handCursor = false;
     int lastCaretLine = -1;
+    // A line to keep at the top until the view has been drawn at its size (0: none), and the
+    // view's height when it was last scrolled there.
+    int pendingTop = 0;
+    int pendingHeight = -1;
     bool gutterDirty = false;  // the whole gutter to draw again
     int gutterLineA = -1, gutterLineB = -1;  // else the rows of these edited lines
     int gutterNumbers = kNumbersMin;
@@ -1171,9 +1175,42 @@ struct CodeView::Impl {
     bool OnExposeAfter(GdkEventExpose* ev) {
         auto text = view.get_window(Gtk::TEXT_WINDOW_TEXT);
         auto left = view.get_window(Gtk::TEXT_WINDOW_LEFT);
+        // Drawn at the size it was scrolled for, with the scroll carried out: the jump is done.
+        if (pendingTop > 0 && text && ev->window == text->gobj() &&
+            view.get_allocation().get_height() == pendingHeight && !view.gobj()->pending_scroll)
+            pendingTop = 0;
         if (text && ev->window == text->gobj()) DrawOverText(ev);
         else if (left && ev->window == left->gobj()) DrawGutter(ev);
         return false;
+    }
+
+    // --- scrolling to a line ------------------------------------------------------------------
+    void ScrollLineToTop(int line) {
+        buffer->move_mark(scrollMark, buffer->get_iter_at_line(line - 1));
+        view.scroll_to(scrollMark, 0.0, 0.0, 0.0);
+    }
+
+    // Line (1-based) to the top now, and again whenever the view's height changes before it
+    // has been drawn: a new page gets its size, or a panel beside it appears, after the jump.
+    void KeepLineAtTop(int line) {
+        Reveal(line - 1);
+        pendingTop = line;
+        pendingHeight = view.get_allocation().get_height();
+        ScrollLineToTop(line);
+    }
+
+    void OnViewAllocated(Gtk::Allocation& a) {
+        if (pendingTop <= 0 || a.get_height() == pendingHeight) return;
+        pendingHeight = a.get_height();
+        ScrollLineToTop(std::min(pendingTop, std::max(1, store.Count())));
+    }
+
+    // The user or a later scroll of the program takes over the view.
+    void DropPendingTop() { pendingTop = 0; }
+
+    void ScrollCaretOnscreen() {
+        DropPendingTop();
+        view.scroll_mark_onscreen(buffer->get_insert());
     }
 
     // --- mouse and keys -----------------------------------------------------------------------
@@ -1237,7 +1274,7 @@ struct CodeView::Impl {
     bool OnButtonRelease(GdkEventButton* ev) {
         auto text = view.get_window(Gtk::TEXT_WINDOW_TEXT);
         if (ev->button == 1 && (ev->state & GDK_CONTROL_MASK) && text && ev->window == text->gobj()) {
-            std::string w = WordAtCaret();
+            std::string w = WordAtWindowPoint(static_cast<int>(ev->x), static_cast<int>(ev->y));
             // After the view's own release handling, so the owner sees the final caret.
             ctrlIdle.disconnect();
             ctrlIdle = Glib::signal_idle().connect([this, w] {
@@ -1246,6 +1283,16 @@ struct CodeView::Impl {
             });
         }
         return false;
+    }
+
+    // The word under a point of the text window; empty when there is none.
+    std::string WordAtWindowPoint(int x, int y) const {
+        int bx = 0, by = 0;
+        view.window_to_buffer_coords(Gtk::TEXT_WINDOW_TEXT, x, y, bx, by);
+        Gtk::TextIter it;
+        view.get_iter_at_location(it, bx, by);
+        TextPos p = PosOf(it.gobj());
+        return p.line < store.Count() ? codeview::WordAt(store[p.line], p.col) : std::string();
     }
 
     bool OnMotion(GdkEventMotion* ev) {
@@ -1275,6 +1322,7 @@ struct CodeView::Impl {
     }
 
     bool OnKeyPress(GdkEventKey* ev) {
+        DropPendingTop();
         if (keyDown.emit(ev->keyval, ev->state)) return true;
         guint mods = ev->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK);
         // The key without modifiers, so Alt+Shift+1 reads as 1 on any layout.
@@ -1408,7 +1456,7 @@ struct CodeView::Impl {
     void MoveCaret(const Gtk::TextIter& it) {
         Reveal(it.get_line());
         buffer->place_cursor(it);
-        view.scroll_mark_onscreen(buffer->get_insert());
+        ScrollCaretOnscreen();
     }
 };
 
@@ -1479,6 +1527,19 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
     d.view.signal_expose_event().connect(sigc::mem_fun(d, &Impl::OnExpose), false);
     d.view.signal_expose_event().connect(sigc::mem_fun(d, &Impl::OnExposeAfter), true);
     d.view.add_events(Gdk::POINTER_MOTION_MASK | Gdk::KEY_RELEASE_MASK | Gdk::BUTTON_RELEASE_MASK);
+    d.view.signal_button_press_event().connect(
+        [&d](GdkEventButton*) {
+            d.DropPendingTop();
+            return false;
+        },
+        false);
+    d.view.signal_scroll_event().connect(
+        [&d](GdkEventScroll*) {
+            d.DropPendingTop();
+            return false;
+        },
+        false);
+    d.view.signal_size_allocate().connect(sigc::mem_fun(d, &Impl::OnViewAllocated), true);
     d.view.signal_button_press_event().connect(sigc::mem_fun(d, &Impl::OnButtonPress), false);
     d.view.signal_button_release_event().connect(sigc::mem_fun(d, &Impl::OnButtonRelease), false);
     d.view.signal_motion_notify_event().connect(sigc::mem_fun(d, &Impl::OnMotion), false);
@@ -1686,7 +1747,7 @@ void CodeView::SetSelection(int start, int end) {
     a = d_->buffer->get_iter_at_offset(std::max(0, start));
     b = d_->buffer->get_iter_at_offset(std::max(0, end));
     d_->buffer->select_range(b, a);
-    d_->view.scroll_mark_onscreen(d_->buffer->get_insert());
+    d_->ScrollCaretOnscreen();
 }
 
 void CodeView::SetSelectionLC(int line1, int col1, int line2, int col2) {
@@ -1759,12 +1820,22 @@ int CodeView::TopLine() const {
     return it.get_line() + 1;
 }
 
-void CodeView::SetTopLine(int y) {
-    int n = std::max(1, d_->store.Count());
-    y = std::clamp(y, 1, n);
-    d_->Reveal(y - 1);
-    d_->buffer->move_mark(d_->scrollMark, d_->buffer->get_iter_at_line(y - 1));
-    d_->view.scroll_to(d_->scrollMark, 0.0, 0.0, 0.0);
+void CodeView::SetTopLine(int y) { d_->KeepLineAtTop(std::clamp(y, 1, std::max(1, d_->store.Count()))); }
+
+void CodeView::JumpTo(int line, int col, int length) {
+    line = std::clamp(line, 1, std::max(1, d_->store.Count()));
+    d_->Reveal(line - 1);
+    Gtk::TextIter it = d_->buffer->get_iter_at_line(line - 1);
+    Gtk::TextIter end = it;
+    if (!end.ends_line()) end.forward_to_line_end();
+    const int last = end.get_line_offset();
+    const int a = std::clamp(col - 1, 0, last);
+    Gtk::TextIter from = it, to = it;
+    from.set_line_offset(a);
+    to.set_line_offset(std::clamp(a + std::max(0, length), a, last));
+    // The caret moves without scrolling; the one scroll puts the line at the top.
+    d_->buffer->select_range(to, from);
+    d_->KeepLineAtTop(line);
 }
 
 int CodeView::LinesInWindow() const {
@@ -1775,7 +1846,7 @@ int CodeView::LinesInWindow() const {
     return h > 0 ? r.get_height() / h : 0;
 }
 
-void CodeView::ScrollCaretIntoView() { d_->view.scroll_mark_onscreen(d_->buffer->get_insert()); }
+void CodeView::ScrollCaretIntoView() { d_->ScrollCaretOnscreen(); }
 void CodeView::SetFocus() { d_->view.grab_focus(); }
 bool CodeView::Focused() const { return d_->view.has_focus(); }
 void CodeView::SetReadOnly(bool on) { d_->view.set_editable(!on); }
@@ -2025,7 +2096,7 @@ void CodeView::SelectHit(const SearchHit& hit) {
     d_->Reveal(hit.line);
     Gtk::TextIter a = d_->IterAt({hit.line, hit.col}), b = d_->IterAt({hit.line, hit.col + hit.length});
     d_->buffer->select_range(b, a);
-    d_->view.scroll_mark_onscreen(d_->buffer->get_insert());
+    d_->ScrollCaretOnscreen();
 }
 
 // --- Clipboard -----------------------------------------------------------------------------------

@@ -103,8 +103,13 @@ public:
     std::string WordAt(int line, int col) const;
     // First visible line, 1-based.
     int TopLine() const;
-    // Scrolls so that line y (1-based) is the top line, unfolding it when hidden.
+    // Scrolls so that line y (1-based) is the top line, unfolding it when hidden. The scroll
+    // is done again when the view's height changes before it has been drawn (a new page getting
+    // its size, a panel appearing beside it), until the user or another scroll takes over.
     void SetTopLine(int y);
+    // A jump: caret to 1-based line and column (selecting length characters from there, the
+    // caret at their end) without scrolling, then that line to the top as SetTopLine does.
+    void JumpTo(int line, int col, int length = 0);
     // Number of whole lines that fit in the window.
     int LinesInWindow() const;
     // Scrolls the caret into view.
@@ -208,7 +213,8 @@ public:
     // Double-click (Shift held?); the caret is already at the click. Without handlers the
     // word is selected.
     sigc::signal<void, bool>& signal_double_click();
-    // Left mouse button released with Ctrl held; the caret is at the click; the word there.
+    // Left mouse button released with Ctrl held: the word under the pointer (also inside a
+    // selection, where the caret stays until the release).
     sigc::signal<void, const std::string&>& signal_ctrl_mouse_up();
     // Mouse moved over the text: buffer x, y and whether Ctrl is held.
     sigc::signal<void, int, int, bool>& signal_mouse_move();

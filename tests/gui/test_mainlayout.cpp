@@ -1,0 +1,134 @@
+// The main window's width and its panels: the find bar takes no width from the window, and a
+// stored layout whose panels do not fit the window is brought back into it at start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "GuiTestUtil.h"
+#include "common/IniFile.h"
+#include "common/data.h"
+#include "common/WinPos.h"
+#include "shell/Main.h"
+
+using namespace qavi;
+using namespace qavi::test;
+
+namespace {
+
+template <class F>
+bool WaitFor(F cond, int limitMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump(5);
+    }
+    return true;
+}
+
+int Width(Gtk::Widget& w) { return w.get_allocation().get_width(); }
+
+// Waits until the window has taken its size and no resize is pending.
+void Settle(TMainForm& form) {
+    WaitFor([&] { return form.get_mapped() && Width(form.pnProjekts) > 1; });
+    for (int i = 0; i < 5; ++i) Pump(10);
+}
+
+}  // namespace
+
+TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    // A Lazarus project: its main unit opens with the project panel on the right.
+    WriteText(cfg.File("w.lpr"), "program w;\n\nuses\n  Forms, u;\n\nbegin\nend.\n");
+    WriteText(cfg.File("w.lpi"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n    <Units Count=\"2\">\n"
+              "      <Unit0>\n        <Filename Value=\"w.lpr\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit0>\n"
+              "      <Unit1>\n        <Filename Value=\"u.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit1>\n"
+              "    </Units>\n  </ProjectOptions>\n</CONFIG>\n");
+    WriteText(cfg.File("u.pas"), "unit u;\ninterface\nimplementation\nend.\n");
+    TMainForm form;
+    form.show();
+    Settle(form);
+    form.OpenThisFileType(cfg.File("w.lpr"), false, "");
+    ASSERT_TRUE(WaitFor([&] { return form.pnProjBack.get_mapped() && Width(form.pnProjBack) > 100; }));
+    Settle(form);
+    const int window = Width(form), left = Width(form.pnProjekts), right = Width(form.pnProjBack);
+    ASSERT_GT(window, 500);
+
+    // Opened with a long search and replace text: the same window, the same left panel.
+    form.FindMenuItem("Suchen1")->activate();
+    form.ckRepl.set_active(true);
+    form.edFind.get_entry()->set_text(std::string(80, 'a'));
+    ASSERT_TRUE(WaitFor([&] { return form.pnFindBar.get_mapped() && form.pnFindBar.get_allocation().get_height() >= 32; }));
+    Settle(form);
+    EXPECT_EQ(Width(form), window);
+    EXPECT_EQ(Width(form.pnProjekts), left);
+    EXPECT_EQ(Width(form.pnProjBack), right);
+    int w = 0, h = 0;
+    form.get_size(w, h);
+    EXPECT_EQ(w, window);
+    // The bar's search box and its first buttons are on screen inside the editor page.
+    Gtk::Widget* start = form.FindButton("bnFindStart");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->get_mapped());
+    int x = 0, y = 0;
+    ASSERT_TRUE(start->translate_coordinates(form, 0, 0, x, y));
+    EXPECT_LT(x + Width(*start), window);
+    EXPECT_EQ(form.edFind.get_entry()->get_text(), std::string(80, 'a'));
+
+    // Closed, the layout stored is the one shown.
+    form.FileExit();
+    IniFile ini(AppFolders().IniFileName);
+    EXPECT_EQ(ini.ReadInteger("Optionen", "ProjektWidth", -1), left);
+    const auto stored = DecodeWinPos(ini.ReadString(WinPosSection(), "MainForm", ""));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->right - stored->left, window);
+    EXPECT_TRUE(boxes.shown.empty());
+    ProjectFiles.clear();
+    CurrentProject.reset();
+}
+
+TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
+    struct Case {
+        const char* what;
+        int projektWidth;
+        const char* layout;  // the chosen layout, "" for none
+    };
+    const Case cases[] = {
+        {"left panel wider than the window", 1400, ""},
+        {"left panel leaves the editor a sliver", 1050, ""},
+        {"left panel squeezed below its tab captions", 30, ""},
+        {"the same through a chosen layout", 1400, "Ansicht1"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ScopedConfig cfg;
+        MessageRecorder boxes;
+        {
+            IniFile ini(AppFolders().IniFileName);
+            ini.WriteString(WinPosSection(), "MainForm", "20^20^1132^738^1^");
+            ini.WriteInteger("Optionen", "ProjektWidth", k.projektWidth);
+            if (*k.layout) {
+                ini.WriteString("View", "Last", k.layout);
+                ini.WriteString(WinPosSection(), k.layout, "20^20^1132^738^1^");
+                ini.WriteInteger("View-Manager", k.layout, k.projektWidth);
+            }
+            ini.UpdateFile();
+        }
+        TMainForm form;
+        form.show();
+        Settle(form);
+        const int window = Width(form), left = Width(form.pnProjekts);
+        EXPECT_EQ(window, 1112);
+        // Every tab caption of the left panel whole, and the editor keeps a third of the window.
+        int tabs = 0;
+        for (int i = 0; i < form.pcManage.get_n_pages(); ++i)
+            if (Gtk::Widget* label = form.pcManage.get_tab_label(*form.pcManage.get_nth_page(i)))
+                tabs += label->size_request().width;
+        EXPECT_GE(left, tabs);
+        EXPECT_LE(left, window - window / 3);
+        EXPECT_GE(Width(form.pnCentre), window / 3 - 20);
+        form.FileExit();
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+}
