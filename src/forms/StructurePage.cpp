@@ -45,9 +45,12 @@ Pango::FontDescription ArialPixels(int px) {
 }
 
 // Parent path of p (empty for a root).
-Gtk::TreeModel::Path ParentOf(Gtk::TreeModel::Path p) {
-    p.up();
-    return p;
+// Compared by their indices: the tree's own compare refuses the empty path of a top node's parent.
+bool SameParent(const Gtk::TreeModel::Path& a, const Gtk::TreeModel::Path& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 void JumpTo(codeview::CodeView& memo, int line, bool top) {
@@ -82,7 +85,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
         [this](const Glib::RefPtr<Gtk::TreeModel>&, const Gtk::TreeModel::Path& path, bool selected) {
             if (selected || filling_) return true;
             for (const Gtk::TreeModel::Path& p : tvObjects.get_selection()->get_selected_rows())
-                if (ParentOf(p) != ParentOf(path)) return false;
+                if (!SameParent(p, path)) return false;
             return true;
         });
     selection->signal_changed().connect(Guarded([this] {
@@ -140,7 +143,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     sgEvents.signal_double_click().connect([this](int) { Guard([this] { sgEventsDblClick(); }); });
     pgObject.append_page(sgProp, "Eigenschaften");
     pgObject.append_page(sgEvents, "Ereignisse");
-    pgObject.signal_switch_page().connect([this](GtkNotebookPage*, guint) { pgObjectResize(); });
+    pageSwitch_ = pgObject.signal_switch_page().connect([this](GtkNotebookPage*, guint) { pgObjectResize(); });
     pnProps.pack_start(pnObjName, false, false);
     pnProps.pack_start(pgObject, true, true);
     Split.pack1(pnListBack, false, true);
@@ -164,7 +167,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     PopObjects.show_all();
 }
 
-TStructurePage::~TStructurePage() = default;
+TStructurePage::~TStructurePage() { pageSwitch_.disconnect(); }
 
 void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(0); }
 

@@ -125,6 +125,7 @@ public:
     Glib::RefPtr<Gtk::TreeStore> Store;
 
 private:
+    sigc::connection pageSwitch_;  // cut first when the page goes: its grids go before the notebook
     enum class Command { Up, Down, Delete };
     void RunCommand(Command c);
     bool EditorOpen() const;

@@ -135,8 +135,12 @@ TEST_F(ConvertCommandsGui, CopyAndConvertPutsFmxObjectsOnTheClipboard) {
 }
 
 TEST_F(ConvertCommandsGui, TheFormNodeIsNotConverted) {
+    // The form node is no sibling of a control: it does not join the control's selection.
     page->SelectNode(Node("btnSuchen"));
     page->SelectNode(0, true);
+    EXPECT_EQ(page->SelectedNodes(), std::vector<int>{Node("btnSuchen")});
+    page->SelectNode(0);
+    ASSERT_EQ(page->SelectedNodes(), std::vector<int>{0});
     Gtk::Clipboard::get()->set_text("before");
     const ObjConvertWindowFn saved = ObjConvertWindowHook();
     ObjConvertWindowHook() = [](ConvertSession&, Tchild_Source&) { FAIL() << "no window"; };
