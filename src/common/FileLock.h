@@ -28,4 +28,23 @@ private:
     int fd_ = -1;
 };
 
+// The short lock around a read-merge-write of the lists that several instances write: a
+// record lock on the lock file, apart from the FileLock above that tells which instance owns
+// the manager lists, so that every instance can take it in turn.
+class MergeLock {
+public:
+    MergeLock() = default;
+    ~MergeLock() { Release(); }
+    MergeLock(const MergeLock&) = delete;
+    MergeLock& operator=(const MergeLock&) = delete;
+
+    // Waits up to timeoutMs for the lock; false when it could not be had.
+    bool Acquire(const std::string& fileName, int timeoutMs);
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace qavi

@@ -6,17 +6,73 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "common/ListFiles.h"
 
 namespace qavi {
 
+namespace {
+
+// The files found damaged, by what they were when found: opened again unchanged, such a file
+// is not read again (every reader opens the file anew).
+std::mutex damagedLock;
+std::map<std::string, FileStamp>& DamagedFiles() {
+    static std::map<std::string, FileStamp> files;
+    return files;
+}
+
+bool KnownDamaged(const std::string& fileName) {
+    std::lock_guard<std::mutex> hold(damagedLock);
+    auto it = DamagedFiles().find(fileName);
+    return it != DamagedFiles().end() && StampOf(fileName) == it->second;
+}
+
+void NoteDamaged(const std::string& fileName, const FileStamp& stamp) {
+    std::lock_guard<std::mutex> hold(damagedLock);
+    DamagedFiles()[fileName] = stamp;
+}
+
+bool HasLongLine(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end - start > kMaxSettingsLineBytes) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
+    if (KnownDamaged(fileName_)) {
+        damaged_ = unreadable_ = true;
+        return;
+    }
+    const FileStamp stamp = StampOf(fileName_);
     std::string text;
-    if (ReadFileBytes(fileName_, text)) {
-        Parse(text);
+    if (stamp.exists && static_cast<uint64_t>(stamp.size) > kMaxListFileBytes) {
+        damaged_ = unreadable_ = true;
+    } else if (ReadFileBytes(fileName_, text)) {
+        if (HasLongLine(text) || text.size() > kMaxListFileBytes)
+            damaged_ = unreadable_ = true;
+        else
+            Parse(text);
     } else {
         struct stat st {};
         unreadable_ = ::lstat(fileName_.c_str(), &st) == 0;
     }
+    if (damaged_) NoteDamaged(fileName_, stamp);
+}
+
+std::string IniFile::DamageText(const std::string& fileName) {
+    return "Die Datei " + fileName + " ist beschädigt (eine Zeile ist länger als " +
+           std::to_string(kMaxSettingsLineBytes / 1024) +
+           " KB); die Einstellungen gelten ohne sie, und sie wird nicht überschrieben.";
 }
 
 void IniFile::Parse(const std::string& text) {
@@ -31,10 +87,19 @@ void IniFile::Parse(const std::string& text) {
         if (body[i] == '\n') ++(i > 0 && body[i - 1] == '\r' ? crlf : lf);
     eol_ = crlf > lf ? "\r\n" : "\n";
     Section* current = nullptr;
+    // Names looked up by their lower case while reading: a long file reads in linear time.
+    std::unordered_map<std::string, size_t> sectionAt;
+    std::vector<std::unordered_map<std::string, size_t>> keyAt;
     for (std::string& raw : SplitLines(body)) {
         std::string line = Trim(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &obtain(line.substr(1, line.size() - 2));
+            const std::string name = line.substr(1, line.size() - 2);
+            auto [it, added] = sectionAt.emplace(AsciiLower(name), sections_.size());
+            if (added) {
+                sections_.push_back({name, "", {}});
+                keyAt.emplace_back();
+            }
+            current = &sections_[it->second];
             if (current->header.empty() && current->lines.empty()) current->header = raw;
             continue;
         }
@@ -49,11 +114,12 @@ void IniFile::Parse(const std::string& text) {
             continue;
         }
         std::string value = raw.substr(eq + 1);
-        auto it = std::find_if(current->lines.begin(), current->lines.end(),
-                               [&](const Line& l) { return l.IsEntry() && SameTextNoCase(l.key, key); });
-        if (it != current->lines.end()) {
-            it->value = std::move(value);  // a repeated key: the last value counts
-            it->raw.clear();
+        auto& keys = keyAt[static_cast<size_t>(current - sections_.data())];
+        auto [it, added] = keys.emplace(AsciiLower(key), current->lines.size());
+        if (!added) {
+            Line& l = current->lines[it->second];
+            l.value = std::move(value);  // a repeated key: the last value counts
+            l.raw.clear();
         } else {
             current->lines.push_back({std::move(key), std::move(value), std::move(raw)});
         }
@@ -220,6 +286,7 @@ void IniFile::DeleteKey(const std::string& section, const std::string& key) {
 void IniFile::UpdateFile() {
     if (dirty_) {
         // Writing would replace settings that were never read.
+        if (damaged_) throw FileError(DamageText(fileName_));
         if (unreadable_)
             throw FileError("Die Datei " + fileName_ +
                             " konnte nicht gelesen werden und wird deshalb nicht überschrieben.");

@@ -18,6 +18,9 @@ public:
     explicit IniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
+    // A line longer than 64 KiB (or a file beyond 64 MiB): read as empty, never overwritten.
+    bool Damaged() const { return damaged_; }
+    static std::string DamageText(const std::string& fileName);
 
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def) const;
@@ -74,6 +77,7 @@ private:
     std::vector<std::string> refused_;  // messages of refused writes
     bool dirty_ = false;
     bool unreadable_ = false;  // the file exists but could not be read
+    bool damaged_ = false;
 };
 
 // Number of keys in a section of an opened INI object (0 for a missing section).

@@ -551,12 +551,16 @@ void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& e
     text = encoding.empty() ? std::string() : NormalizeLineEnds(decoded);
 }
 
-void SaveTextWithEncoding(const std::string& fileName, std::string_view text,
-                          std::string_view encoding) {
+std::string EncodeTextFile(std::string_view text, std::string_view encoding) {
     std::string bytes = ConvertFromUtf8(text, encoding);
     std::string enc = NormalizeEncodingName(encoding);
     if (!bytes.empty() || enc == kEncUtf8Bom) bytes.insert(0, EncodingMark(enc));
-    WriteFileAtomic(fileName, bytes);
+    return bytes;
+}
+
+void SaveTextWithEncoding(const std::string& fileName, std::string_view text,
+                          std::string_view encoding) {
+    WriteFileAtomic(fileName, EncodeTextFile(text, encoding));
 }
 
 int TestFormStreamFormat(std::string_view s) {

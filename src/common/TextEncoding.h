@@ -74,6 +74,8 @@ void LoadStreamAsUtf8(std::string& text, std::string_view stream, std::string& e
 // Throws EncodingError (nothing touched) or FileError (the old file stays as it was).
 void SaveTextWithEncoding(const std::string& fileName, std::string_view text,
                           std::string_view encoding);
+// The bytes SaveTextWithEncoding writes. Throws EncodingError.
+std::string EncodeTextFile(std::string_view text, std::string_view encoding);
 
 enum FormStreamKind : int {
     fsUnknown = 0,

@@ -10,14 +10,18 @@
 
 namespace qavi {
 
+void PutWindowPosition(IniFile& ini, Gtk::Window& form, const std::string& key) {
+    int x = 0, y = 0, w = 0, h = 0;
+    form.get_position(x, y);
+    form.get_size(w, h);
+    WinPos p = MakeWinPos(x, y, w, h, IsMaximized(form) ? 3 : 1);
+    ini.WriteString(WinPosSection(), key, EncodeWinPos(p));
+}
+
 void SaveWindowPosition(Gtk::Window& form, const std::string& fileName, const std::string& key) {
     try {
-        int x = 0, y = 0, w = 0, h = 0;
-        form.get_position(x, y);
-        form.get_size(w, h);
-        WinPos p = MakeWinPos(x, y, w, h, IsMaximized(form) ? 3 : 1);
         IniFile ini(AppFolders().IniFileName);
-        ini.WriteString(WinPosSection(), key, EncodeWinPos(p));
+        PutWindowPosition(ini, form, key);
         ini.UpdateFile();
     } catch (const std::exception&) {
         ShowMessage("Nach " + fileName + " konnte nicht geschrieben werden!" + "\r\r" +

@@ -1,5 +1,7 @@
 #include "editor/MethodLists.h"
 
+#include "common/ListFiles.h"
+
 #include <algorithm>
 
 #include <glib.h>
@@ -50,7 +52,17 @@ bool LoadList(const std::string& path, std::vector<std::string>& list) {
         g_loadState.Unreadable.push_back(path);
         return false;
     }
-    list = SplitLines(text);
+    std::vector<std::string> lines = SplitLines(text);
+    // A line beyond the cap is damage: the list stays empty and the file is not written over.
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > kMaxSettingsLineBytes) {
+            g_loadState.Unreadable.push_back(path);
+            g_loadState.Damaged.push_back("Die Datei " + path + " ist beschädigt (Zeile " + std::to_string(i + 1) +
+                                          " ist länger als " + std::to_string(kMaxSettingsLineBytes / 1024) +
+                                          " KB) und wird nicht überschrieben.");
+            return false;
+        }
+    list = std::move(lines);
     return true;
 }
 

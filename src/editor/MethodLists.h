@@ -19,6 +19,7 @@ void SortUnique(std::vector<std::string>& items);
 // What loading found (names of files that exist but could not be read are not written over).
 struct MethodLoadState {
     std::vector<std::string> Unreadable;
+    std::vector<std::string> Damaged;  // messages of those with a line longer than 64 KiB
 };
 const MethodLoadState& MethodFilesState();
 

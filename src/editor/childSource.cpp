@@ -540,6 +540,14 @@ bool Tchild_Source::CanCloseFile() {
     return true;
 }
 
+std::string Tchild_Source::SaveBytes(bool formText) {
+    std::string encoder = formText ? (IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8) : SaveEncoder();
+    const std::string text = formText ? WithLineBreaks(AdvMemoDFM.GetText(), FFormLineBreak)
+                                      : WithLineBreaks(AdvMemo1.GetText(), FLineBreak);
+    if (IsCodePage(encoder) && !CanEncode(text, encoder)) encoder = kEncUtf8;
+    return EncodeTextFile(text, encoder);
+}
+
 bool Tchild_Source::FormCloseQuery() {
     LastCanClose = CanCloseFile();
     return LastCanClose;

@@ -90,6 +90,9 @@ public:
     // The close query: true when the window may close.
     bool CanCloseFile();
     bool FormCloseQuery();
+    // The bytes a save of the code text (formText: of the form text) would write now, without a
+    // question: a text the code page cannot hold is written as UTF-8, as "Ja" there does.
+    std::string SaveBytes(bool formText);
     void RestoreFoldings(const std::string& F);
     void SaveFoldings(const std::string& F);
     void ComboBox1Change();

@@ -294,7 +294,7 @@ void TChild_Manager::FormCreate() {
         view->drag_source_set(t, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY);
 }
 
-void TChild_Manager::FormDestroy() {
+void TChild_Manager::FormDestroy(std::vector<std::string>* failures) {
     if (destroyed_) return;
     destroyed_ = true;
     const std::string dir = AppFolders().AppDataDir;
@@ -305,7 +305,10 @@ void TChild_Manager::FormDestroy() {
             SaveTreeToFile(p.model, dir + ListFileName(l),
                            l == ManagerList::Projects ? RecordWriter(ProjectRecord) : RecordWriter(FileLinkRecord));
         } catch (const std::exception& e) {
-            ShowError(e.what());
+            if (failures)
+                failures->push_back(e.what());
+            else
+                ShowError(e.what());
         }
     }
     listLock_.Release();

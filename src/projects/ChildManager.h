@@ -41,8 +41,9 @@ public:
 
     // ---- life cycle ----
     void FormCreate();
-    // Writes the list files (once; the program's close calls it) and gives up the lists.
-    void FormDestroy();
+    // Writes the list files (once; the program's close calls it) and gives up the lists; what
+    // fails goes to failures when given, else to a message box.
+    void FormDestroy(std::vector<std::string>* failures = nullptr);
     void FormActivate();
 
     // ---- the lists ----

@@ -3,13 +3,22 @@
 #include <glib-unix.h>
 #include <gtkmm/main.h>
 
+#include <fcntl.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <memory>
+#include <thread>
 
 #include "common/IniFile.h"
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ModalLoop.h"
 #include "shell/Main.h"
@@ -49,41 +58,98 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv,
 
 namespace {
 
+// The write end of the pipe the signal handler wakes the event loop through.
+int signalPipe[2] = {-1, -1};
+sem_t watchdogWake;
+bool watchdogRunning = false;
 bool closePending = false;
+// How long after a signal the process may take to end by itself.
+constexpr int kEndWithinMs = 1900;
+
+void OnSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    if (signalPipe[1] >= 0 && ::write(signalPipe[1], &byte, 1) < 0) {
+        // Full: a wake-up is pending already.
+    }
+    if (watchdogRunning) ::sem_post(&watchdogWake);
+    errno = saved;
+}
+
+// Ends the process when the close after a signal has not ended it in time (the event loop
+// may be busy with something long).
+void Watchdog() {
+    while (::sem_wait(&watchdogWake) != 0) {
+    }
+    timespec until {};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += kEndWithinMs / 1000;
+    until.tv_nsec += (kEndWithinMs % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_nsec -= 1000000000L;
+        ++until.tv_sec;
+    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    static const char text[] = "qavi: Das Beenden dauerte zu lange; das Programm endet jetzt.\n";
+    if (::write(STDERR_FILENO, text, sizeof text - 1) < 0) {
+    }
+    ::_exit(1);
+}
 
 // Runs the close once no dialog loop is left, from the program's own event loop.
 gboolean CloseWhenNoDialog(gpointer) {
     TMainForm* form = MainForm();
-    if (DialogLoopDepth() > 0 || !form) return G_SOURCE_CONTINUE;
+    if (DialogLoopDepth() > 0) {
+        CancelDialogLoops();  // also those a cancelled one led to
+        return G_SOURCE_CONTINUE;
+    }
     closePending = false;
-    StopCancellingDialogs();  // the close may ask its own questions
-    Guard([form] { form->FileExit(); });
+    if (form) Guard([form] { form->CloseOnSignal(); });
     return G_SOURCE_REMOVE;
 }
 
-gboolean OnTerminate(gpointer) {
-    // Open dialogs and message boxes end as "Abbrechen"; then the normal close runs once.
+gboolean OnSignalPipe(gint fd, GIOCondition, gpointer) {
+    char buf[64];
+    while (::read(fd, buf, sizeof buf) > 0) {
+    }
+    // No question and no box from now on: open dialogs and boxes end as "Abbrechen", what would
+    // have been shown goes to stderr.
+    SetMessageHook([](MsgKind kind, const std::string& text) {
+        std::fprintf(stderr, "qavi: %s\n", text.c_str());
+        return kind == MsgKind::YesNoCancel ? MsgResult::Cancel : kind == MsgKind::YesNo ? MsgResult::No : MsgResult::Ok;
+    });
     CancelDialogLoops();
     if (!closePending) {
         closePending = true;
-        g_timeout_add(20, CloseWhenNoDialog, nullptr);
+        g_timeout_add(5, CloseWhenNoDialog, nullptr);
     }
     return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
-void InstallTerminationHandler() {
+void InstallTerminationHandler(bool watchdog) {
     static bool installed = false;
+    if (watchdog && !watchdogRunning && ::sem_init(&watchdogWake, 0, 0) == 0) {
+        watchdogRunning = true;
+        std::thread(Watchdog).detach();
+    }
     if (installed) return;
     installed = true;
-    g_unix_signal_add(SIGTERM, OnTerminate, nullptr);
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_unix_fd_add(signalPipe[0], G_IO_IN, OnSignalPipe, nullptr);
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
 }
 
 int RunApplication(int argc, char** argv) {
     // Installed first, so a signal that comes while the program starts waits for the event
     // loop instead of ending the process.
-    InstallTerminationHandler();
+    InstallTerminationHandler(true);
     IgnoreFileSizeSignal();
     InitFolders(argc > 0 ? argv[0] : "qavi");
     std::unique_ptr<Gtk::Main> kit;

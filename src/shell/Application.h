@@ -19,8 +19,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv,
 
 // The main block: start options, title, main window, event loop. Returns the exit code.
 int RunApplication(int argc, char** argv);
-// SIGTERM ends every open dialog as "Abbrechen" and then closes the main window the normal way,
-// once per signal.
-void InstallTerminationHandler();
+// SIGTERM, SIGHUP and SIGINT end every open dialog as "Abbrechen" and then close the main
+// window without a question or a box (TMainForm::CloseOnSignal). With watchdog the process
+// also ends by itself when that has not happened within 2 s of the signal.
+void InstallTerminationHandler(bool watchdog = false);
 
 }  // namespace qavi

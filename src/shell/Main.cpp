@@ -7,10 +7,16 @@
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
 #include <sys/stat.h>
 
+#include "common/FileLock.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
+#include "common/ListFiles.h"
+#include "common/Recovery.h"
 #include "common/WindowPosition.h"
 #include "common/data.h"
 #include "common/uCommon.h"
@@ -517,52 +523,119 @@ void TMainForm::FormCreate() {
     if (!restored) set_position(Gtk::WIN_POS_CENTER);
     // 13. Method database.
     LoadMethodLists(AppFolders().DataDir);
+    // Damaged list and settings files, told once in one box.
+    if (IniFile(AppFolders().IniFileName).Damaged())
+        startNotes_.push_back(IniFile::DamageText(AppFolders().IniFileName));
+    for (const std::string& d : MethodFilesState().Damaged) startNotes_.push_back(d);
+    if (!startNotes_.empty()) ShowError(JoinStrings(startNotes_, "\n\n"));
 }
+
+namespace {
+
+constexpr int kCloseLockWaitMs = 3000;   // a normal close may wait for another instance's
+constexpr int kSignalLockWaitMs = 500;   // a close by signal must end within 2 s
+
+struct ListFileDef {
+    const char* name;
+    ListKind kind;
+};
+const ListFileDef kListFiles[] = {
+    {"Lastfiles.dat", ListKind::Recent},
+    {"PositionInfo.dat", ListKind::Positions},
+    {"LastFind.dat", ListKind::History},
+    {"LastRepl.dat", ListKind::History},
+};
+
+std::string ListDir() { return IncludeSlash(AppFolders().DataDir); }
+
+}  // namespace
 
 void TMainForm::LoadListFiles() {
-    const std::string dir = IncludeSlash(AppFolders().DataDir);
+    const std::string dir = ListDir();
     failedListFiles_.clear();
-    // A missing file is skipped; one that is there but cannot be read is remembered.
-    auto load = [&](const char* name, std::vector<std::string>& out) {
-        if (LoadStringList(dir + name, out)) return true;
-        struct stat st {};
-        if (::lstat((dir + name).c_str(), &st) == 0) failedListFiles_.push_back(name);
-        return false;
-    };
-    std::vector<std::string> lines;
-    if (load("Lastfiles.dat", lines)) lbLastfiles.SetItems(lines);
-    load("PositionInfo.dat", PositionInfo);
-    if (load("LastFind.dat", lines)) SetComboItems(edFind, FindHistoryFromFile(lines));
-    if (load("LastRepl.dat", lines)) SetComboItems(edRepl, ReplHistoryFromFile(lines));
-    if (!failedListFiles_.empty()) {
-        std::string names;
-        for (const auto& n : failedListFiles_) names += (names.empty() ? "" : ", ") + dir + n;
-        ShowError("Fehler beim Laden der Datei " + names + "\n" +
-                  "Die Datei wird beim Beenden nicht überschrieben.");
+    loadedLists_ = {};
+    std::vector<std::string>* loaded[] = {&loadedLists_.recent, &loadedLists_.positions, &loadedLists_.find,
+                                          &loadedLists_.repl};
+    std::string unreadable;
+    for (size_t i = 0; i < std::size(kListFiles); ++i) {
+        const std::string path = dir + kListFiles[i].name;
+        ListRead r = ReadListFile(path, kListFiles[i].kind);
+        switch (r.state) {
+            case ListRead::State::Missing: break;
+            case ListRead::State::Loaded: *loaded[i] = std::move(r.lines); break;
+            case ListRead::State::Unreadable:
+                // There, but not readable as a list: not written over at exit.
+                failedListFiles_.push_back(kListFiles[i].name);
+                unreadable += (unreadable.empty() ? "" : ", ") + path;
+                break;
+            case ListRead::State::Damaged: {
+                // Moved aside; the list starts empty.
+                std::string error;
+                if (MoveDamagedList(path, &error)) {
+                    startNotes_.push_back("Die Datei " + path + " ist beschädigt (" + r.why + ") und wurde in " +
+                                          DamagedListName(path) + " umbenannt. Die Liste beginnt leer.");
+                } else {
+                    failedListFiles_.push_back(kListFiles[i].name);
+                    startNotes_.push_back("Die Datei " + path + " ist beschädigt (" + r.why +
+                                          ") und konnte nicht umbenannt werden (" + error +
+                                          "). Die Liste beginnt leer; die Datei wird beim Beenden nicht überschrieben.");
+                }
+                break;
+            }
+        }
+        if (r.dropped > 0)
+            startNotes_.push_back("In der Datei " + path + " " +
+                                  (r.dropped == 1 ? std::string("wurde 1 Eintrag")
+                                                  : "wurden " + std::to_string(r.dropped) + " Einträge") +
+                                  " ohne absoluten Pfad übergangen.");
     }
+    if (!unreadable.empty())
+        startNotes_.insert(startNotes_.begin(), "Fehler beim Laden der Datei " + unreadable + "\n" +
+                                                    "Die Datei wird beim Beenden nicht überschrieben.");
+    lbLastfiles.SetItems(loadedLists_.recent);
+    PositionInfo = loadedLists_.positions;
+    SetComboItems(edFind, FindHistoryFromFile(loadedLists_.find));
+    SetComboItems(edRepl, ReplHistoryFromFile(loadedLists_.repl));
 }
 
-void TMainForm::SaveListFiles() {
-    const std::string dir = IncludeSlash(AppFolders().DataDir);
-    // Recent files as absolute paths; a name with a line break would become two entries.
-    const std::vector<std::string> recent = RecentFilesToStore(lbLastfiles.Items());
-    const std::pair<const char*, std::vector<std::string>> files[] = {
-        {"Lastfiles.dat", recent},
-        {"PositionInfo.dat", PositionInfo},
-        {"LastFind.dat", ComboItems(edFind)},
-        {"LastRepl.dat", ComboItems(edRepl)},
-    };
-    std::string failed;
-    for (const auto& [name, lines] : files) {
-        if (std::find(failedListFiles_.begin(), failedListFiles_.end(), name) != failedListFiles_.end())
+std::vector<std::string> TMainForm::SaveListFiles(int lockWaitMs) {
+    const std::string dir = ListDir();
+    std::vector<std::string> failures;
+    // Read again and merged under the lock, so that another instance's entries stay.
+    MergeLock lock;
+    if (!lock.Acquire(IncludeSlash(AppFolders().AppDataDir) + "Listen.lock", lockWaitMs))
+        std::fprintf(stderr, "qavi: Die Listen werden ohne Sperre geschrieben.\n");
+    const std::vector<std::string> mine[] = {RecentFilesToStore(lbLastfiles.Items()), PositionInfo,
+                                             ComboItems(edFind), ComboItems(edRepl)};
+    const std::vector<std::string>* loaded[] = {&loadedLists_.recent, &loadedLists_.positions, &loadedLists_.find,
+                                                &loadedLists_.repl};
+    for (size_t i = 0; i < std::size(kListFiles); ++i) {
+        const char* name = kListFiles[i].name;
+        if (std::find(failedListFiles_.begin(), failedListFiles_.end(), name) != failedListFiles_.end()) continue;
+        const std::string path = dir + name;
+        ListRead disk = ReadListFile(path, kListFiles[i].kind);
+        if (disk.state == ListRead::State::Unreadable) {
+            failures.push_back("Die Datei " + path + " konnte nicht gelesen werden (" + disk.why +
+                               ") und wird nicht überschrieben.");
             continue;
+        }
+        if (disk.state == ListRead::State::Damaged && !MoveDamagedList(path)) {
+            failures.push_back("Die Datei " + path + " ist beschädigt (" + disk.why + ") und wird nicht überschrieben.");
+            continue;
+        }
+        std::vector<std::string> merged;
+        switch (kListFiles[i].kind) {
+            case ListKind::Recent: merged = MergeRecent(mine[i], *loaded[i], disk.lines); break;
+            case ListKind::Positions: merged = MergePositions(mine[i], *loaded[i], disk.lines); break;
+            case ListKind::History: merged = MergeHistory(mine[i], *loaded[i], disk.lines); break;
+        }
         try {
-            SaveStringList(dir + name, lines);
+            SaveStringList(path, merged);
         } catch (const FileError& e) {
-            failed += std::string(e.what()) + "\n";
+            failures.push_back(e.what());
         }
     }
-    if (!failed.empty()) ShowError(failed);
+    return failures;
 }
 
 void TMainForm::ReadSettings() {
@@ -637,6 +710,9 @@ void TMainForm::FormShow() {
     // 7.
     bnSaveView.set_sensitive(AsciiLower(cbView.get_active_text().raw()) != "ohne");
     Timer1.Start();
+    // Recovery copies an ended run left: named once, left in place.
+    if (const std::vector<RecoveryCopy> copies = TakeUnnamedRecoveryCopies(AppFolders().DataDir); !copies.empty())
+        ShowMessage(RecoveryMessage(copies));
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
@@ -644,17 +720,25 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     // 1. "Abbrechen" in a save question stops the closing; nothing is lost.
     if (!CloseAllPages()) return;
     CanClose = true;
-    // 2.
-    SaveWindowPosition(*this, AppFolders().IniFileName, "MainForm");
-    // 3. The recent lists, and the manager's lists in the same close (also for a close by signal).
-    SaveListFiles();
-    if (Child_Manager) Child_Manager->FormDestroy();
-    // 4.
-    WriteSettings();
+    // 2.-4. One box for everything that could not be written, each with its reason.
+    const std::vector<std::string> failures = WriteAllAtClose(kCloseLockWaitMs);
+    if (!failures.empty())
+        ShowError("Beim Beenden konnten nicht alle Dateien geschrieben werden:\n\n" + JoinStrings(failures, "\n\n"));
 }
 
-void TMainForm::WriteSettings() {
+std::vector<std::string> TMainForm::WriteAllAtClose(int lockWaitMs) {
+    // The recent lists, and the manager's lists in the same close (also for a close by signal).
+    std::vector<std::string> failures = SaveListFiles(lockWaitMs);
+    if (Child_Manager) Child_Manager->FormDestroy(&failures);
+    if (std::string f = WriteSettings(); !f.empty()) failures.push_back(f);
+    return failures;
+}
+
+std::string TMainForm::WriteSettings() {
     IniFile ini(AppFolders().IniFileName);
+    if (ini.Damaged()) return "";  // told at the start; it is not written over
+    // The window's position goes into the same write.
+    PutWindowPosition(ini, *this, "MainForm");
     ini.WriteInteger(Opt, "ProjektWidth", pnProjekts.get_visible() ? Splitter1.get_position()
                                                                     : ini.ReadInteger(Opt, "ProjektWidth", 249));
     ini.WriteBool(Opt, "pnProjektsVisible", pnProjekts.get_visible());
@@ -672,8 +756,36 @@ void TMainForm::WriteSettings() {
     try {
         ini.UpdateFile();
     } catch (const FileError& e) {
-        ShowError(e.what());
+        return e.what();
     }
+    return "";
+}
+
+void TMainForm::CloseOnSignal() {
+    if (closed_) return;
+    closed_ = true;
+    Timer1.Stop();
+    // First what cannot be had again: each unsaved text as its save would write it.
+    const std::time_t now = std::time(nullptr);
+    for (int i = 0; i < Pages.Count(); ++i) {
+        Tchild_Source* c = Pages.At(i);
+        if (!c) continue;
+        for (bool form : {false, true}) {
+            codeview::CodeView& memo = form ? c->AdvMemoDFM : c->AdvMemo1;
+            if (!memo.Modified()) continue;
+            const std::string original = form ? c->FFormFileName : (c->FFileName.empty() ? c->Caption() : c->FFileName);
+            try {
+                const std::string copy = WriteRecoveryCopy(AppFolders().DataDir, original, c->SaveBytes(form), now);
+                std::fprintf(stderr, "qavi: %s gesichert als %s\n", original.c_str(), copy.c_str());
+                memo.SetModified(false);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "qavi: %s\n", e.what());
+            }
+        }
+    }
+    for (const std::string& f : WriteAllAtClose(kSignalLockWaitMs)) std::fprintf(stderr, "qavi: %s\n", f.c_str());
+    hide();
+    if (Gtk::Main::level() > 0) Gtk::Main::quit();
 }
 
 void TMainForm::SetProjBackWidth(int width) {

@@ -78,6 +78,9 @@ public:
     void FormCloseQuery(bool& CanClose);
     void FileExit();  // closes the window through the close query
     bool Closed() const { return closed_; }
+    // The close of a SIGTERM, SIGHUP or SIGINT: no question and no box; recovery copies of the
+    // unsaved texts, then settings and lists as at a normal close, failures to stderr.
+    void CloseOnSignal();
 
     // ---- named items ----
     NamedItems Items;  // every named menu item, tool button and panel
@@ -330,11 +333,19 @@ private:
     void SetReplaceButtons(bool on);
     void CollectHits(Tchild_Source& c, codeview::CodeView& m, const std::string& term);
     void LoadListFiles();
-    void SaveListFiles();
+    // The writes of a close (lists merged with the other instances' under the lock, the
+    // manager's lists, the settings); returns what failed, each with its reason.
+    std::vector<std::string> WriteAllAtClose(int lockWaitMs);
+    std::vector<std::string> SaveListFiles(int lockWaitMs);
     void ReadSettings();
-    void WriteSettings();
+    std::string WriteSettings();  // "" or what failed
     // A list file that exists but could not be read is not written over at exit.
     std::vector<std::string> failedListFiles_;
+    // The lists as read at the start: the exit merges against them.
+    struct LoadedLists {
+        std::vector<std::string> recent, positions, find, repl;
+    } loadedLists_;
+    std::vector<std::string> startNotes_;  // damage found at the start, told in one box
     int projBackShownWidth_ = 0;
 
     bool shown_ = false;

@@ -93,7 +93,8 @@ std::optional<std::string> RecentOpenMode(int tag) {
 std::vector<std::string> RecentFilesToStore(const std::vector<std::string>& items) {
     std::vector<std::string> out;
     for (const std::string& f : items)
-        if (!f.empty() && f.find_first_of("\r\n") == std::string::npos) out.push_back(AbsolutePath(f));
+        if (!f.empty() && f.find_first_of("\r\n") == std::string::npos)
+            out.push_back(IsNetworkName(f) ? f : AbsolutePath(f));
     return out;
 }
 

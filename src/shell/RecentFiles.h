@@ -43,8 +43,8 @@ void MoveRecentToTop(std::vector<std::string>& items, int i);
 // 10 "PAS", 11 "INI"; none for any other tag.
 std::optional<std::string> RecentOpenMode(int tag);
 
-// The lines of "Lastfiles.dat": absolute names; empty names and names with a line break are
-// left out.
+// The lines of "Lastfiles.dat": absolute names (network names as they are); empty names and
+// names with a line break are left out.
 std::vector<std::string> RecentFilesToStore(const std::vector<std::string>& items);
 
 }  // namespace qavi

@@ -5,7 +5,9 @@
 #include <gtkmm/main.h>
 #include <gtkmm/stock.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,48 +84,90 @@ TEST(Shutdown, SigtermWhileTheStartUpBoxIsOpenEndsItAndClosesOnce) {
     EXPECT_EQ(IniFile(home + "/qavi.cfg").ReadString("View", "Last", ""), "Ohne");
 }
 
-TEST(Shutdown, SigtermCancelsTheOpenDialogThenTheCloseAsksOnce) {
+TEST(Shutdown, SigtermCancelsTheOpenDialogAndClosesWithoutAQuestionKeepingARecoveryCopy) {
     ScopedConfig cfg;
-    MessageRecorder boxes;  // the close's own question is answered here: "Nein"
-    InstallTerminationHandler();
-    TMainForm form;
-    form.show();
-    Pump(50);
-    Tchild_Source* page = form.NewSourcePage(true);
-    ASSERT_NE(page, nullptr);
-    page->AdvMemo1.InsertText("geändert");
-    boxes.Answer(MsgResult::No);
+    const std::string unit = cfg.File("Ansi.pas");
+    const std::string original = "unit Ansi;\r\n// Gr\xF6\xDF" "e\r\nend.\r\n";  // code page 1252, CR LF
+    WriteText(unit, original);
+    std::string copy;
+    {
+        MessageRecorder boxes;
+        InstallTerminationHandler();
+        TMainForm form;
+        form.show();
+        Pump(50);
+        form.OpenThisFileType(unit, true, "");
+        Tchild_Source* page = form.FCurrentChild;
+        ASSERT_NE(page, nullptr);
+        page->AdvMemo1.SetCaret(2, 1);
+        page->AdvMemo1.InsertText("\xC3\xA4 ");
+        Tchild_Source* fresh = form.NewSourcePage(true);
+        ASSERT_NE(fresh, nullptr);
+        fresh->AdvMemo1.InsertText("neu");
 
-    Gtk::Dialog dlg("Offen", form, true);
-    dlg.add_button(Gtk::Stock::OK, Gtk::RESPONSE_OK);
-    Glib::signal_timeout().connect_once([] { kill(getpid(), SIGTERM); }, 100);
-    // Should the signal not end it, the dialog ends itself and the test fails instead of hanging.
-    sigc::connection fallback = Glib::signal_timeout().connect(
-        [&] {
-            dlg.response(Gtk::RESPONSE_OK);
-            return false;
-        },
-        10000);
-    const int answer = RunModal(dlg);
-    fallback.disconnect();
-    EXPECT_EQ(answer, Gtk::RESPONSE_CANCEL);
-    EXPECT_EQ(DialogLoopDepth(), 0);
-    EXPECT_TRUE(boxes.shown.empty()) << "the close ran inside the dialog";
+        Gtk::Dialog dlg("Offen", form, true);
+        dlg.add_button(Gtk::Stock::OK, Gtk::RESPONSE_OK);
+        Glib::signal_timeout().connect_once([] { kill(getpid(), SIGTERM); }, 100);
+        // Should the signal not end it, the dialog ends itself and the test fails instead of hanging.
+        sigc::connection fallback = Glib::signal_timeout().connect(
+            [&] {
+                dlg.response(Gtk::RESPONSE_OK);
+                return false;
+            },
+            10000);
+        const int answer = RunModal(dlg);
+        fallback.disconnect();
+        EXPECT_EQ(answer, Gtk::RESPONSE_CANCEL);
+        EXPECT_EQ(DialogLoopDepth(), 0);
+        // Back in the event loop the close runs: no question, no box.
+        sigc::connection stop = Glib::signal_timeout().connect(
+            [] {
+                Gtk::Main::quit();
+                return false;
+            },
+            10000);
+        Gtk::Main::run();
+        stop.disconnect();
+        EXPECT_TRUE(form.Closed());
+        EXPECT_TRUE(boxes.shown.empty());
+        for (const char* f : {"Projekte.dat", "Dokumente.dat", "Internet.dat", "Lastfiles.dat"})
+            EXPECT_TRUE(FileExists(cfg.DataFile(f))) << f;
+        EXPECT_EQ(IniFile(AppFolders().IniFileName).ReadString("View", "Last", ""), "Ohne");
+        EXPECT_EQ(ReadText(unit), original);  // the file itself is untouched
 
-    // Back in the event loop the normal close runs once: one question, then the end.
-    sigc::connection stop = Glib::signal_timeout().connect(
-        [] {
-            Gtk::Main::quit();
-            return false;
-        },
-        10000);
-    Gtk::Main::run();
-    stop.disconnect();
-    EXPECT_TRUE(form.Closed());
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].first, MsgKind::YesNoCancel);
-    for (const char* f : {"Projekte.dat", "Dokumente.dat", "Internet.dat"})
-        EXPECT_TRUE(FileExists(cfg.DataFile(f))) << f;
+        // The copy holds what a save writes: 1252, CR LF, the edit.
+        const std::string folder = AppFolders().DataDir + "Wiederherstellung/";
+        std::vector<std::string> copies;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename() != "Wiederherstellung.dat") copies.push_back(e.path().string());
+        std::sort(copies.begin(), copies.end());
+        ASSERT_EQ(copies.size(), 2u);
+        copy = EndsWith(copies[0], "-Ansi.pas") ? copies[0] : copies[1];
+        EXPECT_TRUE(EndsWith(copies[0], "-Ansi.pas") || EndsWith(copies[1], "-Ansi.pas"));
+        EXPECT_EQ(ExtractFileName(copy).size(), std::string("yyyymmdd-hhmmss-Ansi.pas").size());
+        ASSERT_TRUE(page->Save1Click());
+        EXPECT_EQ(ReadText(copy), ReadText(unit));
+        EXPECT_EQ(ReadText(copy), "unit Ansi;\r\n\xE4 // Gr\xF6\xDF" "e\r\nend.\r\n");
+        StopCancellingDialogs();
+    }
+    // The next start names each copy once and leaves it; the one after says nothing.
+    for (int start = 0; start < 2; ++start) {
+        MessageRecorder boxes;
+        TMainForm form;
+        form.show();
+        Pump(50);
+        if (start == 0) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].first, MsgKind::Info);
+            EXPECT_NE(boxes.shown[0].second.find(copy), std::string::npos);
+            EXPECT_NE(boxes.shown[0].second.find("(zu " + unit + ")"), std::string::npos);
+            EXPECT_NE(boxes.shown[0].second.find("(zu " + AppFolders().DataDir), std::string::npos);  // the new page
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        EXPECT_TRUE(FileExists(copy));
+        form.FileExit();
+    }
     // Later dialogs are shown again.
     Gtk::Dialog next("Neu", true);
     Glib::signal_timeout().connect_once([&] { next.response(Gtk::RESPONSE_OK); }, 50);
