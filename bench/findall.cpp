@@ -1,7 +1,8 @@
-// Search in project files over a generated project of 10,000 units (about 200 MB): the
-// search window with each option set, tree filled included, against `LC_ALL=C grep -Fin`
-// (and `rg -Fin` when installed) over the same files. Then the import of a 60,000-line unit
-// into the method database.
+// Search in project files over a generated project of 6,000 real-shaped units (about 170 MB,
+// every fifth in code page 1252 with CR LF): six kinds of term, each timed for the engine
+// alone and for the window with its tree filled, against `LC_ALL=C grep -rFin` (`-rFiw` for
+// whole words) over the same folder in the same run; medians of 5. Then the import of a
+// 60,000-line unit into the method database.
 #include <gtkmm/main.h>
 
 #include <fcntl.h>
@@ -9,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "BenchCorpus.h"
 #include "BenchUnit.h"
 #include "BenchUtil.h"
 #include "common/data.h"
@@ -26,23 +30,6 @@ extern char** environ;
 using namespace qavi;
 
 namespace {
-
-// About 20 KB of Pascal; "Counter" on a few lines of one unit in eight.
-std::string MakeProjectUnit(int n) {
-    std::string s = "unit U" + std::to_string(n) + ";\n\ninterface\n\nuses SysUtils, Classes;\n\ntype\n";
-    s += "  TWorker" + std::to_string(n) + " = class(TObject)\n  private\n    FValue: Integer;\n";
-    s += "  public\n    procedure Run(const AValue: Integer);\n  end;\n\nimplementation\n\n";
-    int r = 0;
-    while (s.size() < 20000) {
-        s += "procedure TWorker" + std::to_string(n) + ".Step" + std::to_string(r) + "(const AValue: Integer);\n";
-        s += "var\n  i, total: Integer;\nbegin\n  total := 0;\n  for i := 0 to AValue do\n  begin\n";
-        s += "    if i mod 3 = 0 then\n      FValue := FValue + i // the running value\n";
-        if (n % 8 == 0 && r % 4 == 0) s += "    else if i = 7 then Inc(Counter)\n";
-        s += "    else\n      total := total + i * 42;\n  end;\n  FValue := FValue + total;\nend;\n\n";
-        ++r;
-    }
-    return s + "end.\n";
-}
 
 // Wall time of a program run with its output in a file (grep stops early when it writes to
 // /dev/null).
@@ -75,62 +62,86 @@ size_t LineCount(const std::string& file) {
     return n;
 }
 
+template <class F>
+double MedianMs(int runs, F f) {
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        v.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double LoadAverage() {
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Gtk::Main kit(argc, argv);
     std::string tmpl = (std::filesystem::temp_directory_path() / "qavi-bench-XXXXXX").string();
     const std::string dir = ::mkdtemp(tmpl.data());
-    const int units = 10000;
+    const std::string units = dir + "/units";
+    std::filesystem::create_directories(units);
+    const int unitCount = 6000;
     size_t bytes = 0;
-    std::vector<std::string> files;
-    for (int i = 0; i < units; ++i) {
-        const std::string text = MakeProjectUnit(i);
-        const std::string f = dir + "/u" + std::to_string(i) + ".pas";
-        std::ofstream(f, std::ios::binary) << text;
-        bytes += text.size();
-        files.push_back(f);
-    }
+    const std::vector<std::string> files = benchcorpus::WriteProject(units, unitCount, bytes);
     ProjectFiles = files;
-    std::printf("project: %d units, %.1f MB, %u worker threads\n", units, bytes / 1e6, SearchThreadCount());
+    std::printf("project: %d units, %.1f MB (every 5th code page 1252 with CR LF), %u worker threads, load %.2f\n",
+                unitCount, bytes / 1e6, SearchThreadCount(), LoadAverage());
 
-    const std::string word = "Counter";
     const std::string out = dir + "/grep.out";
-    std::vector<std::string> grepArgs = {"grep", "-Fin", word};
-    grepArgs.insert(grepArgs.end(), files.begin(), files.end());
-    RunMs(grepArgs, out);  // the files into the page cache
-    const double grepMs = BestMs(3, [&] { RunMs(grepArgs, out); });
-    const size_t grepLines = LineCount(out);
-    std::printf("LC_ALL=C grep -Fin %s: %.0f ms, %zu lines\n", word.c_str(), grepMs, grepLines);
-    if (gchar* rg = g_find_program_in_path("rg")) {
-        std::vector<std::string> rgArgs = {rg, "-Fin", word};
-        rgArgs.insert(rgArgs.end(), files.begin(), files.end());
-        std::printf("rg -Fin %s: %.0f ms\n", word.c_str(), BestMs(3, [&] { RunMs(rgArgs, out); }));
-        g_free(rg);
-    } else {
-        std::printf("rg: not installed\n");
-    }
+    RunMs({"grep", "-rFic", "x", units}, out);  // the files into the page cache
 
     TF_FindAll w(nullptr);
     w.show();
-    struct Set {
+    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+    struct Row {
         const char* name;
-        bool matchCase, words;
-    } sets[] = {{"no options", false, false}, {"case", true, false}, {"whole words", false, true},
-                {"case + whole words", true, true}};
-    w.cbFind.get_entry()->set_text(word);
-    for (const Set& s : sets) {
-        w.cbCheckUpperSize.set_active(s.matchCase);
-        w.cbWholeWords.set_active(s.words);
-        const double ms = BestMs(3, [&] {
+        const char* term;
+        bool words;
+    } rows[] = {
+        {"a word in every file", "counter", false}, {"a word with many hits", "torrent", false},
+        {"a word in no file", "Quaxelbrumm", false}, {"an umlaut word", "Größe", false},
+        {"whole words", "counter", true},           {"whole words, umlauts", "Größe", true},
+    };
+    std::printf("%-24s %-12s %9s %9s %8s %7s %8s %7s %7s\n", "row", "term", "hits", "grep", "grep ms", "engine",
+                "x grep", "window", "x grep");
+    bool held = true;
+    double worstShare = 0;
+    for (const Row& row : rows) {
+        const std::vector<std::string> grepArgs = {"grep", row.words ? "-rFiw" : "-rFin", row.term, units};
+        const double grepMs = MedianMs(5, [&] { RunMs(grepArgs, out); });
+        const size_t grepLines = LineCount(out);
+        int hits = 0;
+        const double engineMs = MedianMs(5, [&] {
+            hits = TotalHits(SearchFiles(files, row.term, {false, row.words}, SearchThreadCount()));
+        });
+        w.cbFind.get_entry()->set_text(row.term);
+        w.cbCheckUpperSize.set_active(false);
+        w.cbWholeWords.set_active(row.words);
+        const double windowMs = MedianMs(5, [&] {
             w.bnStartSearchClick();
             w.WaitForSearch();
+            while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
         });
-        const double engineMs =
-            BestMs(3, [&] { (void)SearchFiles(files, word, {s.matchCase, s.words}, SearchThreadCount()); });
-        std::printf("search, %-18s %.0f ms, %s (%.2fx grep -Fin); without the window %.0f ms\n", s.name, ms,
-                    w.lbFound.get_text().c_str(), ms / grepMs, engineMs);
+        const double share = windowMs - engineMs;
+        worstShare = std::max(worstShare, share);
+        held = held && engineMs <= 0.8 * grepMs;
+        std::printf("%-24s %-12s %9d %9zu %8.0f %7.0f %7.2fx %7.0f %6.2fx  (window's share %.0f ms)\n", row.name,
+                    row.term, hits, grepLines, grepMs, engineMs, engineMs / grepMs, windowMs, windowMs / grepMs, share);
+        if (w.lbFound.get_text() != "Gefunden: " + std::to_string(hits)) {
+            std::printf("  window and engine disagree: %s\n", w.lbFound.get_text().c_str());
+            held = false;
+        }
     }
+    std::printf("engine <= 0.8x grep on every row: %s; window's share at most %.0f ms (target <= 100); load %.2f\n",
+                held ? "yes" : "NO", worstShare, LoadAverage());
+    w.Suchergebnisentfernen1Click();
 
     // Import of a 60,000-line unit.
     LoadMethodLists(dir);

@@ -5,6 +5,7 @@
 
 #include "common/FileUtil.h"
 #include "common/data.h"
+#include "editor/FindAllModel.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
@@ -40,12 +41,19 @@ TF_FindAll::TF_FindAll(FindAllHost* host) : host_(host) {
 
     lbResult.set_alignment(0.0, 0.5);
     Root.pack_start(lbResult, false, false);
-    Store = Gtk::TreeStore::create(Cols);
+    Store = FindAllModel::create();
     TVFind.set_model(Store);
     TVFind.append_column("", Cols.text);
     TVFind.set_headers_visible(false);
     TVFind.set_enable_tree_lines(true);
     TVFind.set_tooltip_column(0);
+    // Rows of one height and a column as wide as its widest text: the view then measures only
+    // the rows it shows, not every row of a large result.
+    Gtk::TreeViewColumn* column = TVFind.get_column(0);
+    column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    TVFind.set_fixed_height_mode(true);
+    TVFind.signal_row_expanded().connect(
+        Guarded([this](const Gtk::TreeModel::iterator& it, const Gtk::TreeModel::Path&) { FitColumn(it); }));
     TVFindScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     TVFindScroll.set_shadow_type(Gtk::SHADOW_IN);
     TVFindScroll.add(TVFind);
@@ -136,39 +144,47 @@ bool TF_FindAll::ShowProgress() {
 void TF_FindAll::SearchDone() {
     if (!search_.Running()) return;
     progress_.disconnect();
-    const std::vector<FileResult> results = search_.Finish();
-    FillTree(results);
-    lbFound.set_text("Gefunden: " + std::to_string(TotalHits(results)));
-    bnStartSearch.set_sensitive(true);
+    std::vector<FileResult> results = search_.Finish();
+    const int total = TotalHits(results);
     const std::string errors = LoadErrorText(results);
+    NewStore(std::move(results));
+    lbFound.set_text("Gefunden: " + std::to_string(total));
+    bnStartSearch.set_sensitive(true);
     if (!errors.empty()) ShowError(errors);
 }
 
-void TF_FindAll::NewStore() {
+void TF_FindAll::NewStore(std::vector<FileResult> results) {
+    // The model takes the results as they are; its rows are made when the view asks.
     TVFind.unset_model();
-    // A new store: dropping the old one frees its rows without a signal for each.
-    Store = Gtk::TreeStore::create(Cols);
+    Store = FindAllModel::create(std::move(results));
+    TVFind.get_column(0)->set_fixed_width(1);
+    FitColumn(Gtk::TreeModel::iterator());
     TVFind.set_model(Store);
 }
 
-void TF_FindAll::FillTree(const std::vector<FileResult>& results) {
-    TVFind.unset_model();
-    Store = Gtk::TreeStore::create(Cols);
-    GtkTreeStore* store = Store->gobj();
-    // Rows go in front, last first: appending would walk the siblings each time.
-    std::string text;
-    for (auto r = results.rbegin(); r != results.rend(); ++r) {
-        if (r->Hits.empty()) continue;
-        GtkTreeIter file, row;
-        text = MakeValidUtf8(FileNodeText(*r));
-        gtk_tree_store_insert_with_values(store, &file, nullptr, 0, 0, text.c_str(), 1, -1, 2, r->File.c_str(), -1);
-        for (auto h = r->Hits.rbegin(); h != r->Hits.rend(); ++h) {
-            text = MakeValidUtf8(LineNodeText(r->File, *h));
-            gtk_tree_store_insert_with_values(store, &row, &file, 0, 0, text.c_str(), 1, h->Index, 2, r->File.c_str(),
-                                              -1);
+void TF_FindAll::FitColumn(const Gtk::TreeModel::iterator& parent) {
+    // The longest text of the rows (file rows, or the hit rows of an expanded file) sets the
+    // width; the column only grows.
+    const Gtk::TreeModel::Children rows = parent ? parent->children() : Store->children();
+    Glib::ustring longest;
+    size_t most = 0;
+    for (const Gtk::TreeModel::Row& row : rows) {
+        Glib::ustring text = row[Cols.text];
+        if (text.bytes() > most) {
+            most = text.bytes();
+            longest = std::move(text);
         }
     }
-    TVFind.set_model(Store);
+    if (longest.empty()) return;
+    int w = 0, h = 0;
+    TVFind.create_pango_layout(longest)->get_pixel_size(w, h);
+    int expander = 0, separator = 0;
+    TVFind.get_style_property("expander-size", expander);
+    TVFind.get_style_property("horizontal-separator", separator);
+    const int depth = parent ? 2 : 1;
+    const int width = w + depth * (expander + 4) + separator + 8;
+    Gtk::TreeViewColumn* column = TVFind.get_column(0);
+    if (width > column->get_fixed_width()) column->set_fixed_width(width);
 }
 
 void TF_FindAll::WaitForSearch() {

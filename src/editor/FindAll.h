@@ -1,6 +1,6 @@
 // TF_FindAll: the window of the search in all Pascal files of the open project. Created once,
 // hidden when closed, shown again on each call. The files are read and matched on worker
-// threads; the result tree is filled once, when the search is done.
+// threads; when the search is done its results become the tree's model in one step.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/treestore.h>
+#include <gtkmm/treemodel.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
@@ -64,10 +64,11 @@ public:
         Gtk::TreeModelColumn<Glib::ustring> text;
         Gtk::TreeModelColumn<int> line;            // 0-based line of a hit node, -1 for a file
         Gtk::TreeModelColumn<Glib::ustring> path;  // full name of the file, as its bytes (hidden)
-        Columns() { add(text), add(line), add(path); }
+        Gtk::TreeModelColumn<int> column;          // 0-based character column of the line's first hit, -1 for a file
+        Columns() { add(text), add(line), add(path), add(column); }
     };
     Columns Cols;
-    Glib::RefPtr<Gtk::TreeStore> Store;
+    Glib::RefPtr<Gtk::TreeModel> Store;  // a FindAllModel
 
 protected:
     bool on_delete_event(GdkEventAny* event) override;
@@ -76,8 +77,8 @@ protected:
 private:
     void SearchDone();
     bool ShowProgress();
-    void FillTree(const std::vector<FileResult>& results);
-    void NewStore();
+    void NewStore(std::vector<FileResult> results = {});
+    void FitColumn(const Gtk::TreeModel::iterator& parent);
 
     FindAllHost* host_;
     ProjectSearch search_;

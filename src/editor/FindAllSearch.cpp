@@ -7,8 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <glib.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
@@ -98,6 +104,230 @@ char32_t FoldChar(char32_t c) {
     return l < 0x80 || Utf8Len(l) != Utf8Len(c) ? c : l;
 }
 
+namespace {
+
+// The byte tables of the comparison: ASCII lowering and none.
+struct ByteTables {
+    unsigned char lower[256], same[256];
+    ByteTables() {
+        for (int i = 0; i < 256; ++i) {
+            lower[i] = kFold.t[i];
+            same[i] = static_cast<unsigned char>(i);
+        }
+    }
+};
+const ByteTables kTables;
+
+// Code page 1252 as the text loader decodes it, byte by byte.
+struct Cp1252Tables {
+    char32_t dec[256];
+    unsigned char canon[256];  // the smallest byte that folds to the same character
+    bool letter[256];          // IsWordLetter of the character
+    Cp1252Tables() {
+        for (int b = 0; b < 256; ++b) {
+            const std::string u = ConvertToUtf8(std::string(1, static_cast<char>(b)), kEncCp1252);
+            size_t n = 0;
+            dec[b] = u.empty() ? static_cast<char32_t>(b) : DecodeAt(u, 0, n);
+            letter[b] = IsWordLetter(dec[b]);
+        }
+        for (int b = 0; b < 256; ++b) {
+            canon[b] = static_cast<unsigned char>(b);
+            for (int c = 0; c < b; ++c)
+                if (FoldChar(dec[c]) == FoldChar(dec[b])) {
+                    canon[b] = static_cast<unsigned char>(c);
+                    break;
+                }
+        }
+    }
+};
+const Cp1252Tables& Cp1252() {
+    static const Cp1252Tables t;
+    return t;
+}
+
+// How common a byte is in Pascal source, 0 for the rare ones: anchors go on rare bytes.
+int Commonness(unsigned char c) {
+    static constexpr std::string_view common = " etainorslcdhupmgfb:;=()'.,ywvkx0123456789_\n\r";
+    const size_t i = common.find(static_cast<char>(kFold.t[c]));
+    return i == npos ? 0 : static_cast<int>(common.size() - i);
+}
+
+using ByteSet = std::vector<unsigned char>;
+
+// Picks the two rarest positions whose byte sets hold at most two bytes; false when none.
+bool PickAnchors(const std::vector<ByteSet>& sets, TermMatcher::Anchor& x, TermMatcher::Anchor& y) {
+    int best = -1, second = -1, bestScore = -1, secondScore = -1;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const ByteSet& s = sets[k];
+        if (s.empty() || s.size() > 2) continue;
+        int score = 1000;  // the rarer the higher
+        for (unsigned char c : s) score = std::min(score, 1000 - Commonness(c));
+        if (score > bestScore) {
+            second = best, secondScore = bestScore;
+            best = static_cast<int>(k), bestScore = score;
+        } else if (score > secondScore) {
+            second = static_cast<int>(k), secondScore = score;
+        }
+    }
+    if (best < 0) return false;
+    if (second < 0) second = best;
+    if (second < best) std::swap(best, second);
+    auto make = [&](int k) {
+        const ByteSet& s = sets[static_cast<size_t>(k)];
+        return TermMatcher::Anchor{static_cast<size_t>(k), s.front(), s.back()};
+    };
+    x = make(best);
+    y = make(second);
+    return true;
+}
+
+// The bytes b with table[b] == v.
+ByteSet BytesOf(const unsigned char* table, unsigned char v) {
+    ByteSet s;
+    for (int b = 0; b < 256; ++b)
+        if (table[b] == v) s.push_back(static_cast<unsigned char>(b));
+    return s;
+}
+
+// First start i >= from (i + m <= n) whose anchor bytes fit and that verify accepts.
+template <class V>
+size_t Scan(std::string_view text, size_t from, size_t m, TermMatcher::Anchor x, TermMatcher::Anchor y,
+            const V& verify) {
+    const size_t n = text.size();
+    if (m == 0 || from > n || n - from < m) return npos;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t last = n - m;
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i xa = _mm_set1_epi8(static_cast<char>(x.a)), xb = _mm_set1_epi8(static_cast<char>(x.b));
+    const __m128i ya = _mm_set1_epi8(static_cast<char>(y.a)), yb = _mm_set1_epi8(static_cast<char>(y.b));
+    for (; i + 15 <= last; i += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + x.k));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + y.k));
+        const __m128i e = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(p, xa), _mm_cmpeq_epi8(p, xb)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(q, ya), _mm_cmpeq_epi8(q, yb)));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(e));
+        while (bits) {
+            const size_t j = i + static_cast<size_t>(__builtin_ctz(bits));
+            if (verify(j)) return j;
+            bits &= bits - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        const unsigned char p = t[i + x.k], q = t[i + y.k];
+        if ((p == x.a || p == x.b) && (q == y.a || q == y.b) && verify(i)) return i;
+    }
+    return npos;
+}
+
+// The first CR or LF at or after from; text.size() when none.
+size_t NextBreak(std::string_view text, size_t from) {
+    const size_t n = text.size();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const unsigned bits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (bits) return i + static_cast<size_t>(__builtin_ctz(bits));
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] == '\n' || t[i] == '\r') return i;
+    return n;
+}
+
+// Moves from the end of one line (a break at `end`) to the line holding p > end: adds the
+// line breaks in [end, p) (CR LF, LF or CR one each) to line; lineStart follows the last.
+void AdvanceLines(std::string_view text, size_t end, size_t p, int& line, size_t& lineStart) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    size_t breaks = 0, lastBreak = end, i = end;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    // text[p] is no line break (it starts a hit), so t[i + 16] may be read while i + 16 <= p.
+    for (; i + 16 <= p; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        if (!(l | c)) continue;
+        const unsigned next = (l >> 1) | (t[i + 16] == '\n' ? 0x8000u : 0u);
+        breaks += static_cast<size_t>(__builtin_popcount(l) + __builtin_popcount(c & ~next));
+        lastBreak = i + 31 - static_cast<size_t>(__builtin_clz(l | c));
+    }
+#endif
+    for (; i < p; ++i) {
+        if (t[i] == '\n') {
+            ++breaks;
+            lastBreak = i;
+        } else if (t[i] == '\r') {
+            if (i + 1 >= text.size() || t[i + 1] != '\n') ++breaks;
+            lastBreak = i;
+        }
+    }
+    line += static_cast<int>(breaks);
+    lineStart = lastBreak + 1;
+}
+
+// Well-formed UTF-8 as the text loader takes it (NUL allowed; no overlongs, no surrogates,
+// at most U+10FFFF); runs of ASCII are skipped sixteen bytes at a time.
+bool ValidUtf8(std::string_view s) {
+    const auto* t = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i))) == 0) i += 16;
+#endif
+        if (i >= n) break;
+        const unsigned char c = t[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        char32_t cp, min;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, min = 0x80, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, min = 0x800, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, min = 0x10000, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((t[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+// The characters (of c's UTF-8 length) that fold to c; looked up once per character.
+std::vector<char32_t> FoldsTo(char32_t c) {
+    static std::mutex lock;
+    static std::map<char32_t, std::vector<char32_t>> known;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        const auto it = known.find(c);
+        if (it != known.end()) return it->second;
+    }
+    const int len = Utf8Len(c);
+    const char32_t lo = len == 1 ? 0 : len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    const char32_t hi = len == 1 ? 0x7F : len == 2 ? 0x7FF : len == 3 ? 0xFFFF : 0x10FFFF;
+    std::vector<char32_t> out;
+    for (char32_t x = lo; x <= hi; ++x) {
+        if (x >= 0xD800 && x <= 0xDFFF) continue;
+        if (x == c || (g_unichar_tolower(static_cast<gunichar>(x)) == c && FoldChar(x) == c)) out.push_back(x);
+    }
+    std::lock_guard<std::mutex> g(lock);
+    known.emplace(c, out);
+    return out;
+}
+
+}  // namespace
+
 TermMatcher::TermMatcher(std::string_view term, FindAllOptions options) : options_(options) {
     nothing_ = term.empty() || term.find_first_of("\r\n") != npos;
     for (char ch : term)
@@ -114,44 +344,102 @@ TermMatcher::TermMatcher(std::string_view term, FindAllOptions options) : option
             i += n;
         }
     }
-    const size_t m = term_.size();
-    if (nothing_ || m == 0) return;
-    const unsigned char def = static_cast<unsigned char>(std::min<size_t>(m, 255));
-    std::fill(std::begin(shift_), std::end(shift_), def);
-    for (size_t k = 0; k + 1 < m; ++k) {
-        const unsigned char s = static_cast<unsigned char>(std::min<size_t>(m - 1 - k, 255));
-        const unsigned char b = static_cast<unsigned char>(term_[k]);
-        shift_[b] = s;
-        if (!options_.MatchCase && b >= 'a' && b <= 'z') shift_[b - 32] = s;
+    if (nothing_ || term_.empty()) return;
+
+    // UTF-8 text.
+    byteTable_ = options.MatchCase || ascii_;
+    if (byteTable_) {
+        table_ = options.MatchCase ? kTables.same : kTables.lower;
+        std::vector<ByteSet> sets;
+        for (char c : term_) sets.push_back(BytesOf(table_, static_cast<unsigned char>(c)));
+        anchored_ = PickAnchors(sets, a1_, a2_);
+    } else {
+        // The bytes each position of a hit may hold: those of every character folding to
+        // the term's character there.
+        std::vector<ByteSet> sets(term_.size());
+        for (size_t i = 0; i < term_.size();) {
+            size_t n = 0;
+            const char32_t c = DecodeAt(term_, i, n);
+            std::vector<char32_t> variants;
+            if (n == 1 && c >= 0x80) variants = {};  // a stray byte: no character matches it
+            else if (c < 0x80) variants = {c, c >= 'a' && c <= 'z' ? c - 32 : c};
+            else variants = FoldsTo(c);
+            for (char32_t v : variants) {
+                std::string u;
+                AppendUtf8(u, v);
+                for (size_t k = 0; k < u.size() && k < n; ++k) {
+                    ByteSet& s = sets[i + k];
+                    const unsigned char b = static_cast<unsigned char>(u[k]);
+                    if (std::find(s.begin(), s.end(), b) == s.end()) s.push_back(b);
+                }
+            }
+            i += n;
+        }
+        for (ByteSet& s : sets)
+            if (s.empty()) s.assign(3, 0);  // no use as an anchor
+        anchored_ = PickAnchors(sets, a1_, a2_);
+    }
+
+    // Code page 1252: one byte per character of the term.
+    const Cp1252Tables& cp = Cp1252();
+    if (options.MatchCase) {
+        table1252_ = kTables.same;
+    } else {
+        table1252_ = cp.canon;
+    }
+    for (size_t i = 0; i < term.size() && !no1252_;) {
+        size_t n = 0;
+        const char32_t c = DecodeAt(term, i, n);
+        i += n;
+        if (n == 1 && c >= 0x80) {
+            no1252_ = true;  // a stray byte never is a decoded character
+            break;
+        }
+        const char32_t want = options.MatchCase ? c : FoldChar(c);
+        int found = -1;
+        for (int b = 0; b < 256 && found < 0; ++b)
+            if ((options.MatchCase ? cp.dec[b] : FoldChar(cp.dec[b])) == want) found = b;
+        if (found < 0) no1252_ = true;
+        else pat1252_ += static_cast<char>(table1252_[found]);
+    }
+    if (!no1252_) {
+        std::vector<ByteSet> sets;
+        for (char c : pat1252_) sets.push_back(BytesOf(table1252_, static_cast<unsigned char>(c)));
+        anchored1252_ = PickAnchors(sets, b1_, b2_);
     }
 }
 
+bool TermMatcher::VerifyUtf8(std::string_view text, size_t i) const {
+    const size_t m = term_.size();
+    if (byteTable_) {
+        const auto* t = reinterpret_cast<const unsigned char*>(text.data()) + i;
+        for (size_t k = 0; k < m; ++k)
+            if (table_[t[k]] != static_cast<unsigned char>(term_[k])) return false;
+        return true;
+    }
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) return false;
+    size_t k = 0;
+    while (k < m) {
+        size_t tn = 0, pn = 0;
+        const char32_t tc = DecodeAt(text, i + k, tn);
+        const char32_t pc = DecodeAt(term_, k, pn);
+        const char32_t tf = tn == 1 && tc >= 0x80 ? tc : FoldChar(tc);
+        if (tn != pn || tf != pc) return false;
+        k += tn;
+    }
+    return true;
+}
+
+bool TermMatcher::Verify1252(std::string_view text, size_t i) const {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data()) + i;
+    for (size_t k = 0; k < pat1252_.size(); ++k)
+        if (table1252_[t[k]] != static_cast<unsigned char>(pat1252_[k])) return false;
+    return true;
+}
+
 size_t TermMatcher::FindCandidate(std::string_view text, size_t from) const {
-    const size_t m = term_.size(), n = text.size();
-    if (from > n || n - from < m) return npos;
-    if (options_.MatchCase) {
-        const void* p = ::memmem(text.data() + from, n - from, term_.data(), m);
-        return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : npos;
-    }
-    if (!ascii_) return FindFoldedSlow(text, from);
-    const char* t = text.data();
-    const char* pat = term_.data();
-    const unsigned char last = static_cast<unsigned char>(pat[m - 1]);
-    if (m == 1) {
-        for (size_t i = from; i < n; ++i)
-            if (FoldByte(t[i]) == last) return i;
-        return npos;
-    }
-    for (size_t i = from; i + m <= n;) {
-        const unsigned char c = static_cast<unsigned char>(t[i + m - 1]);
-        if (kFold.t[c] == last) {
-            size_t k = 0;
-            while (k + 1 < m && FoldByte(t[i + k]) == static_cast<unsigned char>(pat[k])) ++k;
-            if (k + 1 == m) return i;
-        }
-        i += shift_[c];
-    }
-    return npos;
+    if (!anchored_) return FindFoldedSlow(text, from);
+    return Scan(text, from, term_.size(), a1_, a2_, [&](size_t i) { return VerifyUtf8(text, i); });
 }
 
 size_t TermMatcher::FindFoldedSlow(std::string_view text, size_t from) const {
@@ -160,16 +448,8 @@ size_t TermMatcher::FindFoldedSlow(std::string_view text, size_t from) const {
     size_t i = from;
     while (i < n && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
     for (; i + m <= n;) {
-        size_t k = 0, len = 0;
-        while (k < m) {
-            size_t tn = 0, pn = 0;
-            const char32_t tc = DecodeAt(text, i + k, tn);
-            const char32_t pc = DecodeAt(term_, k, pn);
-            const char32_t tf = tn == 1 && tc >= 0x80 ? tc : FoldChar(tc);
-            if (tn != pn || tf != pc) break;
-            k += tn;
-        }
-        if (k >= m) return i;
+        if (VerifyUtf8(text, i)) return i;
+        size_t len = 0;
         DecodeAt(text, i, len);
         i += len;
     }
@@ -186,16 +466,66 @@ bool TermMatcher::WordBounded(std::string_view text, size_t pos) const {
     return true;
 }
 
+bool TermMatcher::WordBounded1252(std::string_view text, size_t pos) const {
+    const Cp1252Tables& cp = Cp1252();
+    if (pos > 0 && cp.letter[static_cast<unsigned char>(text[pos - 1])]) return false;
+    const size_t after = pos + pat1252_.size();
+    return after >= text.size() || !cp.letter[static_cast<unsigned char>(text[after])];
+}
+
 size_t TermMatcher::FindAny(std::string_view text, size_t from) const {
     return nothing_ ? npos : FindCandidate(text, from);
 }
 
 size_t TermMatcher::Find(std::string_view text, size_t from) const {
     if (nothing_) return npos;
-    for (size_t p = FindCandidate(text, from); p != npos; p = FindCandidate(text, p + 1))
-        if (!options_.WholeWords || WordBounded(text, p)) return p;
+    if (!options_.WholeWords) return FindCandidate(text, from);
+    if (!anchored_) {
+        for (size_t p = FindFoldedSlow(text, from); p != npos; p = FindFoldedSlow(text, p + 1))
+            if (WordBounded(text, p)) return p;
+        return npos;
+    }
+    return Scan(text, from, term_.size(), a1_, a2_,
+                [&](size_t i) { return VerifyUtf8(text, i) && WordBounded(text, i); });
+}
+
+size_t TermMatcher::Find1252(std::string_view bytes, size_t from) const {
+    if (!Finds1252()) return npos;
+    const bool words = options_.WholeWords;
+    auto ok = [&](size_t i) { return Verify1252(bytes, i) && (!words || WordBounded1252(bytes, i)); };
+    if (anchored1252_) return Scan(bytes, from, pat1252_.size(), b1_, b2_, ok);
+    for (size_t i = from; i + pat1252_.size() <= bytes.size(); ++i)
+        if (ok(i)) return i;
     return npos;
 }
+
+namespace {
+
+// Collects the hit lines of text: find(from) gives the next hit at or after from; line(a, b)
+// the shown text of the bytes [a, b); column(a, p) the hit's character column.
+template <class Find, class Line, class Column>
+void CollectHits(std::string_view text, FileResult& r, const Find& find, const Line& lineText,
+                 const Column& column) {
+    int line = 0;
+    size_t lineStart = 0;
+    size_t end = NextBreak(text, 0);
+    for (size_t p = find(0); p != npos; p = find(end)) {
+        if (p > end) {
+            AdvanceLines(text, end, p, line, lineStart);
+            end = NextBreak(text, p);
+        }
+        r.Hits.push_back({line, lineText(lineStart, end), column(lineStart, p)});
+        if (end >= text.size()) break;
+    }
+}
+
+int Utf8Chars(std::string_view s) {
+    int n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
 
 FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer) {
     FileResult r;
@@ -223,43 +553,50 @@ FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::st
         have += static_cast<size_t>(n);
     }
     ::close(fd);
-    const std::string_view bytes(buffer.data(), have);
-    // Without a mark or tag the bytes are UTF-8 or code page 1252, both ASCII-based: an
-    // ASCII term not found in them is not in the decoded text either.
-    if (m.AsciiTerm() && !IsTaggedOrMarked(bytes) && m.FindAny(bytes) == npos) return r;
+    SearchBytes(std::string_view(buffer.data(), have), m, r);
+    return r;
+}
+
+void SearchBytes(std::string_view bytes, const TermMatcher& m, FileResult& r) {
+    if (bytes.empty() || m.FindsNothing()) return;
+    auto utf8Column = [&](std::string_view t) {
+        return [t](size_t a, size_t p) { return Utf8Chars(t.substr(a, p - a)); };
+    };
+    if (!IsTaggedOrMarked(bytes)) {
+        // Without a mark or tag the bytes are UTF-8 or code page 1252, both ASCII-based: an
+        // ASCII term not found in them is not in the decoded text either.
+        if (m.AsciiTerm() && m.FindAny(bytes) == npos) return;
+        if (ValidUtf8(bytes)) {
+            CollectHits(
+                bytes, r, [&](size_t from) { return m.Find(bytes, from); },
+                [&](size_t a, size_t b) { return std::string(bytes.substr(a, b - a)); }, utf8Column(bytes));
+        } else {
+            // Code page 1252 searched as it is; only the hit lines are decoded.
+            CollectHits(
+                bytes, r, [&](size_t from) { return m.Find1252(bytes, from); },
+                [&](size_t a, size_t b) { return ConvertToUtf8(bytes.substr(a, b - a), kEncCp1252); },
+                [](size_t a, size_t p) { return static_cast<int>(p - a); });
+        }
+        return;
+    }
     // The text loader's decoding.
     const std::string encoding = GuessEncoding(bytes);
     std::string decoded;
     std::string_view text = bytes;
-    if (encoding.empty()) return r;
+    if (encoding.empty()) return;
     if (encoding != kEncUtf8) {
         try {
             decoded = ConvertToUtf8(bytes, encoding);
         } catch (const std::exception&) {
             r.Failed = true;
-            return r;
+            return;
         }
         text = decoded;
     }
-    // Walk the hits, counting lines (CR LF, LF or CR end one) up to each.
-    int line = 0;
-    size_t lineStart = 0;
-    auto lineEnd = [&](size_t from) {
-        size_t j = from;
-        while (j < text.size() && text[j] != '\n' && text[j] != '\r') ++j;
-        return j;
-    };
-    size_t end = lineEnd(0);
-    for (size_t p = m.Find(text, 0); p != npos; p = m.Find(text, end)) {
-        while (p > end) {
-            lineStart = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-            ++line;
-            end = lineEnd(lineStart);
-        }
-        r.Hits.push_back({line, std::string(text.substr(lineStart, end - lineStart))});
-        if (end >= text.size()) break;
-    }
-    return r;
+    CollectHits(
+        text, r, [&](size_t from) { return m.Find(text, from); },
+        [&](size_t a, size_t b) { return std::string(text.substr(a, b - a)); }, utf8Column(text));
+    return;
 }
 
 std::string FileNodeText(const FileResult& r) { return r.File + " (" + std::to_string(r.Hits.size()) + ")"; }

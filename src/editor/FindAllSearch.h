@@ -35,7 +35,8 @@ bool IsWordLetter(char32_t c);
 char32_t FoldChar(char32_t c);
 
 // One search term under the options. Texts are UTF-8; no copy of them is lowered: the
-// comparison folds as it goes.
+// comparison folds as it goes. Candidates are found with a byte scan on two anchor bytes of
+// the term; the folding and the whole-word rule are checked only there.
 class TermMatcher {
 public:
     TermMatcher(std::string_view term, FindAllOptions options);
@@ -49,22 +50,48 @@ public:
     // The same without the whole-word rule (a quick test of raw file bytes).
     size_t FindAny(std::string_view text, size_t from = 0) const;
     bool LineMatches(std::string_view line) const { return Find(line) != std::string_view::npos; }
+    // The same over the raw bytes of a text in code page 1252, as if it had been decoded:
+    // offsets and lengths are bytes of the 1252 text (HitLength1252()).
+    size_t Find1252(std::string_view bytes, size_t from = 0) const;
+    size_t HitLength1252() const { return pat1252_.size(); }
+    bool Finds1252() const { return !nothing_ && !no1252_; }
+
+    // Two anchor bytes of the term: a candidate at i has text[i + k] == a or b, for each.
+    struct Anchor {
+        size_t k = 0;
+        unsigned char a = 0, b = 0;
+    };
 
 private:
+    bool VerifyUtf8(std::string_view text, size_t i) const;
+    bool Verify1252(std::string_view text, size_t i) const;
     size_t FindCandidate(std::string_view text, size_t from) const;
     size_t FindFoldedSlow(std::string_view text, size_t from) const;
     bool WordBounded(std::string_view text, size_t pos) const;
+    bool WordBounded1252(std::string_view text, size_t pos) const;
 
     std::string term_;     // folded unless MatchCase
     FindAllOptions options_;
     bool nothing_ = false;
     bool ascii_ = true;
-    unsigned char shift_[256] = {};  // Horspool shifts of the ASCII-folded search
+    // UTF-8 text: with byteTable_ every byte of a hit maps through table_ to term_'s byte
+    // (ASCII folding or none); else a candidate is compared character by character.
+    bool byteTable_ = true;
+    bool anchored_ = false;
+    Anchor a1_, a2_;
+    const unsigned char* table_ = nullptr;
+    // Code page 1252: the term's characters as one byte each, compared through fold1252.
+    std::string pat1252_;
+    bool no1252_ = false;  // a character of the term has no 1252 byte: no hit in such a file
+    bool anchored1252_ = false;
+    Anchor b1_, b2_;
+    const unsigned char* table1252_ = nullptr;
 };
 
 struct LineHit {
     int Index = 0;     // 0-based
     std::string Text;  // the line as loaded (valid UTF-8), untrimmed
+    int Column = 0;    // 0-based character column of the line's first hit
 };
 
 struct FileResult {
@@ -77,6 +104,9 @@ struct FileResult {
 // reused between calls. A file that is not an existing regular file gives no hits and no
 // failure.
 FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer);
+// The same over a file's bytes: its hit lines are appended to r.Hits (r.Failed on a text
+// that cannot be decoded).
+void SearchBytes(std::string_view bytes, const TermMatcher& m, FileResult& r);
 
 // The result tree: "<full name> (<n>)" and "<name>(<0-based line>): <line>".
 std::string FileNodeText(const FileResult& r);

@@ -5,6 +5,7 @@
 
 #include "common/TextEncoding.h"
 #include "editor/FindAllSearch.h"
+#include "findall_reference.h"
 #include "../plain_user.h"
 #include "test_project_util.h"
 
@@ -18,6 +19,18 @@ std::vector<int> HitLines(const std::string& path, const std::string& term, Find
     std::vector<int> out;
     for (const LineHit& h : SearchFile(path, TermMatcher(term, o), buffer).Hits) out.push_back(h.Index);
     return out;
+}
+
+std::string Describe(const std::vector<LineHit>& hits) {
+    std::string s;
+    for (const LineHit& h : hits) s += std::to_string(h.Index) + ":" + std::to_string(h.Column) + ":" + h.Text + "|";
+    return s;
+}
+
+std::vector<LineHit> FastHits(std::string_view bytes, const std::string& term, FindAllOptions o) {
+    FileResult r;
+    SearchBytes(bytes, TermMatcher(term, o), r);
+    return r.Hits;
 }
 
 }  // namespace
@@ -198,4 +211,72 @@ TEST(FindAllSearch, ASecondStartWaitsForTheFirst) {
     EXPECT_TRUE(s.Start({}, "bar", {}, 4, [&] { ++ends; }));  // nothing to do: ends at once
     EXPECT_EQ(ends.load(), 2);
     EXPECT_TRUE(s.Finish().empty());
+}
+
+TEST(FindAllSearch, FastPathEdgesInBothEncodings) {
+    // Each text in UTF-8 and, where it holds only 1252 characters, in code page 1252 with
+    // CR LF; hits at the very start and end of the buffer, across the 16-byte blocks of the
+    // scan, umlauts and their case, the word rule at either end, every option set.
+    const std::string pad(13, '.');
+    const char* texts[] = {
+        "Größe",
+        "xGröße",
+        "Größex",
+        "GRÖßE = größe; gröSSe",
+        "Fenstergröße\nGrößen\n Größe ",
+        "counter",
+        "Counter1 FCounter counter_x",
+        "a\r\ncounter\r\n\r\ncounters\rCOUNTER",
+        "übercounter counterä éCounter",
+        "ŠŠ šš Šš",
+        "€uro EURO €",
+        "...............counter",
+        "..............Größe..",
+        "begin\nbeginX; begin",
+    };
+    const char* terms[] = {"Größe", "größe", "GRÖSSE", "counter", "COUNTER", "ß", "e", "š", "Š", "€", "begin", "r x"};
+    for (std::string t : texts) {
+        for (const std::string& text : {t, pad + t, t + pad, pad + t + pad + t}) {
+            std::vector<std::string> forms = {text};
+            const std::string ansi = ConvertFromUtf8(text, kEncCp1252);
+            std::string crlf;
+            for (char c : ansi) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            if (ConvertToUtf8(ansi, kEncCp1252) == text && !ansi.empty()) forms.push_back(crlf);
+            for (const std::string& bytes : forms)
+                for (const char* term : terms)
+                    for (FindAllOptions o : {FindAllOptions{false, false}, FindAllOptions{true, false},
+                                             FindAllOptions{false, true}, FindAllOptions{true, true}})
+                        EXPECT_EQ(Describe(FastHits(bytes, term, o)), Describe(findallref::Hits(bytes, term, o)))
+                            << "text \"" << bytes << "\" term " << term << " case " << o.MatchCase << " words "
+                            << o.WholeWords;
+        }
+    }
+    // The column of a line's first hit counts characters.
+    EXPECT_EQ(Describe(FastHits("ÄÖ counter counter", "counter", {})), "0:3:ÄÖ counter counter|");
+    EXPECT_EQ(Describe(FastHits("\xc4\xd6 counter", "counter", {})), "0:3:ÄÖ counter|");
+}
+
+TEST(FindAllSearch, FastPathAgreesWithThePlainSearchOnMixedTexts) {
+    // Random texts of pieces that the fast path treats apart: umlauts, 1252-only letters,
+    // line breaks of each kind, word letters and digits next to the terms.
+    const char* pieces[] = {"Größe", "GRÖßE", "größe", "counter", "Counter", "COUNTER", "x", " ", "\r\n", "\n",
+                            "\r", "ä", "Ä", "ü", "ß", "é", "Š", "š", "_", "1", "€", "ǅ", "ǆ", "Ω", "ω", "ϴ",
+                            "θ", "ꙁ", "𐐀", "𐐨", "e", "r", "Gr", "öße"};
+    const char* terms[] = {"größe", "counter", "ä", "Ä", "ǆ", "θ", "ω", "𐐨", "e r", "1", "ß", "š"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(next() % 60);
+        for (int i = 0; i < n; ++i) text += pieces[next() % (sizeof(pieces) / sizeof(*pieces))];
+        std::string bytes = text;
+        if (round % 3 == 1) bytes = ConvertFromUtf8(text, kEncCp1252);  // unmappable ones become "?"
+        if (round % 7 == 2) bytes = "\xEF\xBB\xBF" + text;
+        for (const char* term : terms)
+            for (FindAllOptions o : {FindAllOptions{false, false}, FindAllOptions{true, false},
+                                     FindAllOptions{false, true}, FindAllOptions{true, true}})
+                ASSERT_EQ(Describe(FastHits(bytes, term, o)), Describe(findallref::Hits(bytes, term, o)))
+                    << "round " << round << " term " << term << " case " << o.MatchCase << " words "
+                    << o.WholeWords;
+    }
 }

@@ -217,3 +217,40 @@ TEST_F(FindAllWindow, OneSearchAtATimeAndRemovingTheResult) {
     w.bnOk.clicked();
     EXPECT_EQ(form->PageCount(), pages);
 }
+
+TEST_F(FindAllWindow, TheTreeShowsEachTextWholeAndKnowsTheHitColumn) {
+    form->OpenThisFileType(dir + "/suche.lpr", false, "");
+    Pump(20);
+    TF_FindAll& w = Open();
+    Search(w, "count");
+    ASSERT_GT(w.Store->children().size(), 0u);
+    w.TVFind.expand_all();
+    Pump(20);
+    int rows = 0;
+    for (const auto& file : w.Store->children()) {
+        EXPECT_EQ(file[w.Cols.line], -1);
+        EXPECT_EQ(file[w.Cols.column], -1);
+        std::vector<Gtk::TreeModel::Row> all = {file};
+        for (const auto& l : file.children()) all.push_back(l);
+        for (const Gtk::TreeModel::Row& row : all) {
+            ++rows;
+            const Glib::ustring text = row[w.Cols.text];
+            const Gtk::TreeModel::Path path = w.Store->get_path(row);
+            EXPECT_EQ(w.Store->get_iter(path), Gtk::TreeModel::iterator(row)) << text;
+            Gdk::Rectangle cell;
+            w.TVFind.get_cell_area(path, *w.TVFind.get_column(0), cell);
+            int tw = 0, th = 0;
+            w.TVFind.create_pango_layout(text)->get_pixel_size(tw, th);
+            // The column (the only one, starting at 0) holds the indented text and its padding.
+            EXPECT_GE(w.TVFind.get_column(0)->get_width(), cell.get_x() + tw + 4) << text;
+            EXPECT_GE(w.TVFind.get_column(0)->get_fixed_width(), cell.get_x() + tw + 4) << text;
+            if (row == file) continue;
+            // The hit column points at the term in the shown line.
+            const Glib::ustring line = text.substr(text.find("): ") + 3);
+            const int col = row[w.Cols.column];
+            ASSERT_GE(col, 0);
+            EXPECT_EQ(line.substr(static_cast<size_t>(col), 5).lowercase(), "count") << text;
+        }
+    }
+    EXPECT_GT(rows, 4);
+}
