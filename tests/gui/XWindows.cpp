@@ -27,6 +27,31 @@ int ShownWindows(const std::string& title) {
     return count;
 }
 
+bool WindowRect(const std::string& title, int& x, int& y, int& width, int& height) {
+    Display* dpy = gdk_x11_get_default_xdisplay();
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    bool found = false;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return false;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a;
+        char* name = nullptr;
+        if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable && a.width > 20 && a.height > 20 &&
+            XFetchName(dpy, kids[i], &name) && name) {
+            if (title == name) {
+                x = a.x;
+                y = a.y;
+                width = a.width;
+                height = a.height;
+                found = true;
+            }
+            XFree(name);
+        }
+    }
+    if (kids) XFree(kids);
+    return found;
+}
+
 namespace {
 
 bool Xdo(std::vector<std::string> args) {

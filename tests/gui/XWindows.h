@@ -8,6 +8,8 @@ namespace qavi::test {
 // Mapped top-level windows with this title, larger than GTK's small helper windows (the test
 // displays have no window manager).
 int ShownWindows(const std::string& title);
+// The screen rectangle of the first such window; false when there is none.
+bool WindowRect(const std::string& title, int& x, int& y, int& width, int& height);
 
 // Moves the pointer to a point of the screen and presses and lets go a mouse button there, as
 // a user would (xdotool, through the X server's test extension). False when that failed.

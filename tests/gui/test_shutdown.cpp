@@ -197,3 +197,314 @@ TEST(Shutdown, ASecondInstanceNeverWritesTheLists) {
     EXPECT_EQ(WaitExit(first, 20000), 0);
     for (const char* f : {"Projekte.dat", "Dokumente.dat", "Internet.dat"}) EXPECT_TRUE(FileExists(data + f)) << f;
 }
+
+namespace {
+
+// The program with a file to open, on a given configuration home.
+pid_t StartQaviWith(const std::string& home, const std::string& file,
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        execl(QAVI_EXE, QAVI_EXE, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> out;
+    LoadStringList(path, out);
+    return out;
+}
+
+}  // namespace
+
+// Three instances on one data folder (two programs and this process's window), ending in
+// turn: every recent file and bookmark any of them added is kept.
+TEST(Shutdown, ThreeInstancesWithInterleavedExitsKeepEveryRecentFileAndBookmark) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string home = cfg.Dir();
+    WriteText(AppFolders().IniFileName, "[Optionen]\nMultistart=1\n");
+    const std::string a = cfg.File("a.pas"), b = cfg.File("b.pas"), c = cfg.File("c.pas"), old = cfg.File("old.pas");
+    for (const std::string& f : {a, b, c, old}) WriteText(f, "unit x;\ninterface\nimplementation\nend.\n");
+    // Known to every instance from the start: a bookmark of old.pas and a recent entry.
+    const std::string oldMark = old + "\x01pos2\x02" "1\x02interface\x03";
+    WriteText(cfg.DataFile("Lastfiles.dat"), old + "\n");
+    WriteText(cfg.DataFile("PositionInfo.dat"), oldMark + "\n");
+
+    pid_t first = StartQaviWith(home, b);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([] { return ShownWindows(kMainTitle) == 1; }, 20000)) << "the first program did not come up";
+    {
+        TMainForm form;
+        form.show();
+        Pump(50);
+        form.OpenThisFileType(a, true, "");
+        Tchild_Source* page = form.FCurrentChild;
+        ASSERT_NE(page, nullptr);
+        page->AdvMemo1.SetCaret(3, 1);
+        page->bnPos2MouseDown(1, 1);  // bookmark 1 on "implementation"
+        pid_t third = StartQaviWith(home, c);
+        ASSERT_GT(third, 0);
+        EXPECT_TRUE(WaitFor([] {
+            Pump();
+            return ShownWindows(kMainTitle) == 3;
+        }, 20000));
+        // The first program ends, then this window, then the third program, which loaded the
+        // lists before either of the others wrote them.
+        kill(first, SIGTERM);
+        EXPECT_EQ(WaitExit(first, 20000), 0);
+        form.FileExit();
+        EXPECT_TRUE(boxes.shown.empty());
+        kill(third, SIGTERM);
+        EXPECT_EQ(WaitExit(third, 20000), 0);
+    }
+    const std::vector<std::string> recent = Lines(cfg.DataFile("Lastfiles.dat"));
+    for (const std::string& f : {a, b, c, old})
+        EXPECT_NE(std::find(recent.begin(), recent.end(), f), recent.end()) << f;
+    EXPECT_EQ(recent.size(), 4u);
+    const std::vector<std::string> marks = Lines(cfg.DataFile("PositionInfo.dat"));
+    EXPECT_NE(std::find(marks.begin(), marks.end(), oldMark), marks.end());
+    EXPECT_NE(std::find(marks.begin(), marks.end(), a + "\x01pos1\x02" "2\x02implementation\x03"), marks.end());
+    EXPECT_EQ(marks.size(), 2u);
+}
+
+namespace {
+
+// A tmpfs of its own that is full; unmounted when the object goes. Only where this process
+// may mount (root): Ok() false otherwise.
+class FullFolder {
+public:
+    explicit FullFolder(const std::string& dir) : dir_(dir) {
+        ForceDirectories(dir);
+        if (geteuid() != 0) return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("mount", "mount", "-t", "tmpfs", "-o", "size=256k,mode=0755", "tmpfs", dir.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        mounted_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~FullFolder() {
+        if (!mounted_) return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            execlp("umount", "umount", "-l", dir_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    bool Ok() const { return mounted_; }
+    // Fills what is left, so that every further write fails with ENOSPC.
+    void Fill() {
+        FILE* f = std::fopen((dir_ + "/filler").c_str(), "wb");
+        if (!f) return;
+        std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        std::fclose(f);
+        // The last bytes of a page.
+        f = std::fopen((dir_ + "/filler2").c_str(), "wb");
+        if (f) {
+            while (std::fputc('f', f) != EOF && std::fflush(f) == 0) {
+            }
+            std::fclose(f);
+        }
+    }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+// Starts the program with one file, types "x" below its text and sends SIGTERM. The exit code
+// (0 only when the close itself ended the program, the watchdog ends it with 1) is returned.
+int TypeAndTerminate(const std::string& home, const std::string& file,
+                     const std::vector<std::pair<std::string, std::string>>& env, long& elapsedMs) {
+    pid_t pid = StartQaviWith(home, file, env);
+    if (pid <= 0) return -2;
+    if (!WaitFor([] { return ShownWindows(kMainTitle) == 1; }, 20000)) {
+        WaitExit(pid, 0);
+        return -3;
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!WindowRect(kMainTitle, x, y, w, h)) return -4;
+    usleep(300000);  // the window's first drawing; the click waits for nothing else
+    XdoClick(x + w * 2 / 3, y + h / 2, 1);
+    XdoKey("x");
+    usleep(300000);
+    timespec t0 {}, t1 {};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    kill(pid, SIGTERM);
+    const int rc = WaitExit(pid, 20000);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    elapsedMs = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
+    return rc;
+}
+
+std::vector<std::string> CopiesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().filename() != "Wiederherstellung.dat") out.push_back(e.path().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(Shutdown, SigtermWithAnUnsavedPageEndsTheProgramWithARecoveryCopyAlsoWhenTheDataFolderIsFull) {
+    ScopedConfig cfg;
+    const std::string text = "unit U;\r\nGr\xF6\xDF" "e\r\n";
+    // Typed at the end of the last line; as a save writes it: 1252, CR LF.
+    const std::string expected = "unit U;\r\nGr\xF6\xDF" "ex\r\n";
+    {
+        const std::string home = cfg.File("normal");
+        const std::string unit = cfg.File("U.pas");
+        WriteText(unit, text);
+        long ms = 0;
+        EXPECT_EQ(TypeAndTerminate(home, unit, {}, ms), 0);
+        std::printf("ended %ld ms after SIGTERM\n", ms);
+        const std::vector<std::string> copies = CopiesIn(home + "/qavi/Wiederherstellung");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(EndsWith(copies[0], "-U.pas"));
+        EXPECT_EQ(ReadText(copies[0]), expected);
+        EXPECT_EQ(ReadText(unit), text);
+    }
+    {
+        const std::string home = cfg.File("full");
+        FullFolder full(home);
+        if (!full.Ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+        ForceDirectories(home + "/qavi");
+        ForceDirectories(home + "/Dokumente/QAVI");
+        WriteText(home + "/qavi.cfg", "[Optionen]\nMultistart=0\n");
+        const std::string tmp = cfg.File("tmp"), unit = cfg.File("V.pas");
+        ForceDirectories(tmp);
+        WriteText(unit, text);
+        full.Fill();
+        long ms = 0;
+        EXPECT_EQ(TypeAndTerminate(home, unit, {{"TMPDIR", tmp}, {"TEMP", tmp}, {"TMP", tmp}}, ms), 0);
+        std::printf("ended %ld ms after SIGTERM with the data folder full\n", ms);
+        EXPECT_TRUE(CopiesIn(home + "/qavi/Wiederherstellung").empty());
+        const std::vector<std::string> copies = CopiesIn(tmp + "/qavi-" + std::to_string(geteuid()) + "-Wiederherstellung");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadText(copies[0]), expected);
+    }
+}
+
+// Damaged list and settings files: read in one pass, moved aside or left alone, told in one
+// box at the start, nothing damaged written over at exit; 1252 histories keep their umlauts.
+TEST(Shutdown, DamagedListsAreToldOnceAndNeverWrittenOver) {
+    ScopedConfig cfg;
+    const std::string hugeLine = "/" + std::string(50 * 1024 * 1024, 'a') + "\n";
+    std::string random(200000, '\0');
+    uint32_t seed = 12345;
+    for (char& ch : random) ch = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string unit = cfg.File("u.pas");
+    WriteText(unit, "unit u;\nend.\n");
+    struct File {
+        const char* name;
+        std::string bytes;
+        bool movedAside;
+    };
+    const std::string iniBytes = "[Optionen]\nX=" + std::string(70000, 'v') + "\n";
+    const File files[] = {
+        {"Lastfiles.dat", unit + "\n" + hugeLine, true},
+        {"PositionInfo.dat", random, true},
+        {"LastRepl.dat", "ok\n" + std::string(5000, 'r') + "\n", true},
+        {"LastFind.dat", "Gr\xF6\xDF" "e\n", false},
+        {"MethodenHints.dat", "procedure A;\n" + std::string(70000, 'm') + "\n", false},
+    };
+    for (const File& f : files) WriteText(cfg.DataFile(f.name), f.bytes);
+    WriteText(AppFolders().IniFileName, iniBytes);
+    {
+        MessageRecorder boxes;
+        TMainForm form;
+        form.show();
+        Pump(20);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
+        const std::string& told = boxes.shown[0].second;
+        for (const File& f : files) {
+            if (std::string(f.name) == "LastFind.dat") continue;
+            EXPECT_NE(told.find(cfg.DataFile(f.name)), std::string::npos) << f.name;
+            EXPECT_EQ(FileExists(cfg.DataFile(f.name) + ".defekt"), f.movedAside) << f.name;
+        }
+        EXPECT_NE(told.find(AppFolders().IniFileName), std::string::npos);
+        EXPECT_TRUE(form.lbLastfiles.Items().empty());
+        form.OpenThisFileType(unit, true, "");
+        form.FileExit();
+        EXPECT_EQ(boxes.shown.size(), 1u);  // nothing more at exit
+    }
+    for (const File& f : files)
+        if (f.movedAside) EXPECT_TRUE(ReadText(cfg.DataFile(f.name) + ".defekt") == f.bytes) << f.name;
+    EXPECT_TRUE(ReadText(cfg.DataFile("MethodenHints.dat")) == files[4].bytes);
+    EXPECT_TRUE(ReadText(AppFolders().IniFileName) == iniBytes);
+    EXPECT_EQ(ReadText(cfg.DataFile("Lastfiles.dat")), unit + "\n");
+    EXPECT_EQ(ReadText(cfg.DataFile("LastFind.dat")), "Gr\xC3\xB6\xC3\x9F" "e\n");
+    EXPECT_EQ(ReadText(cfg.DataFile("PositionInfo.dat")), "");
+    // Relative names are left out, said once; the next start is quiet.
+    WriteText(cfg.DataFile("Lastfiles.dat"), "rel.pas\n" + unit + "\n../up.pas\n");
+    WriteText(AppFolders().IniFileName, "");
+    WriteText(cfg.DataFile("MethodenHints.dat"), "");
+    for (int start = 0; start < 2; ++start) {
+        MessageRecorder boxes;
+        TMainForm form;
+        form.show();
+        Pump(20);
+        if (start == 0) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].second.find("2 Einträge ohne absoluten Pfad"), std::string::npos);
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        EXPECT_EQ(form.lbLastfiles.Items(), std::vector<std::string>{unit});
+        form.FileExit();
+        EXPECT_EQ(ReadText(cfg.DataFile("Lastfiles.dat")), unit + "\n");
+    }
+}
+
+// A normal close whose writes fail (a full data folder) shows one box naming each file with the
+// real reason.
+TEST(Shutdown, ACloseWithAFullDataFolderShowsOneBoxWithEveryFileAndItsReason) {
+    ScopedConfig cfg;
+    const std::string home = cfg.File("full");
+    FullFolder full(home);
+    if (!full.Ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Folders saved = AppFolders();
+    Environment env = Environment::FromProcess();
+    env.XDG_CONFIG_HOME = env.HOME = home;
+    Folders f = ResolveFolders(env, "qavi");
+    ForceDirectories(f.ConfigDir);
+    ForceDirectories(f.DocumentsDir);
+    SetAppFolders(f);
+    WriteText(f.IniFileName, "[Optionen]\nShowToolbar=1\n");
+    {
+        MessageRecorder boxes;
+        TMainForm form;
+        form.show();
+        Pump(20);
+        ASSERT_TRUE(boxes.shown.empty());
+        full.Fill();
+        form.FileExit();
+        EXPECT_TRUE(form.Closed());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string& told = boxes.shown[0].second;
+        for (const std::string& file : {f.IniFileName, f.DataDir + "Projekte.dat", f.DataDir + "Internet.dat"})
+            EXPECT_NE(told.find("Die Datei " + file + " konnte nicht geschrieben werden: Kein Speicherplatz mehr auf dem Gerät"),
+                      std::string::npos)
+                << file << "\n" << told;
+        EXPECT_EQ(told.find("Schreibrechte"), std::string::npos);
+        size_t ini = 0;
+        for (size_t at = told.find(f.IniFileName); at != std::string::npos; at = told.find(f.IniFileName, at + 1)) ++ini;
+        EXPECT_EQ(ini, 1u);
+    }
+    SetAppFolders(saved);
+}
