@@ -1,6 +1,8 @@
 // The editor window's form pages: the object bar of "Form-Text" and the viewer panel of "Form".
 // What the pages do when shown lives with the viewers (forms/FormPages).
+#include <gtk/gtk.h>
 #include <gtkmm/image.h>
+#include <gtkmm/liststore.h>
 #include <gtkmm/stock.h>
 
 #include "common/uCommon.h"
@@ -13,6 +15,15 @@ namespace qavi {
 Tchild_Source* LastActivatedChild = nullptr;
 
 void Tchild_Source::BuildFormPages() {
+    // The object list drops down as a list, not as a menu: a menu makes an item for every row
+    // at once, and building and freeing it costs more per row the longer the list.
+    static const bool listStyle = [] {
+        gtk_rc_parse_string("style \"qavi-object-list\" { GtkComboBox::appears-as-list = 1 }\n"
+                            "widget \"*.cbObjects\" style \"qavi-object-list\"\n");
+        return true;
+    }();
+    (void)listStyle;
+    cbObjects.set_name("cbObjects");
     Pango::FontDescription courier("Courier New");
     courier.set_absolute_size(12 * PANGO_SCALE);
     cbObjects.get_entry()->modify_font(courier);
@@ -65,9 +76,22 @@ void Tchild_Source::SetViewerPanelText(const std::string& text) { pnVCLWindowCap
 
 namespace {
 
+// Filled while the model is detached: each row added to an attached model costs the combo box
+// work in proportion to the rows it has already, a long list took minutes.
 void SetItems(Gtk::ComboBoxEntryText& combo, const std::vector<ProcEntry>& all, const std::vector<int>& shown) {
-    combo.clear_items();
-    for (int i : shown) combo.append_text(MakeValidUtf8(all[static_cast<size_t>(i)].Text));
+    Glib::RefPtr<Gtk::ListStore> store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(combo.get_model());
+    if (!store) {
+        combo.clear_items();
+        for (int i : shown) combo.append_text(MakeValidUtf8(all[static_cast<size_t>(i)].Text));
+        return;
+    }
+    combo.unset_model();
+    store->clear();
+    for (int i : shown) {
+        Gtk::TreeModel::Row row = *store->append();
+        row.set_value(0, Glib::ustring(MakeValidUtf8(all[static_cast<size_t>(i)].Text)));
+    }
+    combo.set_model(store);
 }
 
 std::vector<int> AllIndices(size_t n) {
