@@ -385,7 +385,10 @@ void TMainForm::BuildFindBar() {
         {ckRepl, "ckRepl", "Ersetzen:", "Option zur Aktivierung der Textersetzung"},
     };
     pnFindBar.set_size_request(-1, 32);
-    pnFindBar.pack_start(edFind, false, false);
+    // The two text boxes give way first when the page is narrow and take what it has to spare,
+    // so that the close button sits at the right edge.
+    for (Gtk::ComboBoxEntryText* c : {&edFind, &edRepl}) c->get_entry()->set_width_chars(8);
+    pnFindBar.pack_start(edFind, true, true);
     Items.Add("edFind", &edFind);
     BuildToolBar(pnFindBar,
                  {{"bnFindStart", "", "gtk-find", "Durchsucht den Text nach dem nebenstehenden Begriff"},
@@ -400,7 +403,7 @@ void TMainForm::BuildFindBar() {
         Items.Add(c.name, &c.box);
     }
     ckRepl.get_child()->modify_fg(Gtk::STATE_NORMAL, Gdk::Color("red"));
-    pnFindBar.pack_start(edRepl, false, false);
+    pnFindBar.pack_start(edRepl, true, true);
     Items.Add("edRepl", &edRepl);
     BuildToolBar(pnFindBar,
                  {{"bnRepl", "&Ersetzen", "", "Den Suchbegriff durch den nebenstehenden Text ersetzen",

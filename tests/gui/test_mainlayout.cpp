@@ -76,6 +76,16 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     EXPECT_LT(x + Width(*start), window);
     EXPECT_EQ(form.edFind.get_entry()->get_text(), std::string(80, 'a'));
 
+    // The hit list's panel below takes its room from the editor too.
+    form.ckFindInOpenFiles.set_active(true);
+    form.edFind.get_entry()->set_text("program");
+    form.bnFindStartClick(TMainForm::FindSender::FindStart);
+    ASSERT_TRUE(WaitFor([&] { return form.pnSearch.get_mapped() && form.lbToDo.Count() == 0; }));
+    Settle(form);
+    EXPECT_EQ(Width(form), window);
+    EXPECT_EQ(Width(form.pnProjekts), left);
+    EXPECT_EQ(Width(form.pnProjBack), right);
+
     // Closed, the layout stored is the one shown.
     form.FileExit();
     IniFile ini(AppFolders().IniFileName);
