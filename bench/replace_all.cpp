@@ -1,6 +1,6 @@
-// Replace all in the editor control: 9,287 hits in a 104,000-line unit, the replacement and
-// its one undo step, CPU time and wall time, medians of 5; the text and the change bars are
-// checked after each step.
+// Replace all: 9,287 hits in a 104,000-line unit, the replacement and its one undo step, CPU
+// time and wall time, medians of 5; the text and the change bars are checked after each step.
+// First in the editor control alone, then through the main window's find bar ("&Alle").
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -10,11 +10,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchUnit.h"
+#include "common/uCommon.h"
 #include "platform/codeview/CodeView.h"
+#include "platform/widgets/Dialogs.h"
+#include "shell/Main.h"
 
 using namespace qavi::codeview;
 
@@ -108,5 +113,61 @@ int main(int argc, char** argv) {
                 Median(replCpu), Median(replWall), Median(replIdle), hits, changedAfter);
     std::printf("its undo                  %8.1f ms CPU, %.1f ms wall, %.1f ms CPU with the events it leaves  (text back: %s, %d lines with a change bar; target <= 100)\n",
                 Median(undoCpu), Median(undoWall), Median(undoIdle), textOk ? "yes" : "NO", changedUndo);
+
+    // The same through the main window: the unit opened, "Zähler" replaced by "&Alle".
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qavi-bench-XXXXXX").string();
+    const std::string dir = ::mkdtemp(tmpl.data());
+    qavi::Environment env = qavi::Environment::FromProcess();
+    env.XDG_CONFIG_HOME = dir;
+    env.HOME = dir;
+    qavi::Folders folders = qavi::ResolveFolders(env, "qavi");
+    qavi::ForceDirectories(folders.ConfigDir);
+    qavi::SetAppFolders(folders);
+    std::string lastMessage;
+    qavi::SetMessageHook([&](qavi::MsgKind, const std::string& t) {
+        lastMessage = t;
+        return qavi::MsgResult::Ok;
+    });
+    const std::string file = dir + "/BigUnit.pas";
+    std::ofstream(file, std::ios::binary) << text;
+    {
+        qavi::TMainForm form;
+        form.show();
+        PumpPending();
+        form.OpenThisFileType(file, false, "");
+        for (int i = 0; i < 100; ++i) {
+            PumpPending();
+            g_usleep(2000);
+        }
+        CodeView& m = form.FCurrentChild->AdvMemo1;
+        form.edFind.get_entry()->set_text("Zähler");
+        form.edRepl.get_entry()->set_text("Counter");
+        std::vector<double> fc, fw, uc, uw;
+        bool ok = true;
+        for (int run = 0; run < 5; ++run) {
+            m.SetSelStart(0);
+            double c0 = CpuMs(), w0 = WallMs();
+            form.bnReplAllClick();
+            fc.push_back(CpuMs() - c0);
+            fw.push_back(WallMs() - w0);
+            PumpPending();
+            ok = ok && lastMessage == "Begriff wurde 9287 mal ersetzt.";
+            c0 = CpuMs(), w0 = WallMs();
+            m.Undo();
+            uc.push_back(CpuMs() - c0);
+            uw.push_back(WallMs() - w0);
+            PumpPending();
+            ok = ok && m.GetText() == text;
+        }
+        std::printf("main window, \"&Alle\"    %8.1f ms CPU, %.1f ms wall  (%s; target <= 200)\n", Median(fc),
+                    Median(fw), lastMessage.c_str());
+        std::printf("main window, its undo     %8.1f ms CPU, %.1f ms wall  (text back: %s; target <= 100)\n",
+                    Median(uc), Median(uw), ok ? "yes" : "NO");
+        getloadavg(load, 1);
+        std::printf("load %.2f\n", load[0]);
+        m.SetModified(false);
+        form.FileExit();
+    }
+    std::filesystem::remove_all(dir);
     return 0;
 }

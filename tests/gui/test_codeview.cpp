@@ -226,6 +226,52 @@ TEST(CodeView, ReplaceAllIsOneUndoStep) {
     EXPECT_EQ(e.cv.SearchReplace("nix", "x", ssoReplaceAll), 0);
 }
 
+TEST(CodeView, ReplaceAllKeepsChangeBarsBookmarksAndFolds) {
+    // Hits on saved and unsaved lines, two on a line, inside a folded routine; a bookmark after
+    // a hit on its line. Replace all, undo, redo: text, bars, marks and caret each time.
+    Editor e(kUnit);
+    e.cv.SetCaret(9, 1);
+    e.Type("  ");  // line 8 (0-based) changed before the save
+    e.cv.SetModified(false);
+    e.cv.SetCaret(15, 1);
+    e.Type("x");  // line 14 changed since
+    e.cv.SetBookmark(2, 10, 9);  // "  y := 2;" after the "y"
+    e.cv.Fold(12);  // procedure B, holding line 14
+    const std::string before = e.cv.GetText();
+    auto bars = [&] {
+        std::string s;
+        for (int i = 0; i < e.cv.LineCount(); ++i) s += static_cast<char>('0' + e.cv.LineChange(i));
+        return s;
+    };
+    const std::string barsBefore = bars();
+    EXPECT_EQ(barsBefore, "000000002000001000");
+    e.cv.SetCaret(1, 1);
+    EXPECT_EQ(e.cv.SearchReplace(":=", "=:=", ssoReplaceAll), 3);
+    EXPECT_EQ(e.cv.Line(8), "    x =:= 1;");
+    EXPECT_EQ(e.cv.Line(9), "  y =:= 2;");
+    EXPECT_EQ(e.cv.Line(14), "x  z =:= 3;");
+    EXPECT_EQ(bars(), "000000001100001000");
+    EXPECT_EQ(e.cv.BookmarkLine(2), 10);
+    EXPECT_EQ(e.cv.CaretY(), 15);  // after the last hit, its fold opened
+    EXPECT_FALSE(e.cv.IsFolded(12));
+    EXPECT_EQ(e.cv.SearchReplace("y", "yy", ssoReplaceAll | ssoWholeWord | ssoMatchCase), 0);  // from the caret
+    e.cv.SetCaret(1, 1);
+    EXPECT_EQ(e.cv.SearchReplace("Y", "yy", ssoReplaceAll | ssoWholeWord), 1);
+    EXPECT_EQ(e.cv.Line(9), "  yy =:= 2;");
+    e.cv.Undo();
+    e.cv.Undo();
+    EXPECT_EQ(e.cv.GetText(), before);
+    EXPECT_EQ(bars(), "000000001100001000");  // undone lines stay marked
+    EXPECT_EQ(e.cv.BookmarkLine(2), 10);
+    EXPECT_TRUE(e.cv.Modified());
+    e.cv.Redo();
+    EXPECT_EQ(e.cv.Line(9), "  y =:= 2;");
+    e.cv.Undo();
+    e.cv.Undo();  // the typed "x"
+    EXPECT_FALSE(e.cv.Modified());  // back at the save: its bars
+    EXPECT_EQ(bars(), "000000002000000000");
+}
+
 TEST(CodeView, FindNextSelectsHitsUpToTheEnd) {
     Editor e("Foo foo\nxfoo FOO", HighlighterKind::None);
     e.cv.SetCaret(1, 1);

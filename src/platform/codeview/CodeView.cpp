@@ -730,8 +730,16 @@ struct CodeView::Impl {
         view.queue_draw();
     }
 
+    bool AnyFolded() const {
+        for (size_t i = 0; i < folds.Ranges().size(); ++i)
+            if (folds.Folded(i)) return true;
+        return false;
+    }
+
     void Reveal(int line) {
         if (hidden.empty() && dirtyA < 0 && !foldRangesStale) return;
+        // Nothing folded and nothing to restore: stale ranges can wait for the fold timer.
+        if (hidden.empty() && dirtyA < 0 && !pendingFoldState && !AnyFolded()) return;
         EnsureFoldRanges();
         if (folds.Reveal(line)) ApplyFolds();
     }
@@ -1431,11 +1439,14 @@ struct CodeView::Impl {
         int caret = 0;
         buffer->begin_user_action();
         auto apply = [&](int offset, const std::string& out, const std::string& in) {
+            GtkTextIter at;
+            gtk_text_buffer_get_iter_at_offset(cbuf, &at, offset);
             if (!out.empty()) {
-                buffer->erase(buffer->get_iter_at_offset(offset),
-                              buffer->get_iter_at_offset(offset + Utf8Length(out)));
+                GtkTextIter end = at;
+                gtk_text_iter_forward_chars(&end, Utf8Length(out));
+                gtk_text_buffer_delete(cbuf, &at, &end);  // at stays valid, at offset
             }
-            if (!in.empty()) InsertReal(buffer->get_iter_at_offset(offset), in);
+            if (!in.empty()) InsertReal(&at, in);
             caret = offset + Utf8Length(in);
         };
         if (backwards) {
@@ -2041,8 +2052,9 @@ int CodeView::SearchReplace(const std::string& search, const std::string& replac
     TextPos from = d.CaretPos();
     const auto& lines = d.store.Lines();
     auto hitIters = [&](const SearchHit& h) {
-        return std::pair(d.buffer->get_iter_at_line_index(h.line, h.col),
-                         d.buffer->get_iter_at_line_index(h.line, h.col + h.length));
+        Gtk::TextIter a = d.buffer->get_iter_at_line_index(h.line, h.col), b = a;
+        b.set_line_index(h.col + h.length);
+        return std::pair(a, b);
     };
     std::string pattern = ToBufferText(search).text;
     if (options & ssoReplaceAll) {
