@@ -75,28 +75,48 @@ void LayoutFixed::SetBevel(int outer, int inner, int width) {
     bevelWidth_ = std::max(1, width);
 }
 
-void LayoutFixed::on_size_request(Gtk::Requisition* r) {
-    if (background_) background_->size_request();
-    for (auto& c : children_) c.w->size_request();
-    r->width = reqW_;
-    r->height = reqH_;
-}
-
-void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
-    set_allocation(a);
+std::vector<Placement> LayoutFixed::Measured() const {
     std::vector<Placement> placements;
     placements.reserve(children_.size());
-    for (auto& c : children_) {
+    for (const auto& c : children_) {
         Placement s = c.placement;
         s.visible = c.w->get_visible();
-        if (s.autoSize) {
+        if ((s.autoSize || s.autoH) && !s.natGiven) {
             const Gtk::Requisition req = c.w->get_requisition();
             s.natW = req.width;
             s.natH = req.height;
         }
         placements.push_back(s);
     }
-    const auto rects = LayoutChildren(placements, designW_, designH_, a.get_width(), a.get_height(), insets_);
+    return placements;
+}
+
+void LayoutFixed::on_size_request(Gtk::Requisition* r) {
+    if (background_) background_->size_request();
+    for (auto& c : children_) c.w->size_request();
+    r->width = reqW_;
+    r->height = reqH_;
+    shiftX_ = shiftY_ = 0;
+    if (autoSize_) {
+        const auto placements = Measured();
+        auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, sizing_);
+        int w = 0, h = 0;
+        ContentSize(placements, rects, sizing_, w, h, shiftX_, shiftY_);
+        if (shiftX_ || shiftY_) {
+            int dx = 0, dy = 0;
+            rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, sizing_, shiftX_, shiftY_);
+            ContentSize(placements, rects, sizing_, w, h, dx, dy);
+        }
+        r->width = w + insets_.l + insets_.r;
+        r->height = h + insets_.t + insets_.b;
+    }
+}
+
+void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
+    set_allocation(a);
+    const auto placements = Measured();
+    const int w = a.get_width(), h = a.get_height();
+    const auto rects = LayoutChildren(placements, designW_, designH_, w, h, insets_, sizing_, shiftX_, shiftY_);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {
         const LayoutRect& r = rects[i];
@@ -197,7 +217,9 @@ void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
         w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
     }
     if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && (f.Underline || f.StrikeOut)) {
+        // A label without attributes of its own has none to add to: start a list.
         Pango::AttrList attrs = label->get_attributes();
+        if (!attrs.gobj()) attrs = Pango::AttrList(pango_attr_list_new(), false);
         if (f.Underline) {
             auto u = Pango::Attribute::create_attr_underline(Pango::UNDERLINE_SINGLE);
             attrs.insert(u);
@@ -220,6 +242,29 @@ Glib::RefPtr<Gdk::Pixbuf> ToPixbuf(const RgbaPicture& p) {
     for (int y = 0; y < p.Height; ++y)
         std::copy_n(&p.Rgba[size_t(y) * p.Width * 4], size_t(p.Width) * 4, pb->get_pixels() + size_t(y) * pb->get_rowstride());
     return pb;
+}
+
+Pango::FontDescription FontOf(const FontChoice& f, const Pango::FontDescription& base) {
+    Pango::FontDescription d = base;
+    if (!f.Name.empty() && f.Name != "default") d.set_family(Valid(f.Name));
+    if (f.PixelHeight > 0)
+        d.set_absolute_size(f.PixelHeight * Pango::SCALE);
+    else if (f.Points > 0)
+        d.set_size(static_cast<int>(f.Points * Pango::SCALE));
+    if (f.Bold) d.set_weight(Pango::WEIGHT_BOLD);
+    if (f.Italic) d.set_style(Pango::STYLE_ITALIC);
+    return d;
+}
+
+// The size of a text in the font the component shows (what only Pango can tell).
+std::pair<int, int> TextSize(const LfmComponent& c, const std::string& text) {
+    static Gtk::Label* probe = new Gtk::Label();
+    auto layout = probe->create_pango_layout(Valid(text));
+    const FontChoice f = ResolveFont(c);
+    if (!f.IsDefault()) layout->set_font_description(FontOf(f, probe->get_style()->get_font()));
+    int w = 0, h = 0;
+    layout->get_pixel_size(w, h);
+    return {w, h};
 }
 
 struct Built {
@@ -257,7 +302,9 @@ struct BuildCtx {
     Gtk::Widget* Build(const LfmComponent& c, LayoutFixed* parent);
     void BuildChildren(const LfmComponent& c, LayoutFixed& client) {
         for (const auto& ch : c.Children) {
-            if (Gtk::Widget* w = Build(*ch, &client)) client.Put(*w, PlacementOf(*ch));
+            Gtk::Widget* w = Build(*ch, &client);
+            if (!w) continue;
+            client.Put(*w, PlaceChild(*ch, TextSize));
         }
     }
     void Register(const LfmComponent& c, Gtk::Widget& w) {
@@ -275,7 +322,10 @@ using BuildFn = Built (*)(BuildCtx&, const LfmComponent&, LayoutFixed*);
 LayoutFixed* NewClient(const LfmComponent& c, Insets in = {}) {
     int w, h;
     DesignClientSize(c, w, h);
-    return Gtk::manage(new LayoutFixed(w, h, in));
+    auto* f = Gtk::manage(new LayoutFixed(w, h, in));
+    f->SetChildSizing(ChildSizingOf(c));
+    f->SetAutoSize(c.BoolProp("AutoSize", false));
+    return f;
 }
 
 int BevelOf(const std::string& v) {
@@ -287,7 +337,7 @@ int BevelOf(const std::string& v) {
 Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
     const bool panel = c.ClassName == "TPanel";
-    b.client = NewClient(c, panel ? PanelInsets(c) : Insets{});
+    b.client = NewClient(c, panel ? PanelInsets(c) : c.ClassName == "TToolBar" ? ToolBarInsets(c) : Insets{});
     if (panel) {
         b.client->SetBevel(BevelOf(c.IdentProp("BevelOuter", "bvRaised")),
                            BevelOf(c.IdentProp("BevelInner", "bvNone")),
@@ -300,7 +350,15 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
                              0.5f);
             b.client->PutBackground(*l);
         }
-    } else if (c.ClassName == "TScrollBox" || c.ClassName == "TControlBar" || c.ClassName == "TCoolBar") {
+    } else if (c.ClassName == "TScrollBox" && !SameTextNoCase(c.IdentProp("BorderStyle", "bsSingle"), "bsNone")) {
+        // The border is outside the client area, as the frame's shadow is.
+        auto* f = Gtk::manage(new Gtk::Frame());
+        f->set_shadow_type(Gtk::SHADOW_IN);
+        f->add(*b.client);
+        b.inner = f;
+        b.leaf = false;
+        return b;
+    } else if (c.ClassName == "TControlBar" || c.ClassName == "TCoolBar") {
         b.client->SetBevel(-1, 0, 1);
     }
     b.inner = b.client;
@@ -341,8 +399,8 @@ Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         swatch->set_size_request(16, 12);
         box->pack_start(*swatch, true, false);
     }
-    const std::string cap = c.StrProp("Caption");
-    const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false));
+    const std::string cap = k == "TToolButton" ? ActionCaption(c) : c.StrProp("Caption");
+    const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false) && c.BoolProp("ShowCaption", true));
     if (!cap.empty() && showCaption) box->pack_start(*MarkupLabel(cap), true, true);
     auto* align = Gtk::manage(new Gtk::Alignment(0.5, 0.5, 0, 0));
     align->add(*box);
@@ -1058,12 +1116,17 @@ void Describe(Gtk::Widget& w, const std::string& name) {
 void BuildCtx::FillMenu(Gtk::MenuShell& shell, const LfmComponent& parent) {
     for (const auto& ch : parent.Children) {
         if (ch->ClassName != "TMenuItem") continue;
-        const std::string cap = ch->StrProp("Caption");
+        // Caption, Checked, Enabled and Visible of an item with an Action come from the action.
+        const std::string cap = ActionCaption(*ch);
+        auto flag = [&](const char* prop, bool def) {
+            const std::string v = ActionProp(*ch, prop);
+            return v.empty() ? def : SameTextNoCase(v, "True");
+        };
         Gtk::MenuItem* item;
         if (cap == "-") {
             item = Gtk::manage(new Gtk::SeparatorMenuItem());
         } else {
-            if (ch->BoolProp("Checked", false)) {
+            if (flag("Checked", false)) {
                 auto* ci = Gtk::manage(new Gtk::CheckMenuItem());
                 ci->set_active(true);
                 ci->set_draw_as_radio(ch->BoolProp("RadioItem", false));
@@ -1085,8 +1148,8 @@ void BuildCtx::FillMenu(Gtk::MenuShell& shell, const LfmComponent& parent) {
                 item->set_submenu(*sub);
             }
         }
-        item->set_sensitive(ch->BoolProp("Enabled", true));
-        if (!ch->BoolProp("Visible", true)) item->set_no_show_all(true);
+        item->set_sensitive(flag("Enabled", true));
+        if (!flag("Visible", true)) item->set_no_show_all(true);
         Describe(*item, ch->Name);
         Register(*ch, *item);
         shell.append(*item);
@@ -1126,9 +1189,10 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
         wrap->set_visible_window(false);
     }
     ApplyFont(*b.inner, ResolveFont(c));
-    const std::string hint = c.StrProp("Hint");
+    const std::string hint = c.ClassName == "TToolButton" ? ActionProp(c, "Hint") : c.StrProp("Hint");
     if (!hint.empty()) wrap->set_tooltip_text(Valid(hint));
-    if (!c.BoolProp("Enabled", true)) b.inner->set_sensitive(false);
+    const std::string enabled = c.ClassName == "TToolButton" ? ActionProp(c, "Enabled") : c.IdentProp("Enabled");
+    if (SameTextNoCase(enabled, "False")) b.inner->set_sensitive(false);
     if (!c.BoolProp("Visible", true)) wrap->set_no_show_all(true);
     if (b.client && !b.childrenDone) BuildChildren(c, *b.client);
     return wrap;
@@ -1152,12 +1216,13 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     client->SetRequest(form->Width, form->Height);
     form->clients_[root.Name] = client;
     // The main menu named by the root.
+    Gtk::MenuBar* menuBar = nullptr;
     if (const std::string menu = root.IdentProp("Menu"); !menu.empty()) {
         for (const auto& ch : root.Children) {
             if (ch->Name == menu && ch->ClassName == "TMainMenu") {
-                auto* bar = Gtk::manage(new Gtk::MenuBar());
-                ctx.FillMenu(*bar, *ch);
-                box->pack_start(*bar, false, false);
+                menuBar = Gtk::manage(new Gtk::MenuBar());
+                ctx.FillMenu(*menuBar, *ch);
+                box->pack_start(*menuBar, false, false);
                 break;
             }
         }
@@ -1167,6 +1232,18 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     if (ColorOf(root, "Color", rgb)) top.modify_bg(Gtk::STATE_NORMAL, ToGdk(rgb));
     ctx.BuildChildren(root, *client);
     top.show_all();
+    // The menu bar is part of the form's height; an AutoSize form takes its children's size.
+    const int menuH = menuBar ? menuBar->size_request().height : 0;
+    if (!view.FFrame && root.BoolProp("AutoSize", false)) {
+        client->SetAutoSize(true);
+        const Gtk::Requisition req = client->size_request();
+        form->Width = req.width;
+        form->Height = std::min(req.height + menuH, kMaxCoord);
+    } else {
+        // The form's outer Height holds the menu bar and the client area.
+        if (menuBar) form->Height = ClampSize(root.IntProp("Height", form->Height));
+        client->SetRequest(form->Width, std::max(0, form->Height - menuH));
+    }
     for (auto& f : ctx.afterShow) f();
     return form;
 }

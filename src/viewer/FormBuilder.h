@@ -32,6 +32,9 @@ public:
     void SetRequest(int w, int h);
     // Drawn frame of a panel: 0 none, 1 raised, -1 lowered.
     void SetBevel(int outer, int inner, int width);
+    void SetChildSizing(const ChildSizing& cs) { sizing_ = cs; }
+    // Asks for the size of its children instead of the designed size (AutoSize).
+    void SetAutoSize(bool on) { autoSize_ = on; }
 
 protected:
     void on_size_request(Gtk::Requisition* r) override;
@@ -48,6 +51,10 @@ private:
     Gtk::Widget* background_ = nullptr;
     int designW_, designH_, reqW_, reqH_;
     Insets insets_;
+    ChildSizing sizing_;
+    bool autoSize_ = false;
+    int shiftX_ = 0, shiftY_ = 0;
+    std::vector<Placement> Measured() const;
     int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
 };
 

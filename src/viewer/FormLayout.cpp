@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 #include <numeric>
 
 #include "common/uCommon.h"
@@ -82,8 +84,29 @@ AlignKind AlignOf(std::string_view a) {
     return AlignKind::None;
 }
 
+namespace {
+
+SideRef SideOf(std::string_view v) {
+    if (SameTextNoCase(v, "asrBottom") || SameTextNoCase(v, "asrRight")) return SideRef::Bottom;
+    if (SameTextNoCase(v, "asrCenter")) return SideRef::Center;
+    return SideRef::Top;
+}
+
+// Classes the class library sizes to their content by default, on both axes or on the height.
+bool AutoSizesByDefault(const std::string& k) {
+    return k == "TLabel" || k == "TCheckBox" || k == "TRadioButton";
+}
+bool AutoSizesHeight(const std::string& k) {
+    return k == "TEdit" || k == "TMaskEdit" || k == "TLabeledEdit" || k == "TSpinEdit" || k == "TFloatSpinEdit" ||
+           k == "TComboBox" || k == "TColorBox" || k == "TFilterComboBox" || k == "TDateEdit" ||
+           k == "TCalcEdit" || k == "TDirectoryEdit" || k == "TFileNameEdit";
+}
+
+}  // namespace
+
 Placement PlacementOf(const LfmComponent& c) {
     Placement s;
+    s.name = c.Name;
     int64_t dw = 0, dh = 0;
     DefaultSize(c, dw, dh);
     s.design = {ClampCoord(c.IntProp("Left", 0)), ClampCoord(c.IntProp("Top", 0)),
@@ -102,85 +125,574 @@ Placement PlacementOf(const LfmComponent& c) {
         s.akRight = SetHas(a, "akRight");
         s.akBottom = SetHas(a, "akBottom");
     }
+    static const char* const sides[4] = {"AnchorSideLeft", "AnchorSideTop", "AnchorSideRight", "AnchorSideBottom"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string base = sides[i];
+        AnchorTie& t = s.tie[i];
+        t.control = c.IdentProp(base + ".Control");
+        if (t.control.empty()) continue;
+        t.toParent = c.Parent && SameTextNoCase(c.Parent->Name, t.control);
+        if (c.Parent && !t.toParent && (SameTextNoCase(t.control, "Owner") || !c.Parent->Parent)) {
+            // The root is named in the text by its first name (or as "Owner"); the loader renamed it.
+            bool sibling = false;
+            for (const auto& o : c.Parent->Children)
+                if (SameTextNoCase(o->Name, t.control)) sibling = true;
+            t.toParent = !sibling && (SameTextNoCase(t.control, "Owner") || !c.Parent->Parent);
+        }
+        t.side = SideOf(c.IdentProp(base + ".Side"));
+    }
     const int around = ClampSize(c.IntProp("BorderSpacing.Around", 0));
     s.spL = around + ClampSize(c.IntProp("BorderSpacing.Left", 0));
     s.spT = around + ClampSize(c.IntProp("BorderSpacing.Top", 0));
     s.spR = around + ClampSize(c.IntProp("BorderSpacing.Right", 0));
     s.spB = around + ClampSize(c.IntProp("BorderSpacing.Bottom", 0));
+    s.minW = ClampSize(c.IntProp("Constraints.MinWidth", 0));
+    s.maxW = ClampSize(c.IntProp("Constraints.MaxWidth", 0));
+    s.minH = ClampSize(c.IntProp("Constraints.MinHeight", 0));
+    s.maxH = ClampSize(c.IntProp("Constraints.MaxHeight", 0));
     s.visible = c.BoolProp("Visible", true);
     const std::string& k = c.ClassName;
-    s.autoSize = (k == "TLabel" || k == "TCheckBox" || k == "TRadioButton") && c.BoolProp("AutoSize", true) &&
-                 !(k == "TLabel" && c.BoolProp("WordWrap", false));
+    s.autoSize = c.BoolProp("AutoSize", AutoSizesByDefault(k)) && !AutoSizesHeight(k);
+    s.autoH = !s.autoSize && AutoSizesHeight(k) && c.BoolProp("AutoSize", true);
     return s;
 }
 
-std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements, int designW, int designH,
-                                       int nowW, int nowH, Insets in) {
-    std::vector<Placement> ch = placements;
-    for (auto& s : ch) {
-        if (!s.autoSize || s.align != AlignKind::None) continue;
-        if (s.akRight && !s.akLeft) s.design.x += s.design.w - s.natW;
-        if (s.akBottom && !s.akTop) s.design.y += s.design.h - s.natH;
-        s.design.w = s.natW;
-        s.design.h = s.natH;
+Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
+    Placement p = PlacementOf(c);
+    const std::string& k = c.ClassName;
+    if (k == "TToolButton" && c.Parent && c.Parent->ClassName == "TToolBar") {
+        p.toolButton = true;
+        p.autoSize = p.autoH = false;
+        ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
+    } else if (p.autoSize && (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox")) {
+        const std::string cap = CaptionText(ButtonCaption(c));
+        auto t = text(c, cap);
+        if (cap.empty()) t.first = 0;
+        ButtonContentSize(c, t.first, t.second, p.natW, p.natH);
+        p.natGiven = true;
+    } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
+        p.natW = p.natH = 1;
+        p.natGiven = true;
     }
-    std::vector<LayoutRect> r(ch.size());
-    LayoutRect rem{in.l, in.t, std::max(0, nowW - in.l - in.r), std::max(0, nowH - in.t - in.b)};
-    auto ordered = [&](AlignKind k, auto less) {
-        std::vector<size_t> idx;
+    return p;
+}
+
+ChildSizing ChildSizingOf(const LfmComponent& c) {
+    ChildSizing cs;
+    cs.leftRight = ClampSize(c.IntProp("ChildSizing.LeftRightSpacing", 0));
+    cs.topBottom = ClampSize(c.IntProp("ChildSizing.TopBottomSpacing", 0));
+    cs.horz = ClampSize(c.IntProp("ChildSizing.HorizontalSpacing", 0));
+    cs.vert = ClampSize(c.IntProp("ChildSizing.VerticalSpacing", 0));
+    const std::string l = c.IdentProp("ChildSizing.Layout");
+    cs.layout = SameTextNoCase(l, "cclLeftToRightThenTopToBottom") ? 1 : SameTextNoCase(l, "cclTopToBottomThenLeftToRight") ? 2 : 0;
+    cs.perLine = static_cast<int>(std::clamp<int64_t>(c.IntProp("ChildSizing.ControlsPerLine", 0), 0, 1000));
+    if (c.ClassName == "TToolBar") {
+        cs.layout = 0;
+        cs.toolBar = true;
+        cs.indent = ClampSize(c.IntProp("Indent", 1));
+        cs.buttonH = std::max(23, ClampSize(c.IntProp("ButtonHeight", 22)));
+        cs.wrap = c.BoolProp("Wrapable", true);
+    }
+    return cs;
+}
+
+namespace {
+
+int Clamp(int v, int lo, int hi) {
+    if (hi > 0) v = std::min(v, hi);
+    return std::max(v, lo);
+}
+
+struct Solver {
+    const std::vector<Placement>& ch;
+    int designW, designH, nowW, nowH;
+    Insets in;
+    const ChildSizing& cs;
+    int shiftX = 0, shiftY = 0;
+    std::vector<LayoutRect> r;
+    std::vector<int> index;  // by name
+
+    int Find(const std::string& name) const {
         for (size_t i = 0; i < ch.size(); ++i)
-            if (ch[i].align == k && ch[i].visible) idx.push_back(i);
-        std::stable_sort(idx.begin(), idx.end(), less);
-        return idx;
-    };
-    for (size_t i : ordered(AlignKind::Top, [&](size_t a, size_t b) { return ch[a].design.y < ch[b].design.y; })) {
-        const auto& s = ch[i];
-        r[i] = {rem.x + s.spL, rem.y + s.spT, std::max(0, rem.w - s.spL - s.spR), s.design.h};
-        const int used = std::min(rem.h, s.design.h + s.spT + s.spB);
-        rem.y += used;
-        rem.h -= used;
+            if (!ch[i].name.empty() && SameTextNoCase(ch[i].name, name)) return static_cast<int>(i);
+        // A placeholder of an unknown class was renamed with a "2" at the end.
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (SameTextNoCase(ch[i].name, name + "2")) return static_cast<int>(i);
+        return -1;
     }
-    for (size_t i : ordered(AlignKind::Bottom, [&](size_t a, size_t b) {
-             return ch[a].design.y + ch[a].design.h > ch[b].design.y + ch[b].design.h;
-         })) {
-        const auto& s = ch[i];
-        r[i] = {rem.x + s.spL, rem.y + rem.h - s.spB - s.design.h, std::max(0, rem.w - s.spL - s.spR),
-                s.design.h};
-        rem.h -= std::min(rem.h, s.design.h + s.spT + s.spB);
+    // Placed by Left and Top alone.
+    static bool Free(const Placement& s) {
+        return s.tie[0].control.empty() && s.tie[1].control.empty() && s.tie[2].control.empty() &&
+               s.tie[3].control.empty() && !s.akRight && !s.akBottom;
     }
-    for (size_t i : ordered(AlignKind::Left, [&](size_t a, size_t b) { return ch[a].design.x < ch[b].design.x; })) {
-        const auto& s = ch[i];
-        r[i] = {rem.x + s.spL, rem.y + s.spT, s.design.w, std::max(0, rem.h - s.spT - s.spB)};
-        const int used = std::min(rem.w, s.design.w + s.spL + s.spR);
-        rem.x += used;
-        rem.w -= used;
+    static int Sp(const Placement& p, int side) { return side == 0 ? p.spL : side == 1 ? p.spT : side == 2 ? p.spR : p.spB; }
+
+    // The position of side `side` (0 left, 1 top, 2 right, 3 bottom) of child i from its tie;
+    // false when it has none that counts.
+    bool TiePos(size_t i, int side, int size, int& pos) const {
+        const Placement& s = ch[i];
+        const bool horiz = side == 0 || side == 2;
+        const bool low = side < 2;  // left or top
+        const AnchorTie* t = &s.tie[side];
+        int seen = 0;
+        while (!t->control.empty() && !t->toParent) {
+            const int j = Find(t->control);
+            if (j < 0 || j == static_cast<int>(i)) return false;
+            if (ch[static_cast<size_t>(j)].visible) break;
+            // A hidden control passes the tie on to its own.
+            t = &ch[static_cast<size_t>(j)].tie[side];
+            if (++seen > 64) return false;
+        }
+        if (t->control.empty()) return false;
+        const int own = Sp(s, side);
+        if (t->toParent) {
+            const int a = horiz ? in.l : in.t;
+            const int b = horiz ? nowW - in.r : nowH - in.b;
+            const int edge = horiz ? cs.leftRight : cs.topBottom;
+            if (t->side == SideRef::Center) {
+                pos = low ? (a + b - size) / 2 : (a + b + size) / 2;
+            } else if (t->side == SideRef::Top) {
+                pos = low ? a + std::max(own, edge) : a - own;
+            } else {
+                pos = low ? b + own : b - std::max(own, edge);
+            }
+            return true;
+        }
+        const int j = Find(t->control);
+        const Placement& o = ch[static_cast<size_t>(j)];
+        const LayoutRect& q = r[static_cast<size_t>(j)];
+        const int qa = horiz ? q.x : q.y, qs = horiz ? q.w : q.h;
+        const int between = horiz ? cs.horz : cs.vert;
+        if (t->side == SideRef::Center) {
+            pos = low ? qa + (qs - size) / 2 : qa + (qs + size) / 2;
+        } else if (t->side == SideRef::Top) {
+            pos = low ? qa + own : qa - std::max({own, Sp(o, side - 2), between});
+        } else {
+            pos = low ? qa + qs + std::max({own, Sp(o, side + 2), between}) : qa + qs - own;
+        }
+        return true;
     }
-    for (size_t i : ordered(AlignKind::Right, [&](size_t a, size_t b) {
-             return ch[a].design.x + ch[a].design.w > ch[b].design.x + ch[b].design.w;
-         })) {
-        const auto& s = ch[i];
-        r[i] = {rem.x + rem.w - s.spR - s.design.w, rem.y + s.spT, s.design.w,
-                std::max(0, rem.h - s.spT - s.spB)};
-        rem.w -= std::min(rem.w, s.design.w + s.spL + s.spR);
+
+    void Anchored(size_t i) {
+        const Placement& s = ch[i];
+        LayoutRect q = r[i];
+        for (int axis = 0; axis < 2; ++axis) {
+            const bool horiz = axis == 0;
+            const bool lo = horiz ? s.akLeft : s.akTop, hi = horiz ? s.akRight : s.akBottom;
+            const int dpos = horiz ? s.design.x : s.design.y, dsize = horiz ? s.design.w : s.design.h;
+            const int dnow = horiz ? nowW : nowH, ddes = horiz ? designW : designH;
+            int size = horiz ? q.w : q.h;
+            int a = dpos, b = 0;
+            bool haveA = lo, haveB = false;
+            if (lo) {
+                if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (Free(s) ? (horiz ? shiftX : shiftY) : 0);
+            }
+            if (hi) {
+                haveB = true;
+                if (!TiePos(i, horiz ? 2 : 3, size, b)) b = dnow - (ddes - dpos - dsize);
+            }
+            int pos;
+            if (haveA && haveB) {
+                pos = a;
+                size = std::max(0, b - a);
+            } else if (haveB) {
+                pos = b - size;
+            } else if (haveA) {
+                pos = a;
+            } else {
+                pos = dpos + (dnow - ddes) / 2;
+            }
+            if (horiz) q.x = pos, q.w = size;
+            else q.y = pos, q.h = size;
+        }
+        q.w = Clamp(q.w, s.minW, s.maxW);
+        q.h = Clamp(q.h, s.minH, s.maxH);
+        r[i] = q;
     }
-    for (size_t i = 0; i < ch.size(); ++i) {
-        const auto& s = ch[i];
-        if (s.align == AlignKind::Client) {
-            r[i] = {rem.x + s.spL, rem.y + s.spT, std::max(0, rem.w - s.spL - s.spR),
-                    std::max(0, rem.h - s.spT - s.spB)};
-        } else if (s.align == AlignKind::None || s.align == AlignKind::Custom) {
-            const int dw = nowW - designW, dh = nowH - designH;
+
+    // Sizes before the layout: designed, or the content size on the axes that are not held.
+    void Sizes() {
+        for (size_t i = 0; i < ch.size(); ++i) {
+            const Placement& s = ch[i];
             LayoutRect q = s.design;
-            if (s.akRight && s.akLeft) q.w = std::max(0, q.w + dw);
-            else if (s.akRight) q.x += dw;
-            else if (!s.akLeft) q.x += dw / 2;
-            if (s.akBottom && s.akTop) q.h = std::max(0, q.h + dh);
-            else if (s.akBottom) q.y += dh;
-            else if (!s.akTop) q.y += dh / 2;
+            const bool fillW = s.align == AlignKind::Top || s.align == AlignKind::Bottom || s.align == AlignKind::Client ||
+                               (s.align == AlignKind::None && s.akLeft && s.akRight);
+            const bool fillH = s.align == AlignKind::Left || s.align == AlignKind::Right || s.align == AlignKind::Client ||
+                               (s.align == AlignKind::None && s.akTop && s.akBottom);
+            if (s.toolButton) {
+                r[i] = {q.x, q.y, s.natW, s.natH};
+                continue;
+            }
+            if (s.autoSize && !fillW) q.w = s.natW;
+            if ((s.autoSize || s.autoH) && !fillH) q.h = s.natH;
+            q.w = Clamp(q.w, s.minW, s.maxW);
+            q.h = Clamp(q.h, s.minH, s.maxH);
             r[i] = q;
         }
     }
-    return r;
+
+    std::vector<size_t> Ordered(AlignKind k, bool byEnd) const {
+        std::vector<size_t> idx;
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (ch[i].align == k && ch[i].visible) idx.push_back(i);
+        const bool vert = k == AlignKind::Top || k == AlignKind::Bottom;
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            const LayoutRect &p = ch[a].design, &q = ch[b].design;
+            if (vert) return byEnd ? p.y + p.h > q.y + q.h : p.y < q.y;
+            return byEnd ? p.x + p.w > q.x + q.w : p.x < q.x;
+        });
+        return idx;
+    }
+
+    void Aligned() {
+        int L = in.l, T = in.t, R = nowW - in.r, B = nowH - in.b;
+        // Spacing still owed at each edge of the remaining area.
+        int bl = cs.leftRight, bt = cs.topBottom, br = cs.leftRight, bb = cs.topBottom;
+        for (size_t i : Ordered(AlignKind::Top, false)) {
+            const auto& s = ch[i];
+            const int y = T + std::max(bt, s.spT);
+            r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
+            r[i].w = Clamp(r[i].w, s.minW, s.maxW);
+            T = std::min(B, y + r[i].h);
+            bt = std::max(s.spB, cs.vert);
+        }
+        for (size_t i : Ordered(AlignKind::Bottom, true)) {
+            const auto& s = ch[i];
+            const int y = B - std::max(bb, s.spB) - r[i].h;
+            r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
+            r[i].w = Clamp(r[i].w, s.minW, s.maxW);
+            B = std::max(T, y);
+            bb = std::max(s.spT, cs.vert);
+        }
+        for (size_t i : Ordered(AlignKind::Left, false)) {
+            const auto& s = ch[i];
+            const int x = L + std::max(bl, s.spL);
+            r[i] = {x, T + std::max(bt, s.spT), r[i].w, std::max(0, B - T - std::max(bt, s.spT) - std::max(bb, s.spB))};
+            r[i].h = Clamp(r[i].h, s.minH, s.maxH);
+            L = std::min(R, x + r[i].w);
+            bl = std::max(s.spR, cs.horz);
+        }
+        for (size_t i : Ordered(AlignKind::Right, true)) {
+            const auto& s = ch[i];
+            const int x = R - std::max(br, s.spR) - r[i].w;
+            r[i] = {x, T + std::max(bt, s.spT), r[i].w, std::max(0, B - T - std::max(bt, s.spT) - std::max(bb, s.spB))};
+            r[i].h = Clamp(r[i].h, s.minH, s.maxH);
+            R = std::max(L, x);
+            br = std::max(s.spL, cs.horz);
+        }
+        for (size_t i = 0; i < ch.size(); ++i) {
+            const auto& s = ch[i];
+            if (s.align != AlignKind::Client) continue;
+            const int x = L + std::max(bl, s.spL), y = T + std::max(bt, s.spT);
+            r[i] = {x, y, Clamp(std::max(0, R - x - std::max(br, s.spR)), s.minW, s.maxW),
+                    Clamp(std::max(0, B - y - std::max(bb, s.spB)), s.minH, s.maxH)};
+        }
+    }
+
+    // Rows (or columns) of ChildSizing.Layout: cells as wide as their widest control.
+    void Table() {
+        std::vector<size_t> idx;
+        for (size_t i = 0; i < ch.size(); ++i) {
+            const Placement& s = ch[i];
+            // Only controls that are not anchored elsewhere take part.
+            if (s.visible && s.align == AlignKind::None && s.akLeft && s.akTop && !s.akRight && !s.akBottom &&
+                s.tie[0].control.empty() && s.tie[1].control.empty())
+                idx.push_back(i);
+        }
+        if (idx.empty()) return;
+        const int per = cs.perLine > 0 ? cs.perLine : static_cast<int>(idx.size());
+        const bool rowsFirst = cs.layout == 1;
+        const int lines = (static_cast<int>(idx.size()) + per - 1) / per;
+        const int cols = rowsFirst ? per : lines, rows = rowsFirst ? lines : per;
+        std::vector<int> colW(static_cast<size_t>(cols), 0), rowH(static_cast<size_t>(rows), 0);
+        auto cell = [&](size_t n, int& col, int& row) {
+            const int k = static_cast<int>(n);
+            col = rowsFirst ? k % per : k / per;
+            row = rowsFirst ? k / per : k % per;
+        };
+        for (size_t n = 0; n < idx.size(); ++n) {
+            int col, row;
+            cell(n, col, row);
+            const Placement& s = ch[idx[n]];
+            colW[static_cast<size_t>(col)] = std::max(colW[static_cast<size_t>(col)], r[idx[n]].w + s.spL + s.spR);
+            rowH[static_cast<size_t>(row)] = std::max(rowH[static_cast<size_t>(row)], r[idx[n]].h + s.spT + s.spB);
+        }
+        for (size_t n = 0; n < idx.size(); ++n) {
+            int col, row;
+            cell(n, col, row);
+            int x = in.l + cs.leftRight, y = in.t + cs.topBottom;
+            for (int c = 0; c < col; ++c) x += colW[static_cast<size_t>(c)] + cs.horz;
+            for (int q = 0; q < row; ++q) y += rowH[static_cast<size_t>(q)] + cs.vert;
+            // Each control fills its cell.
+            const Placement& s = ch[idx[n]];
+            r[idx[n]] = {x + s.spL, y + s.spT, Clamp(colW[static_cast<size_t>(col)] - s.spL - s.spR, s.minW, s.maxW),
+                         Clamp(rowH[static_cast<size_t>(row)] - s.spT - s.spB, s.minH, s.maxH)};
+        }
+    }
+
+    // A tool bar's rows.
+    void Flow() {
+        std::vector<size_t> idx;
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (ch[i].visible && ch[i].align == AlignKind::None) idx.push_back(i);
+        auto row = [&](size_t i) {
+            return std::max(0, ch[i].design.y - in.t + ch[i].design.h / 2) / std::max(1, cs.buttonH);
+        };
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            return row(a) != row(b) ? row(a) < row(b) : ch[a].design.x < ch[b].design.x;
+        });
+        const int x0 = in.l + cs.indent;
+        int x = x0, y = in.t;
+        for (size_t i : idx) {
+            LayoutRect& q = r[i];
+            if (ch[i].toolButton) q.h = cs.buttonH;
+            if (cs.wrap && x > x0 && x + q.w > nowW - in.r) {
+                x = x0;
+                y += cs.buttonH;
+            }
+            q.x = x;
+            q.y = y;
+            x += q.w;
+        }
+    }
+
+    void Run() {
+        r.assign(ch.size(), {});
+        Sizes();
+        Aligned();
+        if (cs.toolBar) {
+            Flow();
+            return;
+        }
+        if (cs.layout) Table();
+        for (int round = 0; round < 8; ++round) {
+            const auto before = r;
+            for (size_t i = 0; i < ch.size(); ++i) {
+                const Placement& s = ch[i];
+                if (s.align != AlignKind::None && s.align != AlignKind::Custom) continue;
+                if (cs.layout && s.akLeft && s.akTop && !s.akRight && !s.akBottom && s.tie[0].control.empty() &&
+                    s.tie[1].control.empty())
+                    continue;
+                Anchored(i);
+            }
+            if (r == before) break;
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements, int designW, int designH,
+                                       int nowW, int nowH, Insets in, const ChildSizing& cs, int shiftX,
+                                       int shiftY) {
+    Solver s{placements, designW, designH, nowW, nowH, in, cs, shiftX, shiftY, {}, {}};
+    s.Run();
+    return s.r;
+}
+
+void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>& r, const ChildSizing& cs, int& w,
+                 int& h, int& dx, int& dy) {
+    int minX = kMaxCoord, minY = kMaxCoord, maxX = 0, maxY = 0;
+    bool any = false;
+    // Aligned children: the top and bottom ones stacked, the others side by side below them.
+    int stackH = 0, owedH = cs.topBottom, stackW = 0;
+    int sideW = 0, owedW = cs.leftRight, sideH = 0, sideTop = 0, sideBottom = 0;
+    bool anyStack = false, anySide = false;
+    for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
+        const Placement& s = ch[i];
+        if (!s.visible) continue;
+        const int pw = s.autoSize ? s.natW : s.design.w;
+        const int ph = s.autoSize || s.autoH ? s.natH : s.design.h;
+        switch (s.align) {
+        case AlignKind::Top:
+        case AlignKind::Bottom:
+            anyStack = true;
+            stackH += std::max(owedH, s.spT) + ph;
+            owedH = std::max(s.spB, cs.vert);
+            stackW = std::max(stackW, std::max(cs.leftRight, s.spL) + pw + std::max(cs.leftRight, s.spR));
+            continue;
+        case AlignKind::Left:
+        case AlignKind::Right:
+        case AlignKind::Client:
+            anySide = true;
+            sideW += std::max(owedW, s.spL) + pw;
+            owedW = std::max(s.spR, cs.horz);
+            sideH = std::max(sideH, ph);
+            sideTop = std::max(sideTop, s.spT);
+            sideBottom = std::max(sideBottom, s.spB);
+            continue;
+        default: break;
+        }
+        any = true;
+        // A control held only at the far side of the parent needs its spacing on both sides.
+        const bool farX = s.akRight && (!s.akLeft || s.tie[0].control.empty()) &&
+                          (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
+        const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
+        if (farX) maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
+        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+        if (farX || farY) {
+            if (!farX) maxX = std::max(maxX, r[i].x + r[i].w + std::max(s.spR, cs.leftRight));
+            if (!farY) maxY = std::max(maxY, r[i].y + r[i].h + std::max(s.spB, cs.topBottom));
+            continue;
+        }
+        const bool free = s.tie[0].control.empty() && s.tie[1].control.empty() && s.tie[2].control.empty() &&
+                          s.tie[3].control.empty() && !s.akRight && !s.akBottom;
+        if (free) {
+            minX = std::min(minX, r[i].x - std::max(s.spL, cs.leftRight));
+            minY = std::min(minY, r[i].y - std::max(s.spT, cs.topBottom));
+        }
+        // A control stretched between two anchors asks only for its own preferred size: its
+        // content size, nothing for an edit's width, else its designed size.
+        const int sw = s.akLeft && s.akRight ? (s.autoSize ? s.natW : s.autoH ? 0 : s.design.w) : r[i].w;
+        const int sh = s.akTop && s.akBottom ? (s.autoSize || s.autoH ? s.natH : s.design.h) : r[i].h;
+        maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
+        maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
+    }
+    w = h = dx = dy = 0;
+    if (any) {
+        w = std::max(0, maxX);
+        h = std::max(0, maxY);
+        if (minX < kMaxCoord) dx = -minX;
+        if (minY < kMaxCoord) dy = -minY;
+    }
+    if (anyStack || anySide) {
+        int H = stackH;
+        if (anySide) {
+            H += std::max(owedH, sideTop) + sideH;
+            owedH = std::max(sideBottom, cs.topBottom);
+        }
+        H += std::max(owedH, cs.topBottom);
+        const int W = anySide ? sideW + std::max(owedW, cs.leftRight) : 0;
+        w = std::max({w, stackW, W});
+        h = std::max(h, H);
+    }
+}
+
+namespace {
+
+const LfmComponent* FindByName(const LfmComponent& c, std::string_view name) {
+    if (SameTextNoCase(c.Name, name)) return &c;
+    for (const auto& ch : c.Children)
+        if (const LfmComponent* f = FindByName(*ch, name)) return f;
+    return nullptr;
+}
+
+const LfmComponent* ActionOf(const LfmComponent& c) {
+    const std::string a = c.IdentProp("Action");
+    if (a.empty()) return nullptr;
+    const LfmComponent* root = &c;
+    while (root->Parent) root = root->Parent;
+    const LfmComponent* f = FindByName(*root, a);
+    return f == &c ? nullptr : f;
+}
+
+}  // namespace
+
+std::string ActionProp(const LfmComponent& c, std::string_view prop) {
+    if (const LfmValue* v = c.Prop(prop)) return v->kind == LfmValue::kString || v->kind == LfmValue::kIdent ? v->Str : std::to_string(v->AsInt(0));
+    if (const LfmComponent* a = ActionOf(c)) {
+        if (const LfmValue* v = a->Prop(prop))
+            return v->kind == LfmValue::kString || v->kind == LfmValue::kIdent ? v->Str : std::to_string(v->AsInt(0));
+    }
+    return {};
+}
+
+std::string ActionCaption(const LfmComponent& c) { return ActionProp(c, "Caption"); }
+
+void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h) {
+    const LfmComponent* bar = b.Parent;
+    const int bw = ClampSize(bar ? bar->IntProp("ButtonWidth", 23) : 23);
+    const int bh = ClampSize(bar ? bar->IntProp("ButtonHeight", 22) : 22);
+    const std::string style = b.IdentProp("Style", "tbsButton");
+    h = std::max(bh, 23);
+    if (SameTextNoCase(style, "tbsSeparator")) {
+        w = 8;
+        return;
+    }
+    if (SameTextNoCase(style, "tbsDivider")) {
+        w = 5;
+        return;
+    }
+    const bool captions = bar && bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
+    int content = 24;
+    if (bar && !bar->IdentProp("Images").empty()) content = 26;
+    if (captions) content = std::max(content, captionWidth + 8);
+    w = std::max(bw, content);
+    if (SameTextNoCase(style, "tbsDropDown")) w += 13;
+}
+
+void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
+    root.ForEach([](LfmComponent& c) {
+        if (c.ClassName == "TBitBtn" && !SameTextNoCase(c.IdentProp("Kind", "bkCustom"), "bkCustom")) {
+            c.SetProp("LayoutGlyph", LfmValue::MakeIdent("True"));
+            c.SetProp("LayoutKind", LfmValue::MakeIdent(c.IdentProp("Kind")));
+        }
+    });
+    if (original.find("AnchorSide") == std::string::npos && original.find(" ShowCaption = ") == std::string::npos) return;
+    std::unique_ptr<LfmComponent> orig;
+    try {
+        orig = ParseLfm(original);
+    } catch (const LfmError&) {
+        return;
+    }
+    std::map<std::string, const LfmComponent*, bool (*)(const std::string&, const std::string&)> byName(
+        [](const std::string& a, const std::string& b) { return AsciiLower(a) < AsciiLower(b); });
+    orig->ForEach([&](LfmComponent& c) {
+        if (!c.Name.empty()) byName.emplace(c.Name, &c);
+    });
+    root.ForEach([&](LfmComponent& c) {
+        const auto it = byName.find(c.Name);
+        if (c.Name.empty() || it == byName.end()) return;
+        // A placeholder lays out as a panel with the lines of the unknown object.
+        const bool placeholder = c.ClassName == "TPanel" && StartsWith(c.StrProp("Caption"), "@");
+        for (const auto& p : it->second->Props) {
+            const bool layout = StartsWith(p.Name, "AnchorSide") || (c.ClassName == "TToolButton" && p.Name == "ShowCaption") ||
+                                (placeholder && (p.Name == "Anchors" || StartsWith(p.Name, "BorderSpacing.") ||
+                                                 StartsWith(p.Name, "Constraints.") || p.Name == "AutoSize"));
+            if (!layout || c.Has(p.Name)) continue;
+            c.Props.push_back(p);
+        }
+    });
+}
+
+void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
+    const bool glyph = b.ClassName == "TBitBtn" && (b.BoolProp("LayoutGlyph", false) || b.Has("Glyph.Data"));
+    w = textW + 10;
+    h = textH + 10;
+    if (glyph && textW == 0) {
+        w = h = 26;
+    } else if (glyph) {
+        w += 24;
+        h = std::max(h, 30);
+    }
+}
+
+std::string ButtonCaption(const LfmComponent& b) {
+    if (b.Has("Caption") || b.ClassName != "TBitBtn") return b.StrProp("Caption");
+    // A Kind without a caption of its own shows the kind's.
+    static const struct {
+        const char* kind;
+        const char* caption;
+    } kinds[] = {{"bkOK", "&OK"},       {"bkCancel", "Cancel"}, {"bkHelp", "&Help"},   {"bkYes", "&Yes"},
+                 {"bkNo", "&No"},       {"bkClose", "&Close"},  {"bkAbort", "Abort"},  {"bkRetry", "&Retry"},
+                 {"bkIgnore", "&Ignore"}, {"bkAll", "&All"},    {"bkNoToAll", "No to all"}, {"bkYesToAll", "Yes to &All"}};
+    const std::string k = b.IdentProp("LayoutKind");
+    for (const auto& e : kinds)
+        if (SameTextNoCase(k, e.kind)) return e.caption;
+    return {};
+}
+
+Insets ToolBarInsets(const LfmComponent& bar) {
+    Insets in;
+    if (const LfmValue* e = bar.Prop("EdgeBorders"); e && e->kind == LfmValue::kSet) {
+        in.t = SetHas(e, "ebTop") ? 2 : 0;
+        in.b = SetHas(e, "ebBottom") ? 2 : 0;
+        in.l = SetHas(e, "ebLeft") ? 2 : 0;
+        in.r = SetHas(e, "ebRight") ? 2 : 0;
+    } else {
+        in.t = 2;
+    }
+    return in;
 }
 
 Insets PanelInsets(const LfmComponent& c) {

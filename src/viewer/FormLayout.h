@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ namespace qavi {
 struct LfmComponent;
 struct LfmValue;
 
+struct Insets {
+    int l = 0, t = 0, r = 0, b = 0;
+};
+
 struct LayoutRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const LayoutRect&) const = default;
@@ -21,17 +26,75 @@ struct LayoutRect {
 
 enum class AlignKind { None, Top, Bottom, Left, Right, Client, Custom };
 
+// Where one side of a control is tied (AnchorSide…): to a sibling by name or to the parent,
+// at the other control's top/left, bottom/right or centre.
+enum class SideRef { Top, Bottom, Center };
+struct AnchorTie {
+    std::string control;  // "" none
+    bool toParent = false;
+    SideRef side = SideRef::Top;
+};
+
 struct Placement {
+    std::string name;
     LayoutRect design;  // Left, Top, Width, Height
     AlignKind align = AlignKind::None;
     bool akLeft = true, akTop = true, akRight = false, akBottom = false;
+    AnchorTie tie[4];   // left, top, right, bottom
     int spL = 0, spT = 0, spR = 0, spB = 0;  // BorderSpacing, Around included
+    int minW = 0, maxW = 0, minH = 0, maxH = 0;  // Constraints; 0 = none
     bool visible = true;
-    // Sized to its content (labels, check boxes, radio buttons): natW x natH replace the
-    // designed size; a control anchored only right or bottom keeps that edge.
-    bool autoSize = false;
+    // Sized to its content on each axis (natW x natH); an axis held by two anchors, or filled
+    // by its Align, keeps the size the anchors or the Align give.
+    bool autoSize = false;  // both axes
+    bool autoH = false;     // the height only (edits, combo boxes)
     int natW = 0, natH = 0;
+    bool toolButton = false;  // a tool bar's button or separator: natW x natH is its size
+    bool natGiven = false;    // natW x natH come from the text, not from the widget
 };
+
+// The size of a text in the font a component shows; only the widget toolkit can tell it, so
+// the widget builder measures it and tests fill it in.
+using LayoutTextSize = std::function<std::pair<int, int>(const LfmComponent& c, const std::string& text)>;
+// The placement of a child as its container lays it out: PlacementOf, and the content size of
+// tool buttons, AutoSize buttons and empty labels from their captions. Other content sizes
+// (natW x natH of labels, check boxes, edits) come from the widget.
+Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text);
+
+// ChildSizing of a container.
+struct ChildSizing {
+    int leftRight = 0, topBottom = 0, horz = 0, vert = 0;
+    int layout = 0;  // 0 none, 1 left to right then top to bottom, 2 top to bottom then left to right
+    int perLine = 0;
+    // A tool bar: its controls in rows from the left (Indent), by their Left, buttons
+    // ButtonHeight high; a row full up to the client width starts the next (Wrapable).
+    bool toolBar = false;
+    int indent = 1, buttonH = 22;
+    bool wrap = true;
+};
+ChildSizing ChildSizingOf(const LfmComponent& c);
+
+// A tool button's size (its style, the bar's ButtonWidth/ButtonHeight, ShowCaptions and image
+// size) from the width of its caption in the bar's font.
+void ToolButtonSize(const LfmComponent& button, int captionWidth, int& w, int& h);
+// The content size of a button (TButton, TBitBtn, TSpeedButton, TToggleBox) with a caption of
+// textW x textH: the text with its frame, and the glyph of a BitBtn Kind beside it.
+void ButtonContentSize(const LfmComponent& button, int textW, int textH, int& w, int& h);
+// The caption a button shows: its own, else for a TBitBtn the one of its Kind.
+std::string ButtonCaption(const LfmComponent& button);
+// The caption a menu item or tool button shows: its own, else its Action's.
+std::string ActionCaption(const LfmComponent& c);
+// What a component takes from its Action when it sets none itself: Caption, Hint, Checked,
+// Enabled, Visible, ImageIndex. "" when neither has the property.
+std::string ActionProp(const LfmComponent& c, std::string_view prop);
+// Tool bar insets: 2 px for each of EdgeBorders' top and bottom (default: top only).
+Insets ToolBarInsets(const LfmComponent& bar);
+
+// What the rewriting passes take away but the class library's layout still uses: anchor ties
+// to objects of unknown classes (their placeholders stand in their place), and the glyph a
+// TBitBtn's Kind gives it (kept as "LayoutGlyph", as the loader sets every Kind to bkCustom).
+// original is the text before the passes; a text that does not parse changes nothing.
+void KeepLayoutFacts(LfmComponent& root, const std::string& original);
 
 // Outside values are clamped to what X11 windows can have.
 inline constexpr int kMaxCoord = 32767;
@@ -43,14 +106,17 @@ int ClampSize(int64_t v);
 Placement PlacementOf(const LfmComponent& c);
 AlignKind AlignOf(std::string_view ident);
 
-struct Insets {
-    int l = 0, t = 0, r = 0, b = 0;
-};
 
 // The rectangles of the children in a client area of nowW x nowH whose designed size was
 // designW x designH; aligned children share the area inside the insets.
 std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, int designW,
-                                       int designH, int nowW, int nowH, Insets insets = {});
+                                       int designH, int nowW, int nowH, Insets insets = {},
+                                       const ChildSizing& cs = {}, int shiftX = 0, int shiftY = 0);
+// The client size an AutoSize container takes for its children (the rectangles from a layout
+// in its designed size), and the shift that moves its freely placed children (no tie on that
+// side) to its left and top spacing; the layout is then made again with that shift.
+void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
+                 const ChildSizing& cs, int& w, int& h, int& dx, int& dy);
 
 // The inset of aligned children of a panel: BorderWidth plus BevelWidth for each bevel.
 Insets PanelInsets(const LfmComponent& c);

@@ -258,6 +258,13 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const s
         return Fail(view, fileName.empty() ? std::string(e.what()) : fileName + ", " + e.what());
     }
     view.FFrame = frame;
+    if (!view.FUnknownClasses.empty() || bytes.find(" ShowCaption = ") != std::string_view::npos) {
+        std::string original;
+        for (const auto& t : texts) original += t + '\n';
+        KeepLayoutFacts(*root, original);
+    } else {
+        KeepLayoutFacts(*root, {});
+    }
     view.FRoot = std::move(root);
     Finish(view);
     return true;

@@ -1,6 +1,10 @@
 // Placement, colours, fonts and captions of loaded components.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "viewer/FormLayout.h"
 #include "viewer/LfmReader.h"
 
@@ -132,4 +136,197 @@ TEST(FormLayout, GraphicBytesOfPictureAndGlyphData) {
     EXPECT_EQ(GraphicFileBytes(""), "");
     // A size larger than the data: the rest is tried as it is.
     EXPECT_EQ(GraphicFileBytes(std::string("\xFF\xFF\x00\x00", 4) + "ab"), std::string("\xFF\xFF\x00\x00", 4) + "ab");
+}
+
+// The rules of the class library's layout, each on a small form the LCL 2.2.6 laid out (its
+// rectangles in fixtures/lcl-layout-rules, taken with the LCL oracle). Text sizes are filled in
+// as the widget toolkit measured them for the oracle's fonts.
+namespace {
+
+struct OracleForm {
+    std::unique_ptr<LfmComponent> root;
+    std::map<std::string, LayoutRect> rects;
+    int clientW = 0, clientH = 0;
+};
+
+OracleForm LoadOracleForm(const std::string& name) {
+    const std::string dir = std::string(QAVI_FIXTURES_DIR) + "/lcl-layout-rules/";
+    OracleForm f;
+    std::ifstream lfm(dir + name + ".lfm");
+    std::stringstream text;
+    text << lfm.rdbuf();
+    f.root = ParseLfm(text.str());
+    std::ifstream geom(dir + name + ".txt");
+    std::string line;
+    while (std::getline(geom, line)) {
+        std::istringstream ls(line);
+        std::string a, b;
+        ls >> a >> b;
+        if (a == "FORM") {
+            ls >> f.clientW >> f.clientH;
+        } else if (a != "SOURCE" && !a.empty()) {
+            LayoutRect r;
+            ls >> r.x >> r.y >> r.w >> r.h;
+            f.rects[a] = r;
+        }
+    }
+    return f;
+}
+
+// Caption widths as Pango gives them in the oracle's default font (17 px high).
+std::pair<int, int> FakeText(const LfmComponent&, const std::string& text) {
+    static const std::map<std::string, int> widths = {
+        {"Schließen", 70}, {"Öffnen aus der Aktion", 154}, {"Neu", 28}, {"Ein ziemlich langer Knopf", 180},
+        {"", 0},
+    };
+    const auto it = widths.find(text);
+    return {it == widths.end() ? 7 * static_cast<int>(text.size()) : it->second, 17};
+}
+
+// The children of c placed as its client area of w x h shows them; natural sizes of widgets
+// from the table.
+std::vector<LayoutRect> LayOut(const LfmComponent& c, int w, int h, const std::map<std::string, std::pair<int, int>>& nat,
+                               std::vector<Placement>* out = nullptr, Insets in = {}) {
+    std::vector<Placement> ps;
+    for (const auto& ch : c.Children) {
+        if (ch->ClassName == "TActionList" || ch->ClassName == "TMainMenu") continue;
+        Placement p = PlaceChild(*ch, FakeText);
+        if (const auto it = nat.find(ch->Name); it != nat.end() && !p.natGiven && !p.toolButton)
+            p.natW = it->second.first, p.natH = it->second.second;
+        ps.push_back(p);
+    }
+    int dw = 0, dh = 0;
+    DesignClientSize(c, dw, dh);
+    auto r = LayoutChildren(ps, dw, dh, w, h, in, c.Parent ? ChildSizingOf(c) : ChildSizing{});
+    if (out) *out = ps;
+    return r;
+}
+
+}  // namespace
+
+TEST(FormLayout, RulesAsTheLclAppliesThem) {
+    struct Row {
+        const char* rule;
+        const char* form;
+        const char* container;  // "" the form
+        const char* control;
+    } rows[] = {
+        {"AutoSize keeps the width two anchors hold", "anchors", "", "CheckBox1"},
+        {"an edit is as high as its font", "anchors", "", "Edit1"},
+        {"a tie to a sibling's centre", "anchors", "", "Label1"},
+        {"ties to the form's sides with BorderSpacing.Around", "anchors", "", "ComboBox1"},
+        {"a combo box and a spin edit sized to the font, Constraints.MinWidth", "anchors", "", "SpinEdit1"},
+        {"an AutoSize button tied to the right and bottom", "anchors", "", "Button1"},
+        {"a tool button with its action's caption", "toolbar", "ToolBar1", "ToolButton1"},
+        {"a separator is 8 px", "toolbar", "ToolBar1", "ToolButton2"},
+        {"a drop-down button has its arrow", "toolbar", "ToolBar1", "ToolButton3"},
+        {"a divider is 5 px", "toolbar", "ToolBar1", "ToolButton4"},
+        {"a full row starts the next", "toolbar", "ToolBar1", "ToolButton5"},
+        {"ChildSizing: cells as wide as their column", "childsizing", "Panel1", "Label1"},
+        {"ChildSizing: spacing between the columns", "childsizing", "Panel1", "CheckBox1"},
+        {"ChildSizing: spacing between the rows", "childsizing", "Panel1", "Label2"},
+        {"Align with BorderSpacing", "childsizing", "", "Button1"},
+    };
+    const std::map<std::string, std::pair<int, int>> nat = {
+        {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
+        {"Label2", {95, 17}},    {"ComboBox1", {44, 27}}, {"SpinEdit1", {31, 25}},
+    };
+    for (const auto& row : rows) {
+        const OracleForm f = LoadOracleForm(row.form);
+        const LfmComponent* box = f.root.get();
+        LayoutRect at{0, 0, f.clientW, f.clientH};
+        if (*row.container) {
+            for (const auto& ch : f.root->Children)
+                if (ch->Name == row.container) box = ch.get();
+            at = f.rects.at(row.container);
+        }
+        const Insets in = box->ClassName == "TToolBar" ? ToolBarInsets(*box) : Insets{};
+        std::vector<Placement> ps;
+        const auto r = LayOut(*box, at.w, at.h, nat, &ps, in);
+        size_t i = 0;
+        while (i < ps.size() && ps[i].name != row.control) ++i;
+        ASSERT_LT(i, ps.size()) << row.rule;
+        LayoutRect want = f.rects.at(row.control);
+        want.x -= at.x;
+        want.y -= at.y;
+        EXPECT_EQ(r[i], want) << row.rule;
+    }
+}
+
+TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
+    // A panel with ChildSizing rows: 4 + 21 + 3 + 21 + 4.
+    {
+        const OracleForm f = LoadOracleForm("childsizing");
+        const LfmComponent& panel = *f.root->Children[0];
+        const std::map<std::string, std::pair<int, int>> nat = {
+            {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Label1", {35, 17}}, {"Label2", {95, 17}}};
+        std::vector<Placement> ps;
+        const auto r = LayOut(panel, f.rects.at("Panel1").w, f.rects.at("Panel1").h, nat, &ps);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, ChildSizingOf(panel), w, h, dx, dy);
+        EXPECT_EQ(h, f.rects.at("Panel1").h);
+    }
+    // An AutoSize form moves its freely placed controls to its edge and shrinks to them; the
+    // group box is as large as its check box with its spacing and the frame (2, 17, 2, 2).
+    {
+        const OracleForm f = LoadOracleForm("autosizeform");
+        std::vector<Placement> ps;
+        const std::map<std::string, std::pair<int, int>> nat = {{"GroupBox1", {74, 52}}};
+        auto r = LayOut(*f.root, 300, 400, nat, &ps);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, {}, w, h, dx, dy);
+        EXPECT_EQ(dx, -8);
+        EXPECT_EQ(dy, -8);
+        r = LayoutChildren(ps, 400, 300, 400, 300, {}, {}, dx, dy);
+        ContentSize(ps, r, {}, w, h, dx, dy);
+        EXPECT_EQ(w, f.clientW);
+        EXPECT_EQ(h, f.clientH);
+        EXPECT_EQ(r[0], f.rects.at("GroupBox1"));
+        EXPECT_EQ(r[1], f.rects.at("ScrollBox1"));
+    }
+    // Buttons anchored to the bottom of an AutoSize panel keep their spacing on both sides.
+    {
+        const auto root = ParseLfm(
+            "object F: TF\n  object P: TPanel\n    Height = 38\n    Width = 300\n    AutoSize = True\n"
+            "    object B: TButton\n      AnchorSideRight.Control = P\n      AnchorSideRight.Side = asrBottom\n"
+            "      AnchorSideBottom.Control = P\n      AnchorSideBottom.Side = asrBottom\n      Left = 200\n"
+            "      Height = 26\n      Top = 6\n      Width = 80\n      Anchors = [akRight, akBottom]\n"
+            "      BorderSpacing.Around = 6\n      Height = 30\n    end\n  end\nend\n");
+        std::vector<Placement> ps;
+        const auto r = LayOut(*root->Children[0], 300, 38, {}, &ps);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, {}, w, h, dx, dy);
+        EXPECT_EQ(h, 42);
+    }
+}
+
+TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
+    // The object pass drops ties to placeholders and ShowCaption lines, the loader sets every
+    // Kind to bkCustom.
+    auto root = ParseLfm("object F: TF\n  object P: TPanel\n    Caption = '@TDividerBevel'\n  end\n"
+                         "  object C: TCheckBox\n  end\n  object B: TBitBtn\n    Kind = bkOK\n  end\nend\n");
+    KeepLayoutFacts(*root, "object F: TF\n  object P: TDividerBevel\n    BorderSpacing.Top = 4\n"
+                           "    Anchors = [akTop, akLeft, akRight]\n  end\n  object C: TCheckBox\n"
+                           "    AnchorSideTop.Control = P\n    AnchorSideTop.Side = asrBottom\n  end\n"
+                           "  object B: TBitBtn\n    Kind = bkOK\n  end\nend\n");
+    EXPECT_EQ(root->Children[1]->IdentProp("AnchorSideTop.Control"), "P");
+    EXPECT_EQ(root->Children[0]->IntProp("BorderSpacing.Top", 0), 4);
+    EXPECT_TRUE(root->Children[2]->BoolProp("LayoutGlyph", false));
+    EXPECT_EQ(ButtonCaption(*root->Children[2]), "&OK");
+    // A text that does not parse changes nothing.
+    auto other = ParseLfm("object F: TF\n  object C: TCheckBox\n  end\nend\n");
+    KeepLayoutFacts(*other, "object F: TF\n  object C: TCheckBox\n    AnchorSideTop.Control = P\n");
+    EXPECT_FALSE(other->Children[0]->Has("AnchorSideTop.Control"));
+    // Action captions, and a tool button's size from it.
+    auto actions = ParseLfm("object F: TF\n  object T: TToolBar\n    ShowCaptions = True\n"
+                            "    object B: TToolButton\n      Action = A1\n    end\n  end\n"
+                            "  object L: TActionList\n    object A1: TAction\n      Caption = 'Aus der Aktion'\n"
+                            "      Hint = 'Tipp'\n    end\n  end\nend\n");
+    const LfmComponent& b = *actions->Children[0]->Children[0];
+    EXPECT_EQ(ActionCaption(b), "Aus der Aktion");
+    EXPECT_EQ(ActionProp(b, "Hint"), "Tipp");
+    int w = 0, h = 0;
+    ToolButtonSize(b, 100, w, h);
+    EXPECT_EQ(w, 108);
+    EXPECT_EQ(h, 23);
 }

@@ -6,6 +6,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menubar.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/window.h>
@@ -139,8 +140,9 @@ TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
         EXPECT_EQ(s.Rect("Panel1"), (LayoutRect{0, 0, 410, 41}));
         EXPECT_EQ(s.Rect("Memo1"), (LayoutRect{0, 41, 410, 269}));
         EXPECT_EQ(s.Rect("Button1"), (LayoutRect{8, 50, 75, 25}));
-        // Anchored right only: it keeps its distance to the right edge, which moved by 10.
-        EXPECT_EQ(s.Rect("Edit1"), (LayoutRect{310, 50, 90, 23}));
+        // Anchored right only: it keeps its distance to the right edge, which moved by 10; an
+        // edit is as high as its font makes it (the LCL gives 25 to the default font).
+        EXPECT_EQ(s.Rect("Edit1"), (LayoutRect{310, 50, 90, 25}));
         EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{8, 80, 200, 100}));
         EXPECT_EQ(s.Rect("Foo1"), (LayoutRect{220, 80, 60, 40}));
         // The label sizes itself to its text, at its place.
@@ -285,14 +287,19 @@ TEST(FormViewer, LazarusMainForm) {
         ASSERT_TRUE(s.Load(text, runTime)) << (s.view.FMissing.empty() ? "" : s.view.FMissing[0]);
         EXPECT_EQ(s.view.FMissing, std::vector<std::string>({"TSQLQuery"}));
         EXPECT_EQ(s.Rect("ToolBar1"), (LayoutRect{0, 0, 570, 26}));
-        EXPECT_EQ(s.Rect("StatusBar1"), (LayoutRect{0, 382, 570, 23}));
-        EXPECT_EQ(s.Rect("lbNames"), (LayoutRect{0, 26, 185, 356}));
-        EXPECT_EQ(s.Rect("Splitter1"), (LayoutRect{185, 26, 5, 356}));
-        EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{190, 26, 380, 356}));
+        // The menu bar (27 px) is part of the form's Height (420 + 10), not added to it.
+        EXPECT_EQ(s.form->Height, 430);
+        EXPECT_EQ(s.Rect("StatusBar1"), (LayoutRect{0, 380, 570, 23}));
+        EXPECT_EQ(s.Rect("lbNames"), (LayoutRect{0, 26, 185, 354}));
+        EXPECT_EQ(s.Rect("Splitter1"), (LayoutRect{185, 26, 5, 354}));
+        EXPECT_EQ(s.Rect("PageControl1"), (LayoutRect{190, 26, 380, 354}));
         const Gtk::Allocation sheet = s.form->ClientOf("tsPerson")->get_allocation();
         const int dw = sheet.get_width() - 362, dh = sheet.get_height() - 318;
         EXPECT_EQ(s.Rect("btnSave", "tsPerson"), (LayoutRect{275 + dw, 286 + dh, 75, 25}));
-        EXPECT_EQ(s.Rect("edName", "tsPerson"), (LayoutRect{96, 12, 254 + dw, 27}));
+        // Tied to the label's right side with 6 px between; as high as the font makes it.
+        const LayoutRect label = s.Rect("Label1", "tsPerson");
+        const int edX = label.x + label.w + 6;
+        EXPECT_EQ(s.Rect("edName", "tsPerson"), (LayoutRect{edX, 12, 350 + dw - edX, 25}));
         EXPECT_EQ(s.Rect("memNotes", "tsPerson"), (LayoutRect{12, 208, 338 + dw, 70 + dh}));
         EXPECT_NE(dynamic_cast<Gtk::MenuItem*>(s.form->Find("miFile")), nullptr);
         EXPECT_EQ(s.form->Find("Timer1"), nullptr);
@@ -329,4 +336,49 @@ TEST(FormViewer, DesignViewShowsHiddenAndDisabledControls) {
         EXPECT_EQ(l->get_style()->get_font().get_size(), 20 * Pango::SCALE);
         EXPECT_TRUE(l->get_style()->get_font().get_size_is_absolute());
     }
+}
+
+// Underlined and struck-out fonts reach the label, which had no attribute list of its own.
+TEST(FormViewer, UnderlineAndStrikeOutFonts) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TF\n  Height = 100\n  Width = 200\n  object Label1: TLabel\n    Left = 4\n"
+                       "    Top = 4\n    Caption = 'Unterstrichen'\n    Font.Style = [fsUnderline, fsStrikeOut]\n"
+                       "    ParentFont = False\n  end\nend\n",
+                       true));
+    auto* label = dynamic_cast<Gtk::Label*>(static_cast<Gtk::EventBox*>(s.form->Find("Label1"))->get_child());
+    ASSERT_NE(label, nullptr);
+    PangoAttrList* attrs = gtk_label_get_attributes(label->gobj());
+    ASSERT_NE(attrs, nullptr);
+    bool underline = false, strike = false;
+    PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+    do {
+        if (pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE)) underline = true;
+        if (pango_attr_iterator_get(it, PANGO_ATTR_STRIKETHROUGH)) strike = true;
+    } while (pango_attr_iterator_next(it));
+    pango_attr_iterator_destroy(it);
+    EXPECT_TRUE(underline);
+    EXPECT_TRUE(strike);
+}
+
+// Menu items and tool buttons with an Action show its caption, hint and state.
+TEST(FormViewer, CaptionsFromActions) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TF\n  Height = 100\n  Width = 300\n  Menu = MainMenu1\n"
+                       "  object ToolBar1: TToolBar\n    ShowCaptions = True\n    object ToolButton1: TToolButton\n"
+                       "      Left = 1\n      Top = 2\n      Action = ActOpen\n    end\n  end\n"
+                       "  object MainMenu1: TMainMenu\n    object MenuItem1: TMenuItem\n      Caption = 'Datei'\n"
+                       "      object MenuItem2: TMenuItem\n        Action = ActOpen\n      end\n    end\n  end\n"
+                       "  object ActionList1: TActionList\n    object ActOpen: TAction\n      Caption = '&Öffnen'\n"
+                       "      Hint = 'Eine Datei öffnen'\n      Checked = True\n      Enabled = False\n    end\n  end\nend\n",
+                       true));
+    auto* item = dynamic_cast<Gtk::CheckMenuItem*>(s.form->Find("MenuItem2"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(dynamic_cast<Gtk::Label*>(item->get_child())->get_text(), "Öffnen");
+    EXPECT_TRUE(item->get_active());
+    EXPECT_FALSE(item->is_sensitive());
+    Gtk::Widget* button = s.form->Find("ToolButton1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->get_tooltip_text(), "Eine Datei öffnen");
+    // As wide as the action's caption with its frame.
+    EXPECT_GT(s.Rect("ToolButton1", "ToolBar1").w, 40);
 }

@@ -1,0 +1,184 @@
+// The LCL's own dialogs, loaded as the viewer loads them, against the rectangles the LCL 2.2.6
+// gives their controls (kept in fixtures/lcl-layout, one file per form).
+// QAVI_LAYOUT_DETAIL=1 prints every control that is more than 2 px off.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include "GuiTestUtil.h"
+#include "common/uCommon.h"
+#include "viewer/FormBuilder.h"
+#include "viewer/uLoadLFM.h"
+
+using namespace qavi;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLazarus = "/usr/lib/lazarus/2.2.6/";
+// 1024 px / 260 mm, in 1/1024 dots per inch.
+constexpr int kOracleDpi = 102437;
+
+struct Rect {
+    std::string cls;
+    int x, y, w, h;
+    bool visible;
+};
+
+struct Expected {
+    std::string source;
+    int clientW = 0, clientH = 0;
+    std::vector<std::pair<std::string, Rect>> rects;
+};
+
+Expected ReadExpected(const fs::path& p) {
+    Expected e;
+    std::ifstream in(p);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string a, b;
+        ls >> a >> b;
+        if (a == "SOURCE") e.source = b;
+        else if (a == "FORM") ls >> e.clientW >> e.clientH;
+        else if (!a.empty()) {
+            Rect r{b, 0, 0, 0, 0, false};
+            int v = 0;
+            ls >> r.x >> r.y >> r.w >> r.h >> v;
+            r.visible = v != 0;
+            e.rects.emplace_back(a, r);
+        }
+    }
+    return e;
+}
+
+// Name -> class of every object line of the original text; "" for the objects inside an
+// object of an unknown class (the viewer's placeholder has no children).
+std::map<std::string, std::string> OriginalClasses(const std::string& text) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(text);
+    std::string line;
+    std::vector<bool> unknown;  // per open object: it or an enclosing one is unknown
+    while (std::getline(in, line)) {
+        std::string t = Trim(line);
+        if (AsciiLower(t) == "end") {
+            if (!unknown.empty()) unknown.pop_back();
+            continue;
+        }
+        for (const char* kw : {"object ", "inherited ", "inline "}) {
+            if (!StartsWith(AsciiLower(t), kw)) continue;
+            t = t.substr(std::string(kw).size());
+            const size_t colon = t.find(':');
+            std::string cls = colon == std::string::npos ? t : Trim(t.substr(colon + 1));
+            if (const size_t br = cls.find('['); br != std::string::npos) cls = Trim(cls.substr(0, br));
+            const bool inside = !unknown.empty() && unknown.back();
+            if (colon != std::string::npos) m[Trim(t.substr(0, colon))] = inside ? std::string() : cls;
+            unknown.push_back(inside || (!unknown.empty() && !IsKnownClass(cls)));
+            break;
+        }
+    }
+    return m;
+}
+
+struct Score {
+    int near = 0, total = 0;
+};
+
+// Loads one form and counts its visible controls of known classes within 2 px.
+Score Measure(const Expected& e, const std::string& path, bool detail) {
+    Score s;
+    const std::string text = test::ReadText(path);
+    const auto classes = OriginalClasses(text);
+    TDFMView view;
+    if (!LoadFormText(view, path, true) || view.FFrame) return s;
+    auto form = BuildLoadedForm(view);
+    if (!form) return s;
+    Gtk::Window win;
+    win.move(0, 0);
+    win.add(form->Root());
+    win.show();
+    test::Pump();
+    LayoutFixed* client = form->ClientOf(view.FRoot->Name);
+    if (detail && client)
+        std::printf("  FORM %d %d, LCL %d %d\n", client->get_allocation().get_width(),
+                    client->get_allocation().get_height(), e.clientW, e.clientH);
+    for (const auto& [name, r] : e.rects) {
+        const auto it = classes.find(name);
+        if (!r.visible || it == classes.end() || it->second.empty() || !IsKnownClass(it->second)) continue;
+        ++s.total;
+        Gtk::Widget* w = form->Find(name);
+        int x = -9999, y = -9999, ww = -1, hh = -1;
+        if (w && client && w->get_mapped() && w->translate_coordinates(*client, 0, 0, x, y)) {
+            ww = w->get_allocation().get_width();
+            hh = w->get_allocation().get_height();
+        }
+        const bool ok = std::abs(x - r.x) <= 2 && std::abs(y - r.y) <= 2 && std::abs(ww - r.w) <= 2 &&
+                        std::abs(hh - r.h) <= 2;
+        if (ok) ++s.near;
+        else if (detail)
+            std::printf("  %s %s: %d %d %d %d, LCL %d %d %d %d (asks %d %d)\n", name.c_str(), it->second.c_str(), x,
+                        y, ww, hh, r.x, r.y, r.w, r.h, w ? w->get_requisition().width : -1,
+                        w ? w->get_requisition().height : -1);
+    }
+    win.remove();
+    return s;
+}
+
+TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
+    if (!fs::is_directory(kLazarus)) GTEST_SKIP() << "no Lazarus forms in " << kLazarus;
+    RegisterKnownClasses();
+    const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
+    // The rectangles were taken on a 1280x1024 Xvfb screen (100.04 dpi): the same text sizes.
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
+    const char* dirEnv = std::getenv("QAVI_LAYOUT_EXPECTED");
+    const fs::path dir = dirEnv ? fs::path(dirEnv) : fs::path(QAVI_FIXTURES_DIR) / "lcl-layout";
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(dir))
+        if (f.path().extension() == ".txt") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    Score all;
+    int forms = 0;
+    for (const auto& f : files) {
+        const Expected e = ReadExpected(f);
+        if (e.source.empty() || !fs::exists(kLazarus + e.source)) continue;
+        if (detail) std::printf("== %s\n", e.source.c_str());
+        const Score s = Measure(e, kLazarus + e.source, detail);
+        if (detail) std::printf("%s: %d of %d\n", e.source.c_str(), s.near, s.total);
+        all.near += s.near;
+        all.total += s.total;
+        ++forms;
+    }
+    std::printf("%d forms, %d of %d controls within 2 px (%.1f%%)\n", forms, all.near, all.total,
+                all.total ? 100.0 * all.near / all.total : 0.0);
+    EXPECT_GE(forms, 40);
+    // The share this layout reaches on the whole corpus; it must not fall.
+    EXPECT_GE(all.near * 1000, all.total * 800);
+}
+
+// Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
+// a menu in the form's height, an AutoSize form, a scroll box's border): every control where
+// the LCL puts it.
+TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
+    RegisterKnownClasses();
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
+    const fs::path dir = fs::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules";
+    const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
+    int forms = 0;
+    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform"}) {
+        const Expected e = ReadExpected(dir / (std::string(name) + ".txt"));
+        const Score s = Measure(e, (dir / e.source).string(), detail);
+        EXPECT_EQ(s.near, s.total) << name;
+        EXPECT_GT(s.total, 0) << name;
+        ++forms;
+    }
+    EXPECT_EQ(forms, 5);
+}
+
+}  // namespace
