@@ -595,10 +595,11 @@ ValueRule CompileValueRule(std::string_view rule) {
             if (p.OldForm != vfText) {
                 vr.FormPairs.push_back(k);
             } else {
-                vr.ByOld[p.Old].push_back(k);
+                vr.Index.emplace_back(std::hash<std::string_view>{}(p.Old), k);
                 vr.LongestOld = std::max(vr.LongestOld, p.Old.size());
             }
         }
+    std::sort(vr.Index.begin(), vr.Index.end());
     return vr;
 }
 
@@ -615,8 +616,18 @@ int NextCandidate(const ValueRule& rule, const std::string& v, int from) {
     consider(rule.FormPairs);
     const std::string_view sv(v);
     for (size_t s = 0; s < sv.size(); ++s)
-        for (size_t len = 1; len <= rule.LongestOld && s + len <= sv.size(); ++len)
-            if (const auto hit = rule.ByOld.find(sv.substr(s, len)); hit != rule.ByOld.end()) consider(hit->second);
+        for (size_t len = 1; len <= rule.LongestOld && s + len <= sv.size(); ++len) {
+            const std::string_view part = sv.substr(s, len);
+            const size_t h = std::hash<std::string_view>{}(part);
+            for (auto it = std::lower_bound(rule.Index.begin(), rule.Index.end(), std::make_pair(h, from));
+                 it != rule.Index.end() && it->first == h; ++it) {
+                if (best >= 0 && it->second >= best) break;
+                if (rule.Pairs[static_cast<size_t>(it->second)].Old == part) {
+                    best = it->second;
+                    break;
+                }
+            }
+        }
     return best;
 }
 
@@ -626,7 +637,7 @@ std::string ApplyValueRule(const ValueRule& rule, std::string v, bool* drop) {
     if (!rule.Valid) return v;
     bool matched = false;  // an earlier pair matched
     // A long list on a short value: only the pairs whose old text occurs in it, in order.
-    const bool indexed = !rule.ByOld.empty() || !rule.FormPairs.empty();
+    const bool indexed = !rule.Index.empty() || !rule.FormPairs.empty();
     const size_t n = rule.Pairs.size();
     for (int k = 0; k < static_cast<int>(n); ++k) {
         if (indexed && v.size() <= kIndexedValueLength) {

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "forms/ConvertGrid.h"
@@ -57,13 +56,10 @@ struct ValuePair {
 struct ValueRule {
     bool Valid = false;  // field 10 starts with "repl:"
     std::vector<ValuePair> Pairs;
-    // For long lists: the pairs of each plain old text, and the value-form pairs, in order, so
-    // that a short value is matched against the few pairs whose old text it holds.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> ByOld;
+    // For long lists: (hash of the old text, pair) of the plain pairs, sorted, and the
+    // value-form pairs in order, so that a short value is matched against the few pairs whose
+    // old text it holds.
+    std::vector<std::pair<size_t, int>> Index;
     std::vector<int> FormPairs;
     size_t LongestOld = 0;
 };
