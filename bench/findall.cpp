@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     };
     std::printf("%-24s %-12s %9s %9s %8s %7s %8s %7s %7s\n", "row", "term", "hits", "grep", "grep ms", "engine",
                 "x grep", "window", "x grep");
+    std::printf("(hits: lines the engine finds; grep: lines grep prints, its -i folds ASCII only; ms: medians of 5)\n");
     bool held = true;
     double worstShare = 0;
     for (const Row& row : rows) {
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
         const double engineMs = MedianMs(5, [&] {
             hits = TotalHits(SearchFiles(files, row.term, {false, row.words}, SearchThreadCount()));
         });
+        const double oneThreadMs = MedianMs(5, [&] { (void)SearchFiles(files, row.term, {false, row.words}, 1); });
         w.cbFind.get_entry()->set_text(row.term);
         w.cbCheckUpperSize.set_active(false);
         w.cbWholeWords.set_active(row.words);
@@ -132,8 +134,9 @@ int main(int argc, char** argv) {
         const double share = windowMs - engineMs;
         worstShare = std::max(worstShare, share);
         held = held && engineMs <= 0.8 * grepMs;
-        std::printf("%-24s %-12s %9d %9zu %8.0f %7.0f %7.2fx %7.0f %6.2fx  (window's share %.0f ms)\n", row.name,
-                    row.term, hits, grepLines, grepMs, engineMs, engineMs / grepMs, windowMs, windowMs / grepMs, share);
+        std::printf("%-24s %-12s %9d %9zu %8.0f %7.0f %7.2fx %7.0f %6.2fx  (window's share %.0f ms; engine on one thread %.0f ms, %.2fx)\n",
+                    row.name, row.term, hits, grepLines, grepMs, engineMs, engineMs / grepMs, windowMs, windowMs / grepMs,
+                    share, oneThreadMs, oneThreadMs / grepMs);
         if (w.lbFound.get_text() != "Gefunden: " + std::to_string(hits)) {
             std::printf("  window and engine disagree: %s\n", w.lbFound.get_text().c_str());
             held = false;
