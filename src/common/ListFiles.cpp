@@ -53,13 +53,13 @@ bool ParsePositionLine(std::string_view line, std::string& out, std::string& why
         why = "ist keine Lesezeichenzeile";
         return false;
     }
-    const std::string_view name = line.substr(0, sep);
-    if (name.size() > kMaxListEntryBytes) {
+    std::string_view rest = line.substr(sep + 1);
+    // The caps count the bytes as written back (1252 lines grow when decoded).
+    out = NameField(line.substr(0, sep));
+    if (out.size() > kMaxListEntryBytes) {
         why = "hat einen Dateinamen mit mehr als " + std::to_string(kMaxListEntryBytes) + " Bytes";
         return false;
     }
-    std::string_view rest = line.substr(sep + 1);
-    out = NameField(name);
     out += '\x01';
     while (!rest.empty()) {
         const size_t end = rest.find('\x03');
@@ -67,11 +67,12 @@ bool ParsePositionLine(std::string_view line, std::string& out, std::string& why
             why = "ist keine Lesezeichenzeile";
             return false;
         }
-        if (end > kMaxListEntryBytes) {
+        const std::string entry = As1252(rest.substr(0, end));
+        if (entry.size() > kMaxListEntryBytes) {
             why = "hat ein Lesezeichen mit mehr als " + std::to_string(kMaxListEntryBytes) + " Bytes";
             return false;
         }
-        out += As1252(rest.substr(0, end));
+        out += entry;
         out += '\x03';
         rest.remove_prefix(end + 1);
     }
@@ -91,6 +92,7 @@ ListRead ParseListBytes(std::string_view bytes, ListKind kind) {
         r.why = LineNote(index, why);
         return r;
     };
+    const std::string tooLong = "ist länger als " + std::to_string(kMaxListEntryBytes) + " Bytes";
     while (start < bytes.size()) {
         // The line rules of the string lists: CR LF, LF or CR; a final break adds no line.
         size_t end = bytes.find_first_of("\r\n", start);
@@ -98,8 +100,8 @@ ListRead ParseListBytes(std::string_view bytes, ListKind kind) {
         const std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
         if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-        if (kind != ListKind::Positions && line.size() > kMaxListEntryBytes)
-            return damaged("ist länger als " + std::to_string(kMaxListEntryBytes) + " Bytes");
+        // A long line is damage before it is decoded; the caps count the bytes as written back.
+        if (kind != ListKind::Positions && line.size() > kMaxListEntryBytes) return damaged(tooLong);
         switch (kind) {
             case ListKind::Recent:
                 // Only absolute names (and network names) say which file they mean.
@@ -109,6 +111,7 @@ ListRead ParseListBytes(std::string_view bytes, ListKind kind) {
                     break;
                 }
                 r.lines.push_back(NameField(line));
+                if (r.lines.back().size() > kMaxListEntryBytes) return damaged(tooLong);
                 break;
             case ListKind::Positions: {
                 if (line.empty()) break;
@@ -119,6 +122,7 @@ ListRead ParseListBytes(std::string_view bytes, ListKind kind) {
             }
             case ListKind::History:
                 r.lines.push_back(As1252(line));
+                if (r.lines.back().size() > kMaxListEntryBytes) return damaged(tooLong);
                 break;
         }
         ++index;
