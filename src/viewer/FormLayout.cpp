@@ -210,15 +210,19 @@ struct Solver {
     const ChildSizing& cs;
     int shiftX = 0, shiftY = 0;
     std::vector<LayoutRect> r;
-    std::vector<int> index;  // by name
 
-    int Find(const std::string& name) const {
-        for (size_t i = 0; i < ch.size(); ++i)
-            if (!ch[i].name.empty() && SameTextNoCase(ch[i].name, name)) return static_cast<int>(i);
+    std::map<std::string, int> names;  // lower-case name -> index, made on the first tie
+
+    int Find(const std::string& name) {
+        if (names.empty()) {
+            for (size_t i = 0; i < ch.size(); ++i)
+                if (!ch[i].name.empty()) names.emplace(AsciiLower(ch[i].name), static_cast<int>(i));
+        }
+        const std::string key = AsciiLower(name);
+        auto it = names.find(key);
         // A placeholder of an unknown class was renamed with a "2" at the end.
-        for (size_t i = 0; i < ch.size(); ++i)
-            if (SameTextNoCase(ch[i].name, name + "2")) return static_cast<int>(i);
-        return -1;
+        if (it == names.end()) it = names.find(key + "2");
+        return it == names.end() ? -1 : it->second;
     }
     // Placed by Left and Top alone.
     static bool Free(const Placement& s) {
@@ -229,7 +233,7 @@ struct Solver {
 
     // The position of side `side` (0 left, 1 top, 2 right, 3 bottom) of child i from its tie;
     // false when it has none that counts.
-    bool TiePos(size_t i, int side, int size, int& pos) const {
+    bool TiePos(size_t i, int side, int size, int& pos) {
         const Placement& s = ch[i];
         const bool horiz = side == 0 || side == 2;
         const bool low = side < 2;  // left or top
