@@ -235,7 +235,7 @@ private:
         if (colon != std::string::npos) {
             size_t s = line.find_first_not_of(" \t", colon + 1);
             if (s == std::string::npos) return;
-            size_t e = line.find_first_of(" \t:", s);
+            size_t e = line.find_first_of(" \t:[", s);
             if (e == std::string::npos) e = line.size();
             if (line.compare(s, e - s, cls_) == 0) line.replace(s, e - s, newClass);
             return;
@@ -245,7 +245,7 @@ private:
         if (obj == std::string::npos) return;
         size_t s = line.find_first_not_of(" \t", obj + 6);
         if (s == std::string::npos) return;
-        size_t e = line.find_first_of(" \t", s);
+        size_t e = line.find_first_of(" \t[", s);
         if (e == std::string::npos) e = line.size();
         if (line.compare(s, e - s, cls_) == 0)
             line.replace(s, e - s, cls_ + std::to_string(gridRow) + ": " + newClass);
@@ -444,13 +444,17 @@ bool HasProperty(const std::vector<std::string>& names, std::string_view name) {
 std::string ObjectLineClass(std::string_view line) {
     const std::string t = Trim(line);
     const size_t colon = t.find(':');
+    std::string_view cls;
     if (colon == std::string::npos) {
         const auto w = Words(t);
-        return w.size() >= 2 ? std::string(w[1]) : std::string();
+        if (w.size() >= 2) cls = w[1];
+    } else {
+        const std::string after = GetToken(':', t, 2);
+        const auto w = Words(after);
+        if (!w.empty()) return std::string(w[0].substr(0, w[0].find('[')));
     }
-    const std::string after = GetToken(':', t, 2);
-    const auto w = Words(after);
-    return w.empty() ? std::string() : std::string(w[0]);
+    // A child of an inherited form may carry its position: "TCheckBox[0]".
+    return std::string(cls.substr(0, cls.find('[')));
 }
 
 bool ClassInList(std::string_view cls, std::string_view list) {

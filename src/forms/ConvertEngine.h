@@ -35,7 +35,7 @@ std::vector<std::string> CollectPropertyNames(const ConvGrid& grid, int row);
 // Whether an entry, trimmed, equals name (ASCII case ignored).
 bool HasProperty(const std::vector<std::string>& names, std::string_view name);
 // The class of an object line: the first word after its first ":", or the second word of a
-// line without ":" (an unnamed object).
+// line without ":" (an unnamed object); a position after it ("TCheckBox[0]") is no part of it.
 std::string ObjectLineClass(std::string_view line);
 // Whether cls occurs in list as a whole word (ASCII case ignored; any occurrence counts).
 bool ClassInList(std::string_view cls, std::string_view list);

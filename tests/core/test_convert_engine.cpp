@@ -488,6 +488,13 @@ TEST(ConvertEngine, FormRulesAndNamedClassPositions) {
               (Lines{"object F: TForm1", "  Left = 10", "  Width = 300", "  Position = ScreenCenter",
                      "  object T: TTrackBar", "    Value = 4", "    Width = 9", "  end", "  object B: TToolButton",
                      "    Position.X = 23", "  end", "  object M: TMainMenu", "    Left = 8", "  end", "end"}));
+    // A child of an inherited form with its position after the class, as Lazarus and Delphi
+    // write it.
+    const RuleSet obj = Rules({}, {"LCL|FMX|TCheckBox|||TSwitch|3|||", "LCL|FMX|TCheckBox|Checked|IsChecked||0|||"});
+    EXPECT_EQ(Output(Convert({"  object A: TCheckBox[0]", "    Checked = True", "  end", "  object B: TCheckBox [1]",
+                              "  end"},
+                             obj, "LCL", "FMX")),
+              (Lines{"  object A: TSwitch[0]", "    IsChecked = True", "  end", "  object B: TSwitch [1]", "  end"}));
     // A form rule does not reach a child of the selection.
     EXPECT_EQ(Output(Convert({"  object T: TTrackBar", "    Position = poScreenCenter", "  end"},
                              Rules({}, {"VCL|FMX|TForm|Position|Position||0|||repl:poScreenCenter,ScreenCenter"})))[1],
