@@ -387,17 +387,22 @@ RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs) {
 FormImageLists::FormImageLists(const LfmComponent& root) : root_(root) {}
 FormImageLists::~FormImageLists() = default;
 
+const LfmComponent* FormImageLists::Component(const std::string& name) const {
+    const LfmComponent* found = nullptr;
+    const_cast<LfmComponent&>(root_).ForEach([&](LfmComponent& c) {
+        if (!found && SameTextNoCase(c.Name, name)) found = &c;
+    });
+    return found;
+}
+
 const RgbaPicture* FormImageLists::Image(const std::string& list, int64_t index) {
     if (list.empty() || index < 0) return nullptr;
     const std::string key = AsciiLower(list);
     auto it = lists_.find(key);
     if (it == lists_.end()) {
         std::vector<RgbaPicture> pictures;
-        const LfmComponent* found = nullptr;
-        const_cast<LfmComponent&>(root_).ForEach([&](LfmComponent& c) {
-            if (!found && SameTextNoCase(c.Name, list) && SameTextNoCase(c.ClassName, "TImageList")) found = &c;
-        });
-        if (found) {
+        const LfmComponent* found = Component(list);
+        if (found && SameTextNoCase(found->ClassName, "TImageList")) {
             const LfmValue* v = found->Prop("Bitmap");
             std::vector<ImageListImage> images;
             std::string error;
@@ -427,11 +432,19 @@ std::string ImageListNameFor(const LfmComponent& c) {
     return {};
 }
 
+int64_t ImageIndexOf(const LfmComponent& c, FormImageLists& lists) {
+    const int64_t own = c.IntProp("ImageIndex", -1);
+    if (own >= 0) return own;
+    const std::string action = c.IdentProp("Action");
+    const LfmComponent* a = action.empty() ? nullptr : lists.Component(action);
+    return a ? a->IntProp("ImageIndex", -1) : own;
+}
+
 bool PictureOf(const LfmComponent& c, FormImageLists& lists, RgbaPicture& out) {
     out = {};
     const std::string list = ImageListNameFor(c);
     if (!list.empty()) {
-        if (const RgbaPicture* p = lists.Image(list, c.IntProp("ImageIndex", -1))) {
+        if (const RgbaPicture* p = lists.Image(list, ImageIndexOf(c, lists))) {
             out = *p;
             return true;
         }

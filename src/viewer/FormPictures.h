@@ -46,6 +46,8 @@ public:
     ~FormImageLists();
     // Image index of the list of that name (the form's TImageList); nullptr when there is none.
     const RgbaPicture* Image(const std::string& list, int64_t index);
+    // The form's component of that name (any letter case), nullptr when none.
+    const LfmComponent* Component(const std::string& name) const;
 
 private:
     const LfmComponent& root_;
@@ -57,6 +59,8 @@ private:
 // button's own Images. Empty when none applies.
 std::string ImageListNameFor(const LfmComponent& c);
 
+// The image index a component shows: its own, else that of its Action (as the action link copies it).
+int64_t ImageIndexOf(const LfmComponent& c, FormImageLists& lists);
 // The picture a component shows from the form's data; false when it shows none.
 bool PictureOf(const LfmComponent& c, FormImageLists& lists, RgbaPicture& out);
 

@@ -152,7 +152,11 @@ TEST(FormPictures, GlyphStripsAndImageLists) {
                              "    object B0: TToolButton\n      ImageIndex = 0\n    end\n"
                              "    object B3: TToolButton\n      ImageIndex = 3\n    end\n"
                              "    object B4: TToolButton\n      ImageIndex = 4\n    end\n"
-                             "    object BNone: TToolButton\n    end\n  end\n"
+                             "    object BNone: TToolButton\n    end\n"
+                             "    object BAct: TToolButton\n      Action = Act1\n    end\n"
+                             "    object BOwn: TToolButton\n      Action = Act1\n      ImageIndex = 0\n    end\n"
+                             "    object BNoAct: TToolButton\n      Action = Nowhere\n    end\n  end\n"
+                             "  object Actions: TActionList\n    object Act1: TAction\n      ImageIndex = 2\n    end\n  end\n"
                              "  object Pages: TPageControl\n    Images = imagelist1\n"
                              "    object Tab1: TTabSheet\n      ImageIndex = 2\n    end\n  end\n"
                              "  object Menu: TMainMenu\n    Images = Missing\n"
@@ -176,7 +180,8 @@ TEST(FormPictures, GlyphStripsAndImageLists) {
         int index;  // -1: no picture
     };
     for (const Case& c : {Case{"B0", "ImageList1", 0}, Case{"B3", "ImageList1", 3}, Case{"B4", "ImageList1", -1},
-                          Case{"BNone", "ImageList1", -1}, Case{"Tab1", "imagelist1", 2}, Case{"M1", "Missing", -1},
+                          Case{"BNone", "ImageList1", -1},
+                          Case{"BAct", "ImageList1", 2}, Case{"BOwn", "ImageList1", 0}, Case{"BNoAct", "ImageList1", -1}, Case{"Tab1", "imagelist1", 2}, Case{"M1", "Missing", -1},
                           Case{"M2", "ImageList1", 1}, Case{"B5", "Missing", -1}, Case{"Sb", "ImageList1", 1}}) {
         SCOPED_TRACE(c.name);
         const LfmComponent& comp = *byName.at(c.name);
