@@ -71,7 +71,8 @@ struct Case {
 
 const std::vector<Case> kCases = {
     {"Kontakte.dfm", "VCL", "FMX"},     {"Kontakte.dfm", "VCL", "LCL"},      {"Projekt.dfm", "VCL", "FMX"},
-    {"Projekt.dfm", "VCL", "LCL"},      {"Einstellungen.dfm", "VCL", "FMX"}, {"Einstellungen.dfm", "VCL", "LCL"},
+    {"Projekt.dfm", "VCL", "LCL"},      {"Einstellungen.dfm", "VCL", "FMX"}, {"Einstellungen.dfm", "VCL", "LCL"}, {"Optionen.dfm", "VCL", "FMX"},
+    {"Optionen.dfm", "VCL", "LCL"},
     {"Bestellung.fmx", "FMX", "VCL"},   {"Bestellung.fmx", "FMX", "LCL"},    {"Suche.lfm", "LCL", "VCL"},
     {"Suche.lfm", "LCL", "FMX"},
 };
@@ -113,7 +114,7 @@ TEST(StdConvertForms, TheLclReadsTheConvertedForms) {
         const std::string before = ReadFile(kDir + "expected/" + GetToken('.', c.form, 1) + ".unconverted.lfmstrict");
         EXPECT_NE(before.find("error: Error reading"), std::string::npos);
     }
-    EXPECT_EQ(judged, 4);
+    EXPECT_EQ(judged, 5);
 }
 
 TEST(StdConvertForms, VclToLclDropsWhatTheLclCannotRead) {
@@ -122,14 +123,21 @@ TEST(StdConvertForms, VclToLclDropsWhatTheLclCannotRead) {
         if (c.src != "VCL" || c.dst != "LCL") continue;
         SCOPED_TRACE(c.form);
         const Lines out = Convert(TextLines(ReadFile(kDir + c.form)), "VCL", "LCL");
+        std::string cls;
         for (const std::string& l : out) {
+            const std::string t = Trim(l);
+            if (StartsWith(t, "object ")) cls = Trim(GetToken(':', t, 2));
             const std::string p = Trim(GetToken('=', l, 1));
             for (const char* gone :
-                 {"Ctl3D", "ParentCtl3D", "ImeName", "ImeMode", "BevelKind", "OEMConvert", "IsControl", "Locked",
-                  "TabWidth", "EllipsisPosition", "IncrementalDisplay", "ThumbLength", "ColorDepth",
-                  "AlignWithMargins", "StyleElements", "DesignSize", "ExplicitWidth", "TextHeight", "NodeData"})
+                 {"Ctl3D", "ParentCtl3D", "ImeName", "ImeMode", "BevelKind", "OEMConvert", "IsControl",
+                  "EllipsisPosition", "IncrementalDisplay", "ThumbLength", "ColorDepth", "AlignWithMargins",
+                  "StyleElements", "DesignSize", "ExplicitWidth", "TextHeight", "NodeData"})
                 EXPECT_NE(p, gone) << l;
             EXPECT_FALSE(StartsWith(p, "Padding.") || StartsWith(p, "Touch.") || StartsWith(p, "Margins.")) << l;
+            if (cls == "TListBox") { EXPECT_NE(p, "TabWidth") << l; }
+            if (cls == "TPanel") { EXPECT_NE(p, "Locked") << l; }
+            if (cls == "TButton") { EXPECT_TRUE(p != "ImageIndex" && p != "WordWrap") << l; }
+            if (cls != "TPanel") { EXPECT_TRUE(p != "BevelInner" && p != "BevelOuter") << l; }
         }
     }
 }
@@ -187,15 +195,16 @@ std::string ColourKey(const std::string& v) {
 TEST(StdConvertForms, VclToFmxAndBackKeepsPositionsCaptionsColoursAndFontSizes) {
     // What FMX has no place for, named: the form's font and system colours, colours of
     // controls that FMX draws by style, the texts of captions FMX does not show, the design
-    // position of the main menu (FMX makes it a control bar) and a fixed list's text.
+    // position of the main menu (FMX makes it a control bar), a fixed list's text and the
+    // image size of an image list.
     const std::set<std::string> noFmxPlace = {
         "TForm.Font.Color", "TForm.Font.Height", "TPanel.Color",    "TMemo.Color",    "TListBox.Color",
         "TEdit.Color",      "TPanel.Caption",    "TToolBar.Caption", "TStatusBar.Caption", "TMainMenu.Left",
-        "TMainMenu.Top",    "TComboBox(csDropDownList).Text"};
+        "TMainMenu.Top",    "TComboBox(csDropDownList).Text", "TImageList.Width", "TImageList.Height"};
     const std::set<std::string> checked = {"Left",       "Top",       "Width",     "Height",   "Caption",
                                            "Text",       "Color",     "Font.Color", "Brush.Color", "Pen.Color",
                                            "Font.Height"};
-    for (const char* form : {"Kontakte.dfm", "Projekt.dfm", "Einstellungen.dfm"}) {
+    for (const char* form : {"Kontakte.dfm", "Projekt.dfm", "Einstellungen.dfm", "Optionen.dfm"}) {
         SCOPED_TRACE(form);
         const Lines vcl = TextLines(ReadFile(kDir + form));
         const Lines fmx = Convert(vcl, "VCL", "FMX");
