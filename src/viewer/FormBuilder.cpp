@@ -390,8 +390,18 @@ Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     Gtk::Button* btn = k == "TToggleBox" ? Gtk::manage(new Gtk::ToggleButton()) : Gtk::manage(new Gtk::Button());
     if (k == "TToggleBox") static_cast<Gtk::ToggleButton*>(btn)->set_active(c.BoolProp("Checked", false));
     if (k == "TSpeedButton" || k == "TToolButton") btn->set_relief(c.BoolProp("Flat", k == "TToolButton") ? Gtk::RELIEF_NONE : Gtk::RELIEF_NORMAL);
-    auto* box = Gtk::manage(new Gtk::HBox(false, 4));
-    if (auto pix = ctx.PictureFor(c)) box->pack_start(*Gtk::manage(new Gtk::Image(pix)), false, false);
+    // The glyph beside the caption (Layout), a tool button's above it unless its bar is a List.
+    const std::string glyphAt = AsciiLower(c.IdentProp("Layout", "blGlyphLeft"));
+    const bool glyphAfter = glyphAt == "blglyphright" || glyphAt == "blglyphbottom";
+    Gtk::Box* box = (k == "TToolButton" && !(c.Parent && c.Parent->BoolProp("List", false))) ||
+                            glyphAt == "blglyphtop" || glyphAt == "blglyphbottom"
+                        ? static_cast<Gtk::Box*>(Gtk::manage(new Gtk::VBox(false, 4)))
+                        : static_cast<Gtk::Box*>(Gtk::manage(new Gtk::HBox(false, 4)));
+    Gtk::Image* glyph = nullptr;
+    if (auto pix = ctx.PictureFor(c)) {
+        glyph = Gtk::manage(new Gtk::Image(pix));
+        box->pack_start(*glyph, false, false);
+    }
     if (k == "TColorButton") {
         auto* swatch = Gtk::manage(new Gtk::EventBox());
         uint32_t rgb = 0;
@@ -402,6 +412,7 @@ Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     const std::string cap = k == "TToolButton" ? ActionCaption(c) : c.StrProp("Caption");
     const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false) && c.BoolProp("ShowCaption", true));
     if (!cap.empty() && showCaption) box->pack_start(*MarkupLabel(cap), true, true);
+    if (glyph && glyphAfter) box->reorder_child(*glyph, -1);
     auto* align = Gtk::manage(new Gtk::Alignment(0.5, 0.5, 0, 0));
     align->add(*box);
     btn->add(*align);

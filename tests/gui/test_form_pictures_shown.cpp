@@ -2,6 +2,7 @@
 // image list, button glyphs and image pictures; broken data leaves the control blank.
 #include <gtest/gtest.h>
 
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/imagemenuitem.h>
@@ -119,4 +120,41 @@ TEST(FormPicturesShown, ImageListsGlyphsAndPictures) {
     ASSERT_NE(bi, nullptr);
     EXPECT_FALSE(bi->get_pixbuf());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// Where the glyph sits: above a tool button's caption (beside it in a List bar), after a
+// button's caption for blGlyphRight.
+TEST(FormPicturesShown, GlyphBesideOrAboveTheCaption) {
+    const std::string text = "object F: TF\n  Height = 200\n  Width = 300\n" + Body("lhelpcore-lz.lfm") +
+                             "  object Bar: TToolBar\n    Height = 40\n    ShowCaptions = True\n    Images = ImageList1\n"
+                             "    object Up: TToolButton\n      Caption = 'Oben'\n      ImageIndex = 0\n    end\n  end\n"
+                             "  object ListBar: TToolBar\n    Top = 50\n    Height = 30\n    ShowCaptions = True\n"
+                             "    List = True\n    Images = ImageList1\n"
+                             "    object Beside: TToolButton\n      Caption = 'Daneben'\n      ImageIndex = 0\n    end\n  end\n"
+                             "  object Right: TBitBtn\n    Top = 100\n    Width = 100\n    Caption = 'Rechts'\n"
+                             "    Layout = blGlyphRight\n    Images = ImageList1\n    ImageIndex = 1\n  end\n"
+                             "end\n";
+    TDFMView view;
+    ASSERT_TRUE(LoadFormBytes(view, text, true));
+    auto form = BuildLoadedForm(view);
+    ASSERT_TRUE(form);
+    // The box inside the button: its children in order.
+    auto kids = [&](const char* name) {
+        Gtk::Image* img = ImageIn(form->Find(name));
+        EXPECT_NE(img, nullptr) << name;
+        auto* box = img ? dynamic_cast<Gtk::Box*>(img->get_parent()) : nullptr;
+        std::vector<Gtk::Widget*> children;
+        if (box) children = box->get_children();
+        return std::make_pair(box, children);
+    };
+    auto [up, upKids] = kids("Up");
+    EXPECT_NE(dynamic_cast<Gtk::VBox*>(up), nullptr);
+    ASSERT_EQ(upKids.size(), 2u);
+    EXPECT_NE(dynamic_cast<Gtk::Image*>(upKids[0]), nullptr);
+    auto [beside, besideKids] = kids("Beside");
+    EXPECT_NE(dynamic_cast<Gtk::HBox*>(beside), nullptr);
+    auto [right, rightKids] = kids("Right");
+    EXPECT_NE(dynamic_cast<Gtk::HBox*>(right), nullptr);
+    ASSERT_EQ(rightKids.size(), 2u);
+    EXPECT_NE(dynamic_cast<Gtk::Image*>(rightKids[1]), nullptr);
 }
