@@ -31,12 +31,6 @@ namespace {
 
 enum ComboItem { ciHtml, ciJavascript, ciWeb, ciPascal, ciIni, ciXml };
 
-const char* const kMarkUtf8 = "utf-8";
-const char* const kMarkUtf16Le = "utf-16-little endian";
-const char* const kMarkUtf16Be = "utf-16-big endian";
-const char* const kMarkUtf32Be = "utf-32-big endian";
-const char* const kMarkUtf32Le = "utf-32-little endian";
-
 const char* const kChangedQuestion = "Die Datei wurde außerhalb geändert. Trotzdem speichern?";
 const char* const kBadBytesQuestion =
     "Die Datei enthält Bytes, die in ihrer Kodierung ungültig sind. Sie werden als Ersatzzeichen "
@@ -50,36 +44,7 @@ EditorHost& NoHost() {
     return host;
 }
 
-// Mark name of the first bytes of a file; a later match replaces an earlier one, so a
-// UTF-32 little-endian mark wins over the UTF-16 one it starts with.
-std::string MarkName(std::string_view b) {
-    std::string name;
-    auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
-    if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) name = kMarkUtf8;
-    if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) name = kMarkUtf16Le;
-    if (b.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) name = kMarkUtf16Be;
-    if (b.size() >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF) name = kMarkUtf32Be;
-    if (b.size() >= 4 && at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0) name = kMarkUtf32Le;
-    return name;
-}
-
-// The name a forced decoder records: the mark name of a form with a mark, the encoder name of
-// UTF-16 without one (saved the same way), none for UTF-8 without mark and for code page 1252.
-std::string ForcedMarkName(const std::string& enc) {
-    if (enc == kEncUtf8Bom) return kMarkUtf8;
-    if (enc == kEncUcs2Le) return kMarkUtf16Le;
-    if (enc == kEncUcs2Be) return kMarkUtf16Be;
-    if (enc == kEncUtf16Le || enc == kEncUtf16Be) return enc;
-    return "";
-}
-
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
-
-// A code page (not one of the Unicode forms) that the converter knows.
-bool IsCodePage(const std::string& enc) {
-    return !enc.empty() && enc.rfind("utf", 0) != 0 && enc.rfind("ucs", 0) != 0 &&
-           IsKnownEncoding(enc);
-}
 
 // The text with every line break (CR LF, CR, LF) as LF: what the editor gives back.
 std::string LfText(std::string_view t) {
@@ -262,12 +227,12 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     std::string text, enc;
     size_t firstBad = std::string::npos;
     LineBreak lineBreak = LineBreak::Lf;
-    // An encoding mode of the recent files forces the decoder; its mark name is that decoder's.
+    // An encoding mode of the recent files forces the decoder; it counts as the file's mark.
     const std::string forced = ForcedEncoding(Mode, bytes);
-    const std::string mark = forced.empty() ? MarkName(bytes) : ForcedMarkName(forced);
+    const bool marked = ReadsAsMarked(bytes, forced);
     // An empty file is no binary form, whatever its name; nor is a text with a UTF-16 mark
     // (FF FE starts like the binary form's resource header).
-    if (!bytes.empty() && mark.empty() && Contains(AsciiLower(FileName), ".dfm") &&
+    if (!bytes.empty() && !marked && Contains(AsciiLower(FileName), ".dfm") &&
         TestFormStreamFormat(bytes) == fsBinary) {
         try {
             LoadStreamAsUtf8(text, BinaryFormToText(bytes), enc, &lineBreak);
@@ -281,10 +246,9 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         lineBreak = DetectLineBreak(text);
     }
 
-    FEncodingName = mark;
-    if ((Contains(FEncodingName, "utf-16") || Contains(FEncodingName, "utf-32")) &&
-        text.rfind("\xEF\xBB\xBF", 0) == 0)
-        text.erase(0, 3);
+    SavedForm form = ReadForm(enc, marked, forced.empty() ? std::string() : Mode, lineBreak, stamp,
+                              firstBad != std::string::npos);
+    if (DecodedWithMarkCharacter(form) && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 
     AdvMemo1.SetText(text);
     // The editor must hold the whole text; otherwise a later save would write less than
@@ -294,15 +258,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         ShowMessage(LoadErrorText(FileName, "Der Text enthält Zeichen, die der Editor nicht darstellen kann."));
         return false;
     }
-    FFileEncoding = enc;
-    FEncodingMode = forced.empty() ? std::string() : Mode;
-    FLineBreak = lineBreak;
-    FFileStamp = stamp;
-    FBadBytes = firstBad != std::string::npos;
-    // Without a mark: valid UTF-8 (pure ASCII and the empty file too) counts as Unicode,
-    // anything else as ANSI in the code page it was read in.
-    FIsUnicode = !FEncodingName.empty() || enc == kEncUtf8 || enc.empty();
-    FAnsiCodePage = IsCodePage(enc) ? enc : kEncCp1252;
+    FSaved = std::move(form);
 
     if (Mode != "INI" && (ExtInList(ext, ".~pas.pas.dpr.dfm.dpk.inc.lfm.lpr") || Mode == "PAS")) {
         SetComboItem(ciPascal);
@@ -326,22 +282,13 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     SetFileName(FileName);
     if (AddToRecent && host().LastFilesIndexOf(FileName) < 0) host().LastFilesInsert(0, FileName);
     RestoreBookmarks();
-    if (FBadBytes) WarnBadBytes(FileName, firstBad);
+    if (FSaved.badBytes) WarnBadBytes(FileName, firstBad);
     return true;
 }
 
 std::string Tchild_Source::SaveEncoder() {
-    if (!FIsUnicode) return FAnsiCodePage;
-    if (FEncodingName.empty()) FEncodingName = kMarkUtf8;
-    // A file read with a UTF-8 mark keeps it; one without (or a new file) stays without.
-    if (Contains(FEncodingName, "utf-8")) return FFileEncoding == kEncUtf8Bom ? kEncUtf8Bom : kEncUtf8;
-    if (Contains(FEncodingName, "utf-16-little")) return kEncUcs2Le;
-    if (Contains(FEncodingName, "utf-16-big")) return kEncUcs2Be;
-    if (Contains(FEncodingName, "utf-32-little")) return kEncUtf32Le;
-    if (Contains(FEncodingName, "utf-32-big")) return kEncUtf32Be;
-    for (const char* name : {kEncCp1252, kEncUtf8, kEncUtf8Bom, kEncUcs2Le, kEncUcs2Be, kEncUtf16Le, kEncUtf16Be})
-        if (FEncodingName == name) return name;
-    return kEncUtf8;
+    FSaved.NameForSave();
+    return FSaved.SaveEncoder();
 }
 
 namespace {
@@ -349,7 +296,7 @@ namespace {
 // Writes text in encoder; characters a code page cannot hold ask first and may turn the
 // encoder into "utf8". False when nothing was written (cancelled or failed, and said why).
 bool WriteInEncoding(const std::string& fileName, const std::string& text, std::string& encoder) {
-    if (IsCodePage(encoder) && !CanEncode(text, encoder)) {
+    if (NeedsUtf8Question(text, encoder)) {
         switch (AskYesNoCancel(kAnsiQuestion)) {
             case MsgResult::Yes: encoder = kEncUtf8; break;
             case MsgResult::No: break;
@@ -368,7 +315,7 @@ bool WriteInEncoding(const std::string& fileName, const std::string& text, std::
 }  // namespace
 
 bool Tchild_Source::WriteCode(const std::string& fileName, std::string& encoder) {
-    return WriteInEncoding(fileName, WithLineBreaks(AdvMemo1.GetText(), FLineBreak), encoder);
+    return WriteInEncoding(fileName, WithLineBreaks(AdvMemo1.GetText(), FSaved.lineBreak), encoder);
 }
 
 void Tchild_Source::PutFileAtTopOfRecent() {
@@ -383,26 +330,20 @@ void Tchild_Source::PutFileAtTopOfRecent() {
 
 bool Tchild_Source::Save1Click() {
     if (!FileExists(FFileName)) {
-        if (!FIsUnicode) {
+        if (!FSaved.IsUnicode()) {
             FSaveAsEncoding = kEncCp1252;
             return Speichernunter1Click(SaveAsSender::Ansi);
         }
-        if (FEncodingName.empty()) FEncodingName = kMarkUtf8;
+        FSaved.NameForSave();
         FSaveAsEncoding = kEncUtf8;
         return Speichernunter1Click(SaveAsSender::Unicode);
     }
-    if (!ConfirmReplace(FFileName, FFileStamp, FBadBytes)) return false;
+    if (!ConfirmReplace(FFileName, FSaved.stamp, FSaved.badBytes)) return false;
     std::string encoder = SaveEncoder();
     const std::string planned = encoder;
     if (!WriteCode(FFileName, encoder)) return false;
-    FFileStamp = StampOf(FFileName);
-    FBadBytes = false;
-    if (encoder != planned) {  // written as UTF-8 instead of a code page
-        FIsUnicode = true;
-        FFileEncoding = FEncodingName = encoder;
-        FEncodingMode.clear();
-        host().SetStatusText(5, "");
-    }
+    FSaved = AfterSave(std::move(FSaved), planned, encoder, StampOf(FFileName));
+    if (encoder != planned) host().SetStatusText(5, "");
     AdvMemo1.SetModified(false);
     host().SetSaveButtonEnabled(false);
     if (!cf.get_active()) {
@@ -433,20 +374,13 @@ bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
     r.Filter = FSaveDialogFilter;
     r.FilterIndex = FSaveDialogFilterIndex;
     if (!ExecuteSaveDialog(r)) return false;
-    if (!ConfirmReplace(r.FileName, FileStamp{}, FBadBytes)) return false;
+    if (!ConfirmReplace(r.FileName, FileStamp{}, FSaved.badBytes)) return false;
 
-    std::string encoder = sender == SaveAsSender::Unicode ? FSaveAsEncoding : kEncCp1252;
-    if (encoder.empty()) encoder = kEncUtf8Bom;
+    std::string encoder = SaveAsEncoder(sender, FSaveAsEncoding);
     const std::string planned = encoder;
     if (!WriteCode(r.FileName, encoder)) return false;
-    FFileStamp = StampOf(r.FileName);
-    FBadBytes = false;
+    FSaved = AfterSaveAs(std::move(FSaved), sender, planned, encoder, StampOf(r.FileName));
     FFileName = r.FileName;
-    FIsUnicode = encoder != kEncCp1252;
-    if (sender != SaveAsSender::Other || encoder != planned) FFileEncoding = encoder;
-    FEncodingName = encoder;
-    FAnsiCodePage = kEncCp1252;
-    FEncodingMode.clear();
 
     if (cf.get_active()) SaveFoldings(FoldFileName());
     AdvMemo1.SetModified(false);
@@ -454,7 +388,7 @@ bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
     SetFileName(FFileName);
     FFileSizeText = FormatFileSize(GetFileSize(FFileName));
     host().SetChildTabCaption(this, FCaption);
-    host().SetStatusText(5, FEncodingName);
+    host().SetStatusText(5, FSaved.EncodingName());
     return true;
 }
 
@@ -495,13 +429,11 @@ void Tchild_Source::Umbenennen1Click() {
 bool Tchild_Source::SaveFormText() {
     if (FFormFileName.empty()) return false;
     // The form file keeps the encoding it was read in (a 1252 form stays 1252).
-    if (!ConfirmReplace(FFormFileName, FFormFileStamp, FFormBadBytes)) return false;
-    std::string encoder = IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8;
-    if (!WriteInEncoding(FFormFileName, WithLineBreaks(AdvMemoDFM.GetText(), FFormLineBreak), encoder))
+    if (!ConfirmReplace(FFormFileName, FFormSaved.stamp, FFormSaved.badBytes)) return false;
+    std::string encoder = FFormSaved.SaveEncoder();
+    if (!WriteInEncoding(FFormFileName, WithLineBreaks(AdvMemoDFM.GetText(), FFormSaved.lineBreak), encoder))
         return false;
-    FFormFileStamp = StampOf(FFormFileName);
-    FFormBadBytes = false;
-    FFormTextEncoding = encoder;
+    FFormSaved = AfterFormTextSave(std::move(FFormSaved), encoder, StampOf(FFormFileName));
     AdvMemoDFM.SetModified(false);
     return true;
 }
@@ -510,13 +442,10 @@ void Tchild_Source::SetFormText(const std::string& fileName, const std::string& 
                                 const std::string& encoding, LineBreak lineBreak, const FileStamp& stamp,
                                 size_t firstBad) {
     AdvMemoDFM.SetText(text);
-    FFormTextEncoding = encoding;
+    FFormSaved = ReadFormTextForm(encoding, lineBreak, stamp, firstBad != std::string::npos);
     FFormFileName = fileName;
-    FFormLineBreak = lineBreak;
-    FFormFileStamp = stamp;
-    FFormBadBytes = firstBad != std::string::npos;
     lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(fileName) + "] "));
-    if (FFormBadBytes) WarnBadBytes(fileName, firstBad);
+    if (FFormSaved.badBytes) WarnBadBytes(fileName, firstBad);
 }
 
 bool Tchild_Source::CanCloseFile() {
@@ -541,11 +470,9 @@ bool Tchild_Source::CanCloseFile() {
 }
 
 std::string Tchild_Source::SaveBytes(bool formText) {
-    std::string encoder = formText ? (IsKnownEncoding(FFormTextEncoding) ? FFormTextEncoding : kEncUtf8) : SaveEncoder();
-    const std::string text = formText ? WithLineBreaks(AdvMemoDFM.GetText(), FFormLineBreak)
-                                      : WithLineBreaks(AdvMemo1.GetText(), FLineBreak);
-    if (IsCodePage(encoder) && !CanEncode(text, encoder)) encoder = kEncUtf8;
-    return EncodeTextFile(text, encoder);
+    if (formText) return BytesToSave(FFormSaved, AdvMemoDFM.GetText());
+    FSaved.NameForSave();
+    return BytesToSave(FSaved, AdvMemo1.GetText());
 }
 
 bool Tchild_Source::FormCloseQuery() {

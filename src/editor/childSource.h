@@ -28,6 +28,7 @@
 #include "common/TextEncoding.h"
 #include "editor/EditorHost.h"
 #include "editor/ProcScanner.h"
+#include "editor/SavedForm.h"
 #include "platform/codeview/CodeView.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
@@ -54,10 +55,6 @@ struct GotoProcRequest {
     int Preselect = -1;               // item of its list selected at start
     int ChosenLine = -1;              // on OK: the line (0-based) of the chosen item
 };
-
-// Which Save As entry started a Save As: the main window's SpeichernunterANSI1,
-// SpeichernunterUnicode1, or anything else.
-enum class SaveAsSender { Other, Ansi, Unicode };
 
 // A save dialog in the manner of the class library. Filter: "Name|*.ext|Name|*.*".
 struct SaveDialogRequest {
@@ -247,14 +244,18 @@ public:
     Timer SwitchTimerVCL, SwitchTimerFMX, SwitchTimerLCL;
 
     // ---- Fields ----
-    std::string FFormTextEncoding;
+    // The files' saved forms: the code text's and the form text's (FFormFileName).
+    SavedForm FSaved, FFormSaved;
+    bool FIsUnicode() const { return FSaved.IsUnicode(); }              // decides the save encoding
+    std::string FEncodingName() const { return FSaved.EncodingName(); }  // mark name after loading, encoder name after Save As
+    const std::string& FFileEncoding() const { return FSaved.fileEncoding; }  // of the loader, or of the last Save As
+    const std::string& FEncodingMode() const { return FSaved.forcedMode; }    // open mode that forced the decoder, "" guessed
+    std::string FFormTextEncoding() const { return FormTextEncodingName(FFormSaved); }
     // Framework of the page's form ("VCL", "FMX", "LCL"), set by the conversion commands' refresh.
     std::string FConvertFrameWork;
-    std::string FFileEncoding;          // encoding name of the loader, or of the last Save As
     std::vector<std::string> FBookmarks;
     std::string FTempFormFile;
     std::string FViewerID;
-    bool FIsUnicode = false;            // decides the save encoding
     std::string FFileName;
     std::string FFileSizeText;
     int32_t FImplLine = -1;
@@ -263,18 +264,9 @@ public:
     std::vector<std::string> FFoldBuffer;
     std::vector<ProcEntry> FRoutineList;
     std::vector<ProcEntry> FStructureList;
-    std::string FEncodingName;          // mark name after loading, encoder name after Save As
     std::string FSaveAsEncoding;        // encoder name of the next Unicode Save As
-    std::string FEncodingMode;          // open mode that forced the decoder ("UTF-16L" ...), "" guessed
     std::string FFormFileName;
     codeview::CodeView* FActiveMemo = nullptr;
-    // Line breaks the texts are written with: as read (new files LF).
-    LineBreak FLineBreak = LineBreak::Lf;
-    LineBreak FFormLineBreak = LineBreak::Lf;
-    // The files as they were when read or last saved; a save compares before replacing.
-    FileStamp FFileStamp, FFormFileStamp;
-    // Bytes that could not be decoded were shown as U+FFFD; the first save asks.
-    bool FBadBytes = false, FFormBadBytes = false;
     std::vector<ProcEntry> FObjectLines;              // sorted; Line: 0-based index
     std::vector<int> FShownObjects;                   // entry of FObjectLines of each cbObjects item
     std::vector<std::string> FHandledViewerMessages;  // live viewer messages acted on
@@ -319,8 +311,6 @@ private:
 
     EditorHost* FHost;
     std::string FCaption = "Noname.pas";
-    // The code page a file without mark was read in; a later Save As resets it to 1252.
-    std::string FAnsiCodePage = "cp1252";
     std::string FSaveDialogFilter = "Pascal files (*.pas)|*.pas|All files (*.*)|*.*";
     int FSaveDialogFilterIndex = 1;
     bool FSettingCombo = false;

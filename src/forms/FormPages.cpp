@@ -286,8 +286,8 @@ void TFormPages::bnUpdateDFMTestClick(Tchild_Source& c) {
 }
 
 void SaveExchangeFile(const Tchild_Source& c) {
-    const std::string encoding = c.FFormTextEncoding.empty() ? kEncUtf8 : c.FFormTextEncoding;
-    SaveTextWithEncoding(c.FTempFormFile, WithLineBreaks(c.AdvMemoDFM.GetText(), c.FFormLineBreak), encoding);
+    const std::string encoding = c.FFormSaved.SaveEncoder();
+    SaveTextWithEncoding(c.FTempFormFile, WithLineBreaks(c.AdvMemoDFM.GetText(), c.FFormSaved.lineBreak), encoding);
 }
 
 // ------------------------------------------------------------------ event assignments

@@ -141,7 +141,7 @@ std::string StartTestForm(const std::string& convertType, Tchild_Source& source,
     const TestForm t = MakeTestForm(convertType, source.AdvMemoDFM.Lines(), output);
     if (t.FileName.empty()) return {};
     const std::string file = ExchangeFolder() + t.FileName;
-    const std::string enc = source.FFormTextEncoding.empty() ? kEncUtf8 : source.FFormTextEncoding;
+    const std::string enc = source.FFormSaved.SaveEncoder();
     SaveTextWithEncoding(file, JoinLines(t.Lines), enc);
     StartViewer({t.Program, t.ArgumentPrefix + file});
     return file;

@@ -74,8 +74,8 @@ void TMainForm::Timer1Timer() {
             SetEnabled(*this, "bnSave1", e->AdvMemo1.Modified());
             UpdateStatusLine(*e->FActiveMemo);
             if (StatusText(5).empty())
-                SetStatusText(5, EncodingPanelText(e->FActiveMemo == &e->AdvMemo1, e->FIsUnicode,
-                                                   e->FEncodingName, e->FFormTextEncoding));
+                SetStatusText(5, EncodingPanelText(e->FActiveMemo == &e->AdvMemo1, e->FIsUnicode(),
+                                                   e->FEncodingName(), e->FFormTextEncoding()));
         }
         if (lbToDo.Count() > 0 && lbToDo.Item(0) == "JumpFirstFind") {
             // The deferred jump to the first hit; the entry goes also when the jump fails.

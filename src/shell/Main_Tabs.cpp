@@ -335,10 +335,7 @@ Tchild_Source* TMainForm::NewSourcePage(bool unicode) {
     child->lbFileName.set_text(MakeValidUtf8(name));
     child->cf.set_active(true);
     child->SetFormPagesVisible(false);
-    if (unicode) {
-        child->FIsUnicode = true;
-        child->FEncodingName = "utf-8";
-    }
+    child->FSaved = NewPageForm(unicode);
     child->ComboBox1.set_active(3);
     child->ComboBox1Change();
     return AddPage(*this, std::move(child));
@@ -398,17 +395,12 @@ void TMainForm::ReloadActivePage() {
     // A reload that fails keeps the text and its encoding as they were.
     const std::string text = c->AdvMemo1.GetText();
     const bool modified = c->AdvMemo1.Modified();
-    const std::string encodingName = c->FEncodingName, fileEncoding = c->FFileEncoding;
-    const bool isUnicode = c->FIsUnicode;
-    const std::string mode = c->FEncodingMode;
+    const SavedForm saved = c->FSaved;
     // A forced decoder is used again.
-    if (!c->DoOpenFile("open", c->FFileName, false, mode)) {
+    if (!c->DoOpenFile("open", c->FFileName, false, saved.forcedMode)) {
         c->AdvMemo1.SetText(text);
         c->AdvMemo1.SetModified(modified);
-        c->FEncodingName = encodingName;
-        c->FFileEncoding = fileEncoding;
-        c->FIsUnicode = isUnicode;
-        c->FEncodingMode = mode;
+        c->FSaved = saved;
         return;
     }
     c->AdvMemo1.SetCaretY(line);

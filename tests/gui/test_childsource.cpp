@@ -153,7 +153,7 @@ TEST_F(ChildSource, SaveWritesTheFileBackAsItWasRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = Open(Put("f.txt", c.bytes));
-        EXPECT_EQ(w->FEncodingName, c.markName);
+        EXPECT_EQ(w->FEncodingName(), c.markName);
         EXPECT_NE(w->AdvMemo1.GetText().rfind(kBom8, 0), 0u) << "the mark is not part of the text";
         ASSERT_TRUE(w->Save1Click());
         EXPECT_EQ(Bytes(Path("f.txt")), c.written.empty() ? c.bytes : c.written);
@@ -175,7 +175,7 @@ TEST_F(ChildSource, FormTextIsSavedInTheEncodingItWasReadIn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
         w->FFormFileName = Path("Unit1.dfm");
-        w->FFormTextEncoding = c.encoding;
+        w->FFormSaved = ReadFormTextForm(c.encoding, LineBreak::Lf, {}, false);
         w->AdvMemoDFM.SetText("object F: TForm\n  Caption = 'Gr\xC3\xBC\xC3\x9F'\nend\n");
         w->AdvMemoDFM.SetModified(true);
         ASSERT_TRUE(w->SaveFormText());
@@ -188,14 +188,14 @@ TEST_F(ChildSource, FormTextIsSavedInTheEncodingItWasReadIn) {
 TEST_F(ChildSource, SaveAsChoosesTheEncodingForLaterSaves) {
     std::string src = Put("ansi.pas", "x := '\xE4';\n");
     auto w = Open(src);
-    EXPECT_FALSE(w->FIsUnicode);
+    EXPECT_FALSE(w->FIsUnicode());
 
     unicodeChoice = 0;  // "UTF-8"
     saveNames = {Path("u8.pas")};
     ASSERT_TRUE(w->SpeichernunterUnicode1Click());
     EXPECT_EQ(Bytes(Path("u8.pas")), kBom8 + "x := '\xC3\xA4';\n");
-    EXPECT_EQ(w->FEncodingName, "utf8bom");
-    EXPECT_EQ(w->FFileEncoding, "utf8bom");
+    EXPECT_EQ(w->FEncodingName(), "utf8bom");
+    EXPECT_EQ(w->FFileEncoding(), "utf8bom");
     EXPECT_EQ(w->FFileName, Path("u8.pas"));
     EXPECT_EQ(w->Caption(), "u8.pas");
     EXPECT_EQ(host.tab, "u8.pas");
@@ -218,12 +218,12 @@ TEST_F(ChildSource, SaveAsChoosesTheEncodingForLaterSaves) {
 
 TEST_F(ChildSource, PlainSaveAsWritesAnsi) {
     auto w = Open(Put("w.txt", "\xFF\xFE\xE4\x00\n\x00"s));
-    ASSERT_TRUE(w->FIsUnicode);
+    ASSERT_TRUE(w->FIsUnicode());
     saveNames = {Path("a.txt")};
     ASSERT_TRUE(w->Speichernunter1Click(SaveAsSender::Other));
     EXPECT_EQ(Bytes(Path("a.txt")), "\xE4\n");
-    EXPECT_FALSE(w->FIsUnicode);
-    EXPECT_EQ(w->FEncodingName, "cp1252");
+    EXPECT_FALSE(w->FIsUnicode());
+    EXPECT_EQ(w->FEncodingName(), "cp1252");
     EXPECT_EQ(saveRequests.back().Filter, ".txt Dateien (*.txt)|*.txt");
     w->AdvMemo1.ReplaceText("\xC3\xB6\n");
     ASSERT_TRUE(w->Save1Click());
@@ -251,7 +251,7 @@ TEST_F(ChildSource, CharactersAnsiCannotHoldAskFirst) {
         EXPECT_EQ(boxes[0].second,
                   "Die Datei enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?");
         EXPECT_EQ(w->AdvMemo1.Modified(), !c.saved);
-        EXPECT_EQ(w->FIsUnicode, c.answer == MsgResult::Yes);
+        EXPECT_EQ(w->FIsUnicode(), c.answer == MsgResult::Yes);
     }
 }
 

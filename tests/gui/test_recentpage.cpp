@@ -243,7 +243,7 @@ TEST_F(Recent, EncodingItemsForceTheDecoderAndSavingKeepsIt) {
     form->SelectPage(0);
     form->ReloadActivePage();
     EXPECT_EQ(first->AdvMemo1.GetText(), "B\xC3\xA4\n");
-    EXPECT_EQ(first->FEncodingMode, "UTF-16L");
+    EXPECT_EQ(first->FEncodingMode(), "UTF-16L");
     // "Als Source (pas) öffnen": a text file with the form pages and the routine list.
     form->lbLastfiles.SetItemIndex(form->lbLastfiles.IndexOf(unit));
     page.AlsUnicodeffnenUTF81Click(10);

@@ -212,9 +212,9 @@ TEST_F(Tabs, NewSourceFilesAreNamedButNotWritten) {
     EXPECT_EQ(a->FFileName, cfg.DataFile("Unit3.pas"));
     EXPECT_FALSE(fs::exists(u->FFileName));
     EXPECT_FALSE(fs::exists(a->FFileName));
-    EXPECT_TRUE(u->FIsUnicode);
-    EXPECT_EQ(u->FEncodingName, "utf-8");
-    EXPECT_FALSE(a->FIsUnicode);
+    EXPECT_TRUE(u->FIsUnicode());
+    EXPECT_EQ(u->FEncodingName(), "utf-8");
+    EXPECT_FALSE(a->FIsUnicode());
     for (Tchild_Source* c : {u, a}) {
         EXPECT_FALSE(c->FormPagesVisible());
         EXPECT_TRUE(c->cf.get_active());
