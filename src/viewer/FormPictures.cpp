@@ -387,12 +387,13 @@ RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs) {
 FormImageLists::FormImageLists(const LfmComponent& root) : root_(root) {}
 FormImageLists::~FormImageLists() = default;
 
-const LfmComponent* FormImageLists::Component(const std::string& name) const {
-    const LfmComponent* found = nullptr;
-    const_cast<LfmComponent&>(root_).ForEach([&](LfmComponent& c) {
-        if (!found && SameTextNoCase(c.Name, name)) found = &c;
-    });
-    return found;
+const LfmComponent* FormImageLists::Component(const std::string& name) {
+    if (!indexed_) {
+        indexed_ = true;
+        const_cast<LfmComponent&>(root_).ForEach([&](LfmComponent& c) { byName_.emplace(AsciiLower(c.Name), &c); });
+    }
+    const auto it = byName_.find(AsciiLower(name));
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const RgbaPicture* FormImageLists::Image(const std::string& list, int64_t index) {

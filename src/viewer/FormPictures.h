@@ -47,11 +47,13 @@ public:
     // Image index of the list of that name (the form's TImageList); nullptr when there is none.
     const RgbaPicture* Image(const std::string& list, int64_t index);
     // The form's component of that name (any letter case), nullptr when none.
-    const LfmComponent* Component(const std::string& name) const;
+    const LfmComponent* Component(const std::string& name);
 
 private:
     const LfmComponent& root_;
     std::map<std::string, std::vector<RgbaPicture>> lists_;  // by lower-case name
+    std::map<std::string, const LfmComponent*> byName_;       // the first of each lower-case name
+    bool indexed_ = false;
 };
 
 // The name of the image list whose ImageIndex a component shows: a tool button's tool bar's,
