@@ -10,6 +10,7 @@
 #include "editor/childSource.h"
 #include "editor/fprint.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -87,9 +88,10 @@ void Tf_Preview::FormCreate() {
     if (PrintPaperSize != "DIN A4") PrintPaperSize = "DIN A5";
     lbPaperSize.set_text("Papierformat: " + PrintPaperSize);
     FFileName = Trim(FChild.lbFileName.get_text().raw());
-    FSettingZoom = true;
-    bnUnzoom.set_active(true);
-    FSettingZoom = false;
+    {
+        const auto setting = SetForScope(FSettingZoom, true);
+        bnUnzoom.set_active(true);
+    }
     BlattAnpassen();
     PrintPage(FCurrentPage);
 }
@@ -214,22 +216,24 @@ void Tf_Preview::bnLastPageClick() {
 
 void Tf_Preview::bnZoomClick() {
     if (FSettingZoom) return;
-    FSettingZoom = true;
-    FZoomed = true;
-    bnZoom.set_active(true);
-    bnUnzoom.set_active(false);
-    FSettingZoom = false;
+    {
+        const auto setting = SetForScope(FSettingZoom, true);
+        FZoomed = true;
+        bnZoom.set_active(true);
+        bnUnzoom.set_active(false);
+    }
     BlattAnpassen();
     PrintPage(FCurrentPage);
 }
 
 void Tf_Preview::bnUnzoomClick() {
     if (FSettingZoom) return;
-    FSettingZoom = true;
-    FZoomed = false;
-    bnUnzoom.set_active(true);
-    bnZoom.set_active(false);
-    FSettingZoom = false;
+    {
+        const auto setting = SetForScope(FSettingZoom, true);
+        FZoomed = false;
+        bnUnzoom.set_active(true);
+        bnZoom.set_active(false);
+    }
     ScrollBox1.get_hadjustment()->set_value(0);
     ScrollBox1.get_vadjustment()->set_value(0);
     BlattAnpassen();
@@ -244,27 +248,23 @@ void Tf_Preview::sbRandClick() {
 bool Tf_Preview::PrintPages(bool withDialog) {
     if (FPrinting) return false;  // a print dialog is open
     RunLayout();
-    FPrinting = true;
-    PrintJobRequest req;
-    req.JobName = withDialog ? "QAVI-Ausdruck..." : "QAVI - Ausdruck...";
-    req.PageCount = PageCount();
-    req.PaperSize = PrintPaperSize;
-    req.Orientation = PrintOrientation;
-    req.Printer = CurrentPrinter();
-    // Without a printer only the dialog can print (to a file).
-    req.WithDialog = withDialog || req.Printer.empty();
-    req.Parent = this;
-    const PrintLayout& layout = FLayout;
-    req.DrawPage = [&layout](cairo_t* cr, int page) { renderPage(cr, layout, page); };
     std::string error;
     PrintJobResult r = PrintJobResult::Failed;
-    try {
+    {
+        const auto printing = SetForScope(FPrinting, true);
+        PrintJobRequest req;
+        req.JobName = withDialog ? "QAVI-Ausdruck..." : "QAVI - Ausdruck...";
+        req.PageCount = PageCount();
+        req.PaperSize = PrintPaperSize;
+        req.Orientation = PrintOrientation;
+        req.Printer = CurrentPrinter();
+        // Without a printer only the dialog can print (to a file).
+        req.WithDialog = withDialog || req.Printer.empty();
+        req.Parent = this;
+        const PrintLayout& layout = FLayout;
+        req.DrawPage = [&layout](cairo_t* cr, int page) { renderPage(cr, layout, page); };
         r = RunPrintJob(req, error);
-    } catch (...) {
-        FPrinting = false;
-        throw;
     }
-    FPrinting = false;
     if (r == PrintJobResult::Failed) ShowError("Fehler beim Drucken: " + error);
     return r == PrintJobResult::Printed;
 }

@@ -20,6 +20,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
 #include "platform/widgets/ModalLoop.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -198,9 +199,8 @@ void Tchild_Source::SetFormPagesVisible(bool on) {
 bool Tchild_Source::FormPagesVisible() const { return TabDFMView.get_visible(); }
 
 void Tchild_Source::SetComboItem(int index) {
-    FSettingCombo = true;
+    const auto setting = SetForScope(FSettingCombo, true);
     ComboBox1.set_active(index);
-    FSettingCombo = false;
 }
 
 void Tchild_Source::SetFileName(const std::string& fileName) {
@@ -592,14 +592,15 @@ void Tchild_Source::TakeLists(ProcLists lists, bool structure) {
     FRoutineLower = LoweredTexts(FRoutineList);
     FImplLine = lists.ImplLine;
     FIsProgram = lists.IsProgram;
-    FSettingNavigation = true;
-    cbProcs.set_text("");
-    if (structure) {
-        FStructureList = std::move(lists.Structure);
-        cbStruc.clear_items();
-        for (const ProcEntry& e : FStructureList) cbStruc.append_text(MakeValidUtf8(e.Text));
+    {
+        const auto setting = SetForScope(FSettingNavigation, true);
+        cbProcs.set_text("");
+        if (structure) {
+            FStructureList = std::move(lists.Structure);
+            cbStruc.clear_items();
+            for (const ProcEntry& e : FStructureList) cbStruc.append_text(MakeValidUtf8(e.Text));
+        }
     }
-    FSettingNavigation = false;
     // An open popup shows the new list; a closed one holds nothing old.
     if (FindPopupShown())
         cbProcsChange();
@@ -683,9 +684,10 @@ void Tchild_Source::cbProcsRightButtonClick() {
         ShowFindPopup();
         ShowRoutines(FilterEntries(FRoutineLower, ""));
     } else {
-        FSettingNavigation = true;
-        cbProcs.set_text("");
-        FSettingNavigation = false;
+        {
+            const auto setting = SetForScope(FSettingNavigation, true);
+            cbProcs.set_text("");
+        }
         HideFindPopup();
     }
     cbProcs.grab_focus();
@@ -729,9 +731,10 @@ void Tchild_Source::lbFindClick() {
     if (i < 0) return;
     const int line = static_cast<int>(lbFind.Tag(i));
     HideFindPopup();
-    FSettingNavigation = true;
-    cbProcs.set_text("");
-    FSettingNavigation = false;
+    {
+        const auto setting = SetForScope(FSettingNavigation, true);
+        cbProcs.set_text("");
+    }
     lbFind.Clear();
     JumpToLine(line);
 }

@@ -10,6 +10,7 @@
 #include "editor/EditHelpers.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Events.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -135,10 +136,9 @@ void Tchild_Source::AdvMemo1DblClick(bool shift) {
 void Tchild_Source::SetCodePas() {
     std::vector<std::string> items = CodeTemplateItems();
     SortNoCase(items);  // the combo is sorted
-    FSettingCode = true;
+    const auto setting = SetForScope(FSettingCode, true);
     lbCode.clear_items();
     for (const std::string& item : items) lbCode.append_text(item);
-    FSettingCode = false;
 }
 
 void Tchild_Source::lbCodeSelect() {
@@ -151,9 +151,10 @@ void Tchild_Source::lbCodeSelect() {
         AdvMemo1.queue_draw();
     }
     // Shown empty again, so that the same template can be chosen once more.
-    FSettingCode = true;
-    lbCode.set_active(-1);
-    FSettingCode = false;
+    {
+        const auto setting = SetForScope(FSettingCode, true);
+        lbCode.set_active(-1);
+    }
     AdvMemo1.SetFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -88,11 +89,10 @@ void Tf_Print::FillPrinters() {
     if (!FPicked && !FStoredPrinter.empty() &&
         std::find(printers.Names.begin(), printers.Names.end(), FStoredPrinter) != printers.Names.end())
         ChoosePrinter(FStoredPrinter);
-    FFilling = true;
+    const auto filling = SetForScope(FFilling, true);
     cbPrinter.clear_items();
     for (const std::string& name : printers.Names) cbPrinter.append_text(MakeValidUtf8(name));
     SelectItem(cbPrinter, printers.Names, CurrentPrinter());
-    FFilling = false;
 }
 
 void Tf_Print::cbPrinterClick() {

@@ -24,6 +24,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
 #include "platform/widgets/Popup.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -177,11 +178,12 @@ void TF_ObjConvert::FormCreate() {
         HeaderControl2.SetWidth(i, ini.ReadInteger(HeaderSection, "Header" + std::to_string(i), HeaderControl2.At(i).width));
     const int sections[4] = {1, 2, 4, 5};
     for (int k = 0; k < 4; ++k) HeaderControl2.SetText(sections[k], session_.Headers[static_cast<size_t>(k)]);
-    filling_ = true;
-    if (session_.ConvertType >= 0) cbConvertType.set_active(session_.ConvertType);
-    for (const std::string& item : session_.MinIDE.Items) cbMinIDE.append_text(MakeValidUtf8(item));
-    if (session_.MinIDE.ItemIndex >= 0) cbMinIDE.set_active(session_.MinIDE.ItemIndex);
-    filling_ = false;
+    {
+        const auto filling = SetForScope(filling_, true);
+        if (session_.ConvertType >= 0) cbConvertType.set_active(session_.ConvertType);
+        for (const std::string& item : session_.MinIDE.Items) cbMinIDE.append_text(MakeValidUtf8(item));
+        if (session_.MinIDE.ItemIndex >= 0) cbMinIDE.set_active(session_.MinIDE.ItemIndex);
+    }
     ShowGrid();
     FillObjects();
     FormResize();
@@ -230,14 +232,13 @@ void TF_ObjConvert::FillObjects() {
     std::vector<ObjectComboItem> items = session_.Objects;
     std::stable_sort(items.begin(), items.end(),
                      [](const ObjectComboItem& a, const ObjectComboItem& b) { return AsciiLower(a.Text) < AsciiLower(b.Text); });
-    filling_ = true;
+    const auto filling = SetForScope(filling_, true);
     cbObjects.clear_items();
     objectRows_.clear();
     for (const ObjectComboItem& i : items) {
         cbObjects.append_text(MakeValidUtf8(i.Text));
         objectRows_.push_back(i.Row);
     }
-    filling_ = false;
 }
 
 void TF_ObjConvert::UpdateConverting() {

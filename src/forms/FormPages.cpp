@@ -20,6 +20,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/XWindows.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -334,13 +335,8 @@ void TFormPages::EventhandlerzurLaufzeiterzeugen1Click(Tchild_Source& c) {
     std::sort(gone.rbegin(), gone.rend());
     if (!gone.empty()) {
         c.AdvMemoDFM.BeginUpdate();
-        try {
-            for (int line : gone) c.AdvMemoDFM.DeleteLine(line);
-        } catch (...) {
-            c.AdvMemoDFM.EndUpdate();
-            throw;
-        }
-        c.AdvMemoDFM.EndUpdate();
+        const ScopeExit endUpdate([&c] { c.AdvMemoDFM.EndUpdate(); });
+        for (int line : gone) c.AdvMemoDFM.DeleteLine(line);
     }
     Gtk::Clipboard::get()->set_text(MakeValidUtf8(dlg.Statements()));
     c.FillObjectList();

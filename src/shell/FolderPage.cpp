@@ -12,6 +12,7 @@
 #include "platform/widgets/Events.h"
 #include "shell/FolderFiles.h"
 #include "shell/Main.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -113,9 +114,10 @@ void TFolderPage::FillChildren(const Gtk::TreeModel::iterator& it) {
 
 void TFolderPage::FillTree() {
     if (!dirs_->children().empty()) return;
-    filling_ = true;
-    AddFolderRow(*dirs_->append(), "/", "/");
-    filling_ = false;
+    {
+        const auto filling = SetForScope(filling_, true);
+        AddFolderRow(*dirs_->append(), "/", "/");
+    }
     std::string home = AppFolders().HomeDir;
     while (home.size() > 1 && home.back() == '/') home.pop_back();
     if (!ChooseFolder(home)) ChooseFolder("/");
@@ -144,16 +146,12 @@ bool TFolderPage::ChooseFolder(const std::string& folder) {
     }
     if (!it) return false;
     Gtk::TreeModel::Path path = dirs_->get_path(it);
-    filling_ = true;
-    try {
+    {
+        const auto filling = SetForScope(filling_, true);
         f_.TVDir.expand_to_path(path);
         f_.TVDir.get_selection()->select(it);
         f_.TVDir.scroll_to_row(path);
-    } catch (...) {
-        filling_ = false;
-        throw;
     }
-    filling_ = false;
     ListFiles();
     return true;
 }

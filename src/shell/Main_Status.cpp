@@ -17,6 +17,7 @@
 #include "shell/Layouts.h"
 #include "shell/Main.h"
 #include "shell/StatusTexts.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -51,51 +52,40 @@ void TMainForm::Timer1Timer() {
         return;
     }
     Timer1.Stop();
-    auto rearm = [this] {
+    const ScopeExit rearm([this] {  // also when a handler below throws
         Timer1.SetInterval(250);
         Timer1.Start();
-    };
-    try {
-        Tchild_Source* e = Pages.Checked(FCurrentChild);
-        if (!e) {
-            for (const char* name : {"bnNextPos", "bnPrevPos", "bnGoto2", "bnFind", "bnConv1", "bnConv2"})
-                SetEnabled(*this, name, false);
-            if (Pages.Empty()) ShowNoPageStatus(*this);
-        } else {
-            const int navCount = static_cast<int>(NavLines.size());
-            SetEnabled(*this, "bnNextPos", navCount > 0 && NavIndex < navCount - 1);
-            SetEnabled(*this, "bnPrevPos", navCount > 0);
-            SetEnabled(*this, "bnGoto2", true);
-            SetEnabled(*this, "bnFind", true);
-            const bool nodeSelected = Structure->tvObjects.get_selection()->count_selected_rows() > 0;
-            SetEnabled(*this, "bnConv1", nodeSelected);
-            SetEnabled(*this, "bnConv2", nodeSelected);
-            if (!e->FActiveMemo) e->FActiveMemo = &e->AdvMemo1;
-            SetEnabled(*this, "bnSave1", e->AdvMemo1.Modified());
-            UpdateStatusLine(*e->FActiveMemo);
-            if (StatusText(5).empty())
-                SetStatusText(5, EncodingPanelText(e->FActiveMemo == &e->AdvMemo1, e->FIsUnicode(),
-                                                   e->FEncodingName(), e->FFormTextEncoding()));
-        }
-        if (lbToDo.Count() > 0 && lbToDo.Item(0) == "JumpFirstFind") {
-            // The deferred jump to the first hit; the entry goes also when the jump fails.
-            try {
-                if (lbFind.Count() > 0) {
-                    lbFind.View().grab_focus();
-                    lbFind.SetItemIndex(0);
-                    lbFind.signal_double_click().emit(0);
-                }
-            } catch (...) {
-                lbToDo.Delete(0);
-                throw;
-            }
-            lbToDo.Delete(0);
-        }
-    } catch (...) {
-        rearm();
-        throw;
+    });
+    Tchild_Source* e = Pages.Checked(FCurrentChild);
+    if (!e) {
+        for (const char* name : {"bnNextPos", "bnPrevPos", "bnGoto2", "bnFind", "bnConv1", "bnConv2"})
+            SetEnabled(*this, name, false);
+        if (Pages.Empty()) ShowNoPageStatus(*this);
+    } else {
+        const int navCount = static_cast<int>(NavLines.size());
+        SetEnabled(*this, "bnNextPos", navCount > 0 && NavIndex < navCount - 1);
+        SetEnabled(*this, "bnPrevPos", navCount > 0);
+        SetEnabled(*this, "bnGoto2", true);
+        SetEnabled(*this, "bnFind", true);
+        const bool nodeSelected = Structure->tvObjects.get_selection()->count_selected_rows() > 0;
+        SetEnabled(*this, "bnConv1", nodeSelected);
+        SetEnabled(*this, "bnConv2", nodeSelected);
+        if (!e->FActiveMemo) e->FActiveMemo = &e->AdvMemo1;
+        SetEnabled(*this, "bnSave1", e->AdvMemo1.Modified());
+        UpdateStatusLine(*e->FActiveMemo);
+        if (StatusText(5).empty())
+            SetStatusText(5, EncodingPanelText(e->FActiveMemo == &e->AdvMemo1, e->FIsUnicode(),
+                                               e->FEncodingName(), e->FFormTextEncoding()));
     }
-    rearm();
+    if (lbToDo.Count() > 0 && lbToDo.Item(0) == "JumpFirstFind") {
+        // The deferred jump to the first hit; the entry goes also when the jump fails.
+        const ScopeExit dropEntry([this] { lbToDo.Delete(0); });
+        if (lbFind.Count() > 0) {
+            lbFind.View().grab_focus();
+            lbFind.SetItemIndex(0);
+            lbFind.signal_double_click().emit(0);
+        }
+    }
 }
 
 void TMainForm::UpdateStatusLine(codeview::CodeView& Editor) {
@@ -160,11 +150,12 @@ void TMainForm::bnSaveViewClick() {
     int index = cbView.get_active_row_number();
     if (index < 0 || index >= static_cast<int>(items.size())) index = 0;
     if (!items.empty()) items[index] = name;
-    FSettingView = true;
-    cbView.clear_items();
-    for (const std::string& s : items) cbView.append_text(MakeValidUtf8(s));
-    cbView.set_active_text(MakeValidUtf8(name));
-    FSettingView = false;
+    {
+        const auto setting = SetForScope(FSettingView, true);
+        cbView.clear_items();
+        for (const std::string& s : items) cbView.append_text(MakeValidUtf8(s));
+        cbView.set_active_text(MakeValidUtf8(name));
+    }
     index = cbView.get_active_row_number();
     IniFile ini(iniName);
     ini.WriteString(LayoutNamesSection, LayoutNameKey(index < 0 ? 0 : index), name);

@@ -19,6 +19,7 @@
 #include "projects/ProjectTreePage.h"
 #include "shell/FileTypes.h"
 #include "shell/Main.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -243,14 +244,10 @@ void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, 
             return;
         case OpenKind::Pascal: {
             ClearStructureTree();
-            FileOpening = true;
-            try {
+            {
+                const auto opening = SetForScope(FileOpening, true);
                 c = OpenNewPage(FileName, AddToRecent, plan.LoadMode);
-            } catch (...) {
-                FileOpening = false;
-                throw;
             }
-            FileOpening = false;
             if (!c) return;
             if (plan.HideFormPages) c->SetFormPagesVisible(false);
             c->pgWork.set_current_page(0);
@@ -462,20 +459,14 @@ bool TMainForm::ClosePage(int page) {
     Tchild_Source* c = Pages.At(page);
     if (!c) return true;
     if (!c->FormCloseQuery()) return false;
-    PageClosing = true;
-    FTabsChanging = true;
-    try {
+    {
+        const auto closing = SetForScope(PageClosing, true);
+        const auto changing = SetForScope(FTabsChanging, true);
         if (TabOfPage(page) < AdvMDITabSet1.get_n_pages()) AdvMDITabSet1.remove_page(TabOfPage(page));
         pc.remove_page(*c);
         std::unique_ptr<Tchild_Source> gone = Pages.Take(page, FCurrentChild);
         if (LastActivatedChild == c) LastActivatedChild = nullptr;
-    } catch (...) {
-        FTabsChanging = false;
-        PageClosing = false;
-        throw;
     }
-    FTabsChanging = false;
-    PageClosing = false;
     if (Pages.Empty()) {
         LastActivatedChild = nullptr;
         FCurrentChild = nullptr;
