@@ -44,8 +44,8 @@ Pango::FontDescription ArialPixels(int px) {
     return fd;
 }
 
-// Parent path of p (empty for a root).
-// Compared by their indices: the tree's own compare refuses the empty path of a top node's parent.
+// Whether two rows have one parent, by their indices: the tree's own compare refuses the
+// empty path of a top row's parent.
 bool SameParent(const Gtk::TreeModel::Path& a, const Gtk::TreeModel::Path& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i + 1 < a.size(); ++i)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
@@ -9,6 +10,7 @@
 #include <gtkmm/window.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "GuiTestUtil.h"
 #include "platform/widgets/Events.h"
@@ -79,6 +81,26 @@ TEST(Widgets, TimerRearmsUnlessStoppedAndDelayWaits) {
     const uint32_t start = GetTickCount();
     Delay(0, false);
     EXPECT_GE(GetTickCount() - start, 1u);
+}
+
+// On a machine too busy for the timers' intervals one timer is due again while the other's
+// handler runs: waiting and handling pending events end all the same.
+TEST(Widgets, WaitsEndWhileTimersAreAlwaysDue) {
+    int ticks = 0;
+    constexpr int kGiveUp = 2000;  // some seconds of ticks, then the timers stop themselves
+    std::vector<sigc::connection> busy;
+    for (int i = 0; i < 2; ++i)
+        busy.push_back(Glib::signal_timeout().connect(
+            [&] {
+                g_usleep(2000);  // longer than the interval
+                return ++ticks < kGiveUp;
+            },
+            1));
+    Delay(20, true);
+    EXPECT_LT(ticks, kGiveUp) << "the wait lasted until the timers stopped";
+    ProcessMessages();
+    EXPECT_LT(ticks, kGiveUp) << "handling pending events lasted until the timers stopped";
+    for (sigc::connection& c : busy) c.disconnect();
 }
 
 TEST(Widgets, FormFontsByControlKind) {

@@ -11,8 +11,16 @@
 
 namespace qavi {
 
+namespace {
+// On a busy machine timers can be due again before a round of the loop is through, so that
+// events are always pending: the handling of pending events ends after this much time.
+constexpr uint32_t kProcessMessagesMs = 1000;
+}  // namespace
+
 void ProcessMessages() {
-    while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+    const uint32_t start = GetTickCount();
+    while (Gtk::Main::events_pending() && static_cast<uint32_t>(GetTickCount() - start) < kProcessMessagesMs)
+        Gtk::Main::iteration(false);
 }
 
 uint32_t GetTickCount() {

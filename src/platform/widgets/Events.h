@@ -8,7 +8,7 @@
 
 namespace qavi {
 
-// Handles every pending GUI event, then returns.
+// Handles every pending GUI event, then returns (at the latest after a second).
 void ProcessMessages();
 // Waits until more than ms milliseconds have passed; with processMessages the window stays alive.
 void Delay(uint32_t ms, bool processMessages = true);
