@@ -1,7 +1,7 @@
 // The live viewer window on the generated form of about 2,000 controls: reloading it at scale
 // 50 until it is shown, and a click on a button until its message is in the slot. The editor
 // reads the slot every 250 ms, so a click reaches it after at most that much more.
-// Goals: reload at scale 50 <= 600 ms; click to the editor's caret <= 300 ms with the poll.
+// Goals: reload at scale 50 <= 400 ms; click to the editor's caret <= 300 ms with the poll.
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         viewer.cbScaleChange();
         ProcessMessages();
     });
-    std::printf("reload at scale 50, %d controls, until shown: %.1f ms (goal <= 600; scale switches %.1f ms)\n",
+    std::printf("reload at scale 50, %d controls, until shown: %.1f ms (goal <= 400; scale switches %.1f ms)\n",
                 controls, reload50, reload);
 
     Gtk::Widget* button = viewer.Form() ? viewer.Form()->Find("Button0b0") : nullptr;

@@ -1,6 +1,6 @@
 // Loads a generated form of about 2,000 controls (panels, page controls with sheets, buttons,
 // edits, labels, grids, a timer) into shown widgets, and times the rewriting passes alone.
-// Goals: text to shown widgets <= 500 ms; the passes <= 20 ms.
+// Goals: text to shown widgets <= 300 ms; the passes <= 20 ms.
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 

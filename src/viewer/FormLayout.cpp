@@ -170,6 +170,20 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         if (cap.empty()) t.first = 0;
         ButtonContentSize(c, t.first, t.second, p.natW, p.natH);
         p.natGiven = true;
+    } else if (p.autoSize && (k == "TRadioGroup" || k == "TCheckGroup")) {
+        // The items as check or radio buttons (text + 23 x 21) in ChildSizing rows, in a frame
+        // of 2 px with the caption's height at the top.
+        const ChildSizing cs = ChildSizingOf(c);
+        const auto items = c.StringsProp("Items.Strings");
+        const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
+        const int cols = std::max(1, static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100)));
+        const int rows = std::max(1, (n + cols - 1) / cols);
+        int itemW = 0;
+        for (int i = 0; i < n; ++i) itemW = std::max(itemW, text(c, CaptionText(items[static_cast<size_t>(i)])).first + 23);
+        const int capH = text(c, "Ag").second;
+        p.natW = 4 + 2 * cs.leftRight + cols * itemW + (cols - 1) * cs.horz;
+        p.natH = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
+        p.natGiven = true;
     } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
         p.natGiven = true;

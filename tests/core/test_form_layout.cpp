@@ -330,3 +330,18 @@ TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
     EXPECT_EQ(w, 108);
     EXPECT_EQ(h, 23);
 }
+
+// An AutoSize radio group is as high as its items in ChildSizing rows: the LCL gives 117 to
+// four items (imagelisteditor.lfm) and 19 to a group without items.
+TEST(FormLayout, AutoSizeRadioGroupsFitTheirItems) {
+    const auto root = ParseLfm(
+        "object F: TF\n  object R: TRadioGroup\n    AutoSize = True\n    ChildSizing.LeftRightSpacing = 6\n"
+        "    ChildSizing.TopBottomSpacing = 4\n    ChildSizing.VerticalSpacing = 2\n"
+        "    Items.Strings = (\n      'None'\n      'Stretch'\n      'Crop'\n      'Center'\n    )\n  end\n"
+        "  object E: TCheckGroup\n    AutoSize = True\n    ChildSizing.TopBottomSpacing = 6\n  end\nend\n");
+    const Placement r = PlaceChild(*root->Children[0], FakeText);
+    EXPECT_TRUE(r.natGiven);
+    EXPECT_EQ(r.natH, 117);
+    EXPECT_EQ(r.natW, 4 + 12 + 7 * 7 + 23);
+    EXPECT_EQ(PlaceChild(*root->Children[1], FakeText).natH, 19);
+}

@@ -171,7 +171,7 @@ TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
                 all.total ? 100.0 * all.near / all.total : 0.0);
     EXPECT_GE(forms, 40);
     // The share this layout reaches on the whole corpus; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 800);
+    EXPECT_GE(all.near * 1000, all.total * 810);
 }
 
 // Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
