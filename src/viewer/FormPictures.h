@@ -39,7 +39,7 @@ void MaskCornerColour(RgbaPicture& p);
 // The first of numGlyphs glyphs side by side (a glyph strip's "up" picture).
 RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs);
 
-// The image lists of a loaded form, read when first asked for.
+// The image lists of a loaded form ("Li", "Lz" and Delphi's "IL" data), read when first asked for.
 class FormImageLists {
 public:
     explicit FormImageLists(const LfmComponent& root);

@@ -249,3 +249,45 @@ TEST(FormPictures, BrokenData) {
     FormImageLists lists(*bad);
     for (const auto& c : bad->Children) EXPECT_FALSE(PictureOf(*c, lists, p)) << c->Name;
 }
+
+// Delphi image lists ("IL": header, colour bitmap, mask bitmap) as the LCL reads them.
+TEST(FormPictures, DelphiImageLists) {
+    auto root = Form("delphi-il.lfm");
+    FormImageLists lists(*root);
+    // The LCL's dump: "IL Name ..." then per picture "imgN W H ..." and its rows.
+    std::map<std::string, std::vector<std::vector<uint32_t>>> want;
+    std::vector<std::vector<uint32_t>>* list = nullptr;
+    for (const std::string& line : SplitLines(projtest::ReadText(kDir + "delphi-il.rgba"))) {
+        if (line.rfind("IL ", 0) == 0) list = &want[Fields(line)[1]];
+        else if (line.rfind("img", 0) == 0) list->emplace_back();
+        else
+            for (const std::string& px : Fields(line)) list->back().push_back(static_cast<uint32_t>(std::stoul(px, nullptr, 16)));
+    }
+    for (const char* name : {"IL24", "IL32", "IL600"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(want[name].size(), 5u);
+        for (size_t i = 0; i < 5; ++i) {
+            const RgbaPicture* p = lists.Image(name, static_cast<int64_t>(i));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p->Width, 2);
+            ASSERT_EQ(p->Height, 2);
+            for (size_t k = 0; k < 4; ++k) EXPECT_EQ(Pixel(*p, k), want[name][i][k]) << i << "/" << k;
+        }
+        EXPECT_EQ(lists.Image(name, 5), nullptr);
+    }
+    // Without the mask flag (and no mask data) every pixel is opaque; the LCL reads past the end.
+    const RgbaPicture* p = lists.Image("IL24nomask", 4);
+    ASSERT_NE(p, nullptr);
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(Pixel(*p, k), 0xC86432FFu);
+    // Cut data, a bitmap too small for the count: no pictures.
+    for (const std::string& cut : {std::string("IL"), root->Children[0]->Prop("Bitmap")->Str.substr(0, 100)}) {
+        auto bad = ParseLfm("object F: TF\n  object L: TImageList\n    Bitmap = {" + projtest::Hex(cut) + "}\n  end\nend\n");
+        FormImageLists badLists(*bad);
+        EXPECT_EQ(badLists.Image("L", 0), nullptr);
+    }
+    std::string many = root->Children[0]->Prop("Bitmap")->Str;
+    many[4] = 9;  // nine pictures in a bitmap of two rows of four
+    auto bad = ParseLfm("object F: TF\n  object L: TImageList\n    Bitmap = {" + projtest::Hex(many) + "}\n  end\nend\n");
+    FormImageLists badLists(*bad);
+    EXPECT_EQ(badLists.Image("L", 0), nullptr);
+}
