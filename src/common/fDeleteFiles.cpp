@@ -44,7 +44,8 @@ Tf_DeleteFiles::Tf_DeleteFiles(Gtk::Window* owner)
     set_title("Dateilöschen bestätigen...");
     set_modal(true);
     set_resizable(false);
-    set_default_size(632, 428);
+    // A window that cannot be resized ignores a default size: ask for the designed size.
+    set_size_request(632, 428);
     set_position(Gtk::WIN_POS_CENTER);
     if (owner) set_transient_for(*owner);
 

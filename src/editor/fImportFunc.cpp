@@ -30,7 +30,8 @@ Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner) {
     set_resizable(false);
     set_has_separator(false);
     if (owner) set_transient_for(*owner);
-    set_default_size(480, 330);
+    // A window that cannot be resized ignores a default size: ask for the designed size.
+    set_size_request(480, 330);
 
     Body.set_border_width(8);
     Body.set_spacing(6);

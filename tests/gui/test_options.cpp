@@ -5,7 +5,9 @@
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
+#include "common/fDeleteFiles.h"
 #include "common/data.h"
+#include "editor/fImportFunc.h"
 #include "projects/IdeVersions.h"
 #include "shell/About.h"
 #include "shell/Main.h"
@@ -230,6 +232,8 @@ TEST_F(Options, DialogsOpenAtTheirDesignedSize) {
     const Case cases[] = {
         {[this]() -> std::unique_ptr<Gtk::Dialog> { return Dialog(); }, 684, 434},
         {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_About>(); }, 406, 277},
+        {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_DeleteFiles>(); }, 632, 428},
+        {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_IMportFunc>(nullptr); }, 480, 330},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Gtk::Dialog> d = c.make();
