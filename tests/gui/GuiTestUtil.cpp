@@ -63,6 +63,12 @@ void Pump(int ms) {
     if (ms > 0) Delay(static_cast<uint32_t>(ms), true);
 }
 
+bool PumpUntil(const std::function<bool()>& done, int limitMs) {
+    const uint32_t until = GetTickCount() + static_cast<uint32_t>(limitMs);
+    while (!done() && static_cast<int32_t>(GetTickCount() - until) < 0) Pump(5);
+    return done();
+}
+
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }

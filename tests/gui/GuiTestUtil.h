@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct InputSeen {
 void AnswerInput(InputSeen& seen, const std::string& typed, int response);
 
 void Pump(int ms = 0);
+// Runs the main loop until done() holds or limitMs (a generous bound, not a wait) has passed;
+// the result is done(). Use it instead of pumping for a fixed time to let a timer fire.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 

@@ -52,7 +52,7 @@ TEST(About, TextsRowsAndTheLink) {
         EXPECT_EQ(box.lbPhone.get_text(), "+49 1");
         EXPECT_FALSE(box.Label4.get_visible());
         box.Label9Click();
-        for (int i = 0; i < 250 && !fs::exists(log); ++i) Pump(20);
+        PumpUntil([&] { return fs::exists(log); });
         EXPECT_EQ(ReadText(log), "1\nhttps://example.org/qavi?a=1&b=2\n");
     }
     ::setenv("PATH", path.c_str(), 1);

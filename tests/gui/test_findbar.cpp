@@ -227,8 +227,8 @@ TEST_F(FindBar, HitListTextsAndTheTimersJump) {
     EXPECT_TRUE(form->pnSearch.get_visible());
     EXPECT_FALSE(c.AdvMemo1.SelAvail());  // the list alone selects nothing yet
     EXPECT_EQ(form->lbToDo.Item(0), "JumpFirstFind");
-    Pump(700);  // the timer carries out the jump
-    EXPECT_EQ(form->lbToDo.Count(), 0);
+    // The timer carries out the jump.
+    ASSERT_TRUE(PumpUntil([&] { return form->lbToDo.Count() == 0; }));
     EXPECT_EQ(form->lbFind.ItemIndex(), 0);
     EXPECT_EQ(c.AdvMemo1.SelStart(), 0);
     EXPECT_EQ(c.AdvMemo1.SelText(), "abc");

@@ -81,7 +81,7 @@ struct Viewer {
             if (button == 3) return v->EventsPopup().get_mapped() || v->MissingPopup().get_mapped();
             return messages.size() != before;
         };
-        for (int i = 0; i < 400 && !done(); ++i) test::Pump(5);
+        test::PumpUntil(done);
         Settle();
     }
     std::string Last() const { return messages.empty() ? "" : messages.back(); }
@@ -136,8 +136,7 @@ TEST(LiveViewer, StartTextAndFirstLoad) {
     EXPECT_FALSE(s.v->ListBox2Visible());
     EXPECT_EQ(s.v->Form(), nullptr);
     // About a second after it was made the form is there, in the design view.
-    for (int i = 0; i < 150 && !s.v->Form(); ++i) test::Pump(10);
-    ASSERT_NE(s.v->Form(), nullptr);
+    ASSERT_TRUE(test::PumpUntil([&] { return s.v->Form() != nullptr; }));
     EXPECT_TRUE(s.v->Loaded());
     EXPECT_EQ(s.v->Form()->Width, 410);
     EXPECT_EQ(s.v->Form()->Height, 310);
@@ -334,7 +333,7 @@ TEST(LiveViewer, ReloadShowsTheChangeAndRefreshesTheStrip) {
     // An unknown class again: the strip comes back.
     test::WriteText(s.file, text);
     s.v->bnDFMClick();
-    for (int i = 0; i < 150 && s.v->MissingStripHeight() != 81; ++i) test::Pump(10);
+    test::PumpUntil([&] { return s.v->MissingStripHeight() == 81; });
     EXPECT_EQ(s.v->MissingStripHeight(), 81);
     EXPECT_EQ(s.v->Panel2Text(), " Unbekannte Klassen");
     EXPECT_EQ(s.v->MissingItems(), std::vector<std::string>{"TFoo"});

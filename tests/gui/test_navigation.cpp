@@ -193,7 +193,7 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
 
     from->AdvMemo1.SetCaret(7, 4);
     from->AdvMemo1MouseUp(from->AdvMemo1.WordAtCaret());
-    Pump(100);
+    PumpUntil([&] { return form.PageCount() == 2; });
     ASSERT_EQ(form.PageCount(), 2);
     Tchild_Source* to = form.PageChild(1);
     EXPECT_EQ(to->FFileName, dir + "u1.pas");

@@ -76,7 +76,7 @@ std::string Numbered(int n) {
 
 // Waits for the preview's layout timer.
 void WaitForLayout(Tf_Preview& pv) {
-    for (int i = 0; i < 100 && !pv.PreviewReady(); ++i) Pump(20);
+    PumpUntil([&] { return pv.PreviewReady(); });
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ TEST(ProcLists, TypeFirstLettersAndEnterJumpsToTheHeader) {
     Pump(20);
     EXPECT_EQ(c.lbFind.Item(0), " TWorker.Work500(const A: Integer): Integer;");
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Return));
-    Pump(300);  // the view lays out its lines in idle time
+    // The view lays out its lines in idle time.
+    PumpUntil([&] { return c.AdvMemo1.TopLine() == header + 1; });
     EXPECT_EQ(c.AdvMemo1.CaretY(), header + 1);
     EXPECT_EQ(c.AdvMemo1.TopLine(), header + 1);
     EXPECT_TRUE(c.AdvMemo1.View().is_focus());

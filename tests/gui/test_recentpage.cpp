@@ -280,7 +280,7 @@ TEST_F(Recent, CopyNameAndNewInstance) {
     ::chmod(stub.c_str(), 0755);
     TRecentFilesPage::InstanceProgram() = stub;
     page.pmi_OpenNewInstanzClick();
-    for (int i = 0; i < 250 && !fs::exists(log); ++i) Pump(20);
+    PumpUntil([&] { return fs::exists(log); });
     EXPECT_EQ(ReadText(log), "1\n" + odd + "\n");
     form->FileExit();
 }
