@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (qavi::DecodePictureData(in, p)) CheckWhole(p);
     if (qavi::DecodeBitmapData(in, p)) CheckWhole(p);
+    std::vector<qavi::RgbaPicture> delphi;
+    if (qavi::LoadDelphiImageList(in, delphi))
+        for (const auto& d : delphi) CheckWhole(d);
     std::vector<qavi::ImageListImage> images;
     std::string error;
     if (qavi::LoadImageListFromBytes(in, images, error)) {

@@ -279,43 +279,6 @@ std::string_view PayloadOf(std::string_view d) {
     return Known(d) ? d : std::string_view();
 }
 
-// A Delphi image list ("IL", as the Windows common controls write it): a 28-byte header with
-// count and picture size, a bitmap with the pictures side by side in rows, and with the mask
-// flag a 1-bit mask bitmap of the same size (set bits are clear).
-bool LoadDelphiImageList(std::string_view data, std::vector<RgbaPicture>& out) {
-    const Bytes b = Of(data);
-    if (b.n < 28 + 26 || !HasPrefix(data, "IL")) return false;
-    const uint32_t count = b.U16(4), cx = b.U16(10), cy = b.U16(12), flags = b.U16(18);
-    if (count == 0) return true;
-    if (!SizeOk(cx, cy) || count > 4096) return false;
-    auto fileAt = [&](size_t at, RgbaPicture& p, size_t& end) {
-        const uint32_t size = b.U32(at + 2);
-        if (at >= b.n || size < 26 || size > b.n - at) return false;
-        end = at + size;
-        return DecodeBmp(data.substr(at, size), p);
-    };
-    RgbaPicture colours, mask;
-    size_t end = 0;
-    if (!fileAt(28, colours, end)) return false;
-    const bool masked = flags & 1;
-    if (masked && (!fileAt(end, mask, end) || mask.Width != colours.Width || mask.Height != colours.Height)) return false;
-    const int64_t cols = colours.Width / cx;
-    if (cols < 1 || (int64_t(count) + cols - 1) / cols * cy > colours.Height) return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        RgbaPicture p{static_cast<int>(cx), static_cast<int>(cy), std::vector<uint8_t>(size_t(cx) * cy * 4), true};
-        const int64_t ox = (i % cols) * cx, oy = (i / cols) * cy;
-        for (int64_t y = 0; y < cy; ++y)
-            for (int64_t x = 0; x < cx; ++x) {
-                const size_t src = static_cast<size_t>(((oy + y) * colours.Width + ox + x) * 4);
-                uint8_t* d = &p.Rgba[static_cast<size_t>((y * cx + x) * 4)];
-                std::memcpy(d, &colours.Rgba[src], 4);
-                if (masked && mask.Rgba[src] != 0) d[3] = 0;
-            }
-        out.push_back(std::move(p));
-    }
-    return true;
-}
-
 }  // namespace
 
 bool DecodeBmp(std::string_view file, RgbaPicture& out) {
@@ -419,6 +382,40 @@ RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs) {
     for (int y = 0; y < p.Height; ++y)
         std::memcpy(&part.Rgba[size_t(y) * part.Width * 4], &p.Rgba[size_t(y) * p.Width * 4], size_t(part.Width) * 4);
     return part;
+}
+
+bool LoadDelphiImageList(std::string_view data, std::vector<RgbaPicture>& out) {
+    const Bytes b = Of(data);
+    if (b.n < 28 + 26 || !HasPrefix(data, "IL")) return false;
+    const uint32_t count = b.U16(4), cx = b.U16(10), cy = b.U16(12), flags = b.U16(18);
+    if (count == 0) return true;
+    if (!SizeOk(cx, cy) || count > 4096) return false;
+    auto fileAt = [&](size_t at, RgbaPicture& p, size_t& end) {
+        const uint32_t size = b.U32(at + 2);
+        if (at >= b.n || size < 26 || size > b.n - at) return false;
+        end = at + size;
+        return DecodeBmp(data.substr(at, size), p);
+    };
+    RgbaPicture colours, mask;
+    size_t end = 0;
+    if (!fileAt(28, colours, end)) return false;
+    const bool masked = flags & 1;
+    if (masked && (!fileAt(end, mask, end) || mask.Width != colours.Width || mask.Height != colours.Height)) return false;
+    const int64_t cols = colours.Width / cx;
+    if (cols < 1 || (int64_t(count) + cols - 1) / cols * cy > colours.Height) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        RgbaPicture p{static_cast<int>(cx), static_cast<int>(cy), std::vector<uint8_t>(size_t(cx) * cy * 4), true};
+        const int64_t ox = (i % cols) * cx, oy = (i / cols) * cy;
+        for (int64_t y = 0; y < cy; ++y)
+            for (int64_t x = 0; x < cx; ++x) {
+                const size_t src = static_cast<size_t>(((oy + y) * colours.Width + ox + x) * 4);
+                uint8_t* d = &p.Rgba[static_cast<size_t>((y * cx + x) * 4)];
+                std::memcpy(d, &colours.Rgba[src], 4);
+                if (masked && mask.Rgba[src] != 0) d[3] = 0;
+            }
+        out.push_back(std::move(p));
+    }
+    return true;
 }
 
 FormImageLists::FormImageLists(const LfmComponent& root) : root_(root) {}

@@ -39,6 +39,11 @@ void MaskCornerColour(RgbaPicture& p);
 // The first of numGlyphs glyphs side by side (a glyph strip's "up" picture).
 RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs);
 
+// A Delphi image list ("IL", as the Windows common controls write it): a 28-byte header with
+// count and picture size, a bitmap with the pictures side by side in rows, and with the mask
+// flag a 1-bit mask bitmap of the same size (set bits are clear). True for a list of no pictures.
+bool LoadDelphiImageList(std::string_view data, std::vector<RgbaPicture>& out);
+
 // The image lists of a loaded form ("Li", "Lz" and Delphi's "IL" data), read when first asked for.
 class FormImageLists {
 public:
