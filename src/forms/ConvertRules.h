@@ -36,6 +36,17 @@ inline constexpr std::array<const char*, 3> kFrameworks = {"VCL", "FMX", "LCL"};
 inline constexpr const char* kValueRulePrefix = "repl:";
 inline constexpr const char* kValueRuleHint = "(z.B: repl:wert1,wert2;wert3,wert4)";
 
+// Beyond the plain fields:
+// - a class list (fields 3 and 8) names an object by its class or by the class an object rule
+//   gave it; "TForm" also names the form (the object at the outermost level); excluded classes
+//   hold back ignore rules as well;
+// - field 4 of a property rule ending in "*" names every property starting with the text
+//   before it ("Padding.*", "AnchorSide*");
+// - field 4 of an object rule is a condition on the object's own lines: "Name = Value", "Name",
+//   or either with "!" before it (see ObjectConditionHolds);
+// - a value rule's pairs can hold value forms in braces ({bgr}, {argb}, {n}, {-n}, {else},
+//   {drop}; see ValueRule in ConvertEngine.h).
+// A rule for Left or Top that names its classes applies also to objects without a Width.
 struct ConvRule {
     std::string SourceFW;    // 1 "Quell-FW"
     std::string TargetFW;    // 2 "Ziel-FW"

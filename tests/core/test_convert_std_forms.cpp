@@ -2,7 +2,8 @@
 // rules in all six directions. The expected texts lie beside the forms; for the LCL targets the
 // verdict of the real LCL 2.2.6 reader on that text lies beside them as well (what it printed
 // on stderr, kept as data: no LCL is needed here). QAVI_WRITE_EXPECTED=1 writes the expected
-// texts anew.
+// texts anew; then `xvfb-run -a lfmstrict X.lfm 2> X.lfmstrict` (the LCL oracle) judges each
+// LCL text again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
