@@ -181,17 +181,39 @@ std::vector<std::string> Others(const std::vector<std::string>& mine, const std:
 
 }  // namespace
 
+namespace {
+
+// Entries beyond the caps are left out: written, they would make the file damaged.
+std::vector<std::string> WithinCaps(std::vector<std::string> lines, ListKind kind) {
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (std::string& l : lines) {
+        if (l.find_first_of("\r\n") != std::string::npos) continue;
+        if (kind == ListKind::Positions) {
+            std::string parsed, why;
+            if (!ParsePositionLine(l, parsed, why)) continue;
+        } else if (l.size() > kMaxListEntryBytes) {
+            continue;
+        }
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> MergeRecent(const std::vector<std::string>& mine, const std::vector<std::string>& loaded,
                                      const std::vector<std::string>& disk) {
     std::vector<std::string> out = mine;
     for (std::string& e : Others(mine, loaded, disk)) out.push_back(std::move(e));
-    return out;
+    return WithinCaps(std::move(out), ListKind::Recent);
 }
 
 std::vector<std::string> MergeHistory(const std::vector<std::string>& mine, const std::vector<std::string>& loaded,
                                       const std::vector<std::string>& disk) {
     std::vector<std::string> out = Others(mine, loaded, disk);
     out.insert(out.end(), mine.begin(), mine.end());
+    out = WithinCaps(std::move(out), ListKind::History);
     if (out.size() > kHistoryLength) out.erase(out.begin(), out.end() - static_cast<ptrdiff_t>(kHistoryLength));
     return out;
 }
@@ -218,7 +240,7 @@ std::vector<std::string> MergePositions(const std::vector<std::string>& mine, co
     }
     for (const std::string& l : mine)
         if (done.insert(key(l)).second) out.push_back(l);
-    return out;
+    return WithinCaps(std::move(out), ListKind::Positions);
 }
 
 }  // namespace qavi

@@ -47,7 +47,7 @@ std::string DamagedListName(const std::string& path);
 bool MoveDamagedList(const std::string& path, std::string* error = nullptr);
 
 // What one instance writes at exit, given what it loaded at its start and what is on disk
-// now. Entries another instance added since (on disk, not loaded here, not in mine) are
+// now; entries beyond the caps (or with a line break) are left out. Entries another instance added since (on disk, not loaded here, not in mine) are
 // kept; entries this instance removed stay removed.
 // Recent files: mine in their order first, then the others in the disk's order.
 std::vector<std::string> MergeRecent(const std::vector<std::string>& mine, const std::vector<std::string>& loaded,

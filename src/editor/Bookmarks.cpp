@@ -1,5 +1,7 @@
 #include "editor/Bookmarks.h"
 
+#include "common/ListFiles.h"
+
 #include <algorithm>
 
 #include "common/uCommon.h"
@@ -19,7 +21,10 @@ std::string MakeBookmarkEntry(int number, int lineIndex, std::string_view lineTe
     text.reserve(lineText.size());
     for (char c : lineText)
         if (!IsFormatChar(c)) text += c;
-    return Key(number) + PosEntrySep + std::to_string(lineIndex) + PosEntrySep + text;
+    const std::string head = Key(number) + PosEntrySep + std::to_string(lineIndex) + PosEntrySep;
+    // The text only names the bookmark in the menus: cut so that the entry stays within the
+    // list file's cap (a longer one would make the file count as damaged).
+    return head + CutAtCharBoundary(text, kMaxListEntryBytes - head.size());
 }
 
 BookmarkEntry ParseBookmarkEntry(std::string_view entry) {

@@ -16,6 +16,7 @@
 #include "common/Recovery.h"
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "editor/Bookmarks.h"
 #include "editor/MethodLists.h"
 #include "test_project_util.h"
 
@@ -126,6 +127,14 @@ TEST(ListFiles, MergeKeepsWhatOthersAddedAndWhatThisOneRemoved) {
     EXPECT_EQ(MergePositions({a1, b0, n}, {a0, b0}, {a0, b1, c1}), (std::vector<std::string>{a1, b1, c1, n}));
     // Nothing on disk any more (moved aside): all of this instance's lines stay.
     EXPECT_EQ(MergePositions({a1, b0}, {a0, b0}, {}), (std::vector<std::string>{a1, b0}));
+    // Nothing is written that the next start would take for damage.
+    const std::string typed(5000, 's');
+    EXPECT_EQ(MergeHistory({"ok", typed}, {}, {}), std::vector<std::string>{"ok"});
+    EXPECT_EQ(MergeRecent({"/a", "/" + typed, "/b\nc"}, {}, {}), std::vector<std::string>{"/a"});
+    const std::string longMark = "/d\x01" + MakeBookmarkEntry(1, 7, typed) + "\x03";
+    EXPECT_EQ(MergePositions({longMark}, {}, {}), std::vector<std::string>{longMark});
+    EXPECT_EQ(ParseListBytes(longMark, ListKind::Positions).state, State::Loaded);
+    EXPECT_EQ(MakeBookmarkEntry(1, 7, typed).size(), kMaxListEntryBytes);
 }
 
 TEST(ListFiles, MergeLockIsTakenInTurnBesideTheManagersLock) {
