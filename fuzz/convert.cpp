@@ -38,10 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (back != lines) __builtin_trap();
 
     static const char* const fw[] = {"VCL", "FMX", "LCL"};
+    // The IDE lists are made once; the chosen entry (or none) follows the input's size.
+    static MinIdeBox boxes[] = {MakeMinIdeBox(fw[0], "Delphi XE7"), MakeMinIdeBox(fw[1], "Delphi XE7"),
+                                MakeMinIdeBox(fw[2], "Delphi XE7")};
     for (const char* src : fw)
-        for (const char* dst : fw) {
+        for (int d = 0; d < 3; ++d) {
+            const char* dst = fw[d];
             ConvGrid g = filled;
-            MinIdeBox box = MakeMinIdeBox(dst, "Delphi XE7");
+            MinIdeBox& box = boxes[d];
+            box.ItemIndex = static_cast<int>(size % (box.Items.size() + 1)) - 1;
             ConvertFormLines(box, g, src, dst, rules);
             if (g.size() < filled.size()) __builtin_trap();  // rows are inserted, never removed
             std::vector<std::string> out;
