@@ -212,7 +212,7 @@ void TF_FindAll::TVFindDblClick() {
         default: break;
     }
     if (Gtk::Window* main = host_->MainWindow()) main->present();
-    c->pgWork.set_current_page(0);
+    c->pgWork.set_current_page(WorkPage::Code);
     c->FActiveMemo = &c->AdvMemo1;
     c->JumpToLineStart(line);
 }

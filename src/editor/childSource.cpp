@@ -142,7 +142,7 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     FActiveMemo = &AdvMemo1;
 
     show_all();
-    pgWork.set_current_page(0);
+    pgWork.set_current_page(WorkPage::Code);
 }
 
 Tchild_Source::~Tchild_Source() {

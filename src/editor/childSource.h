@@ -66,6 +66,11 @@ struct SaveDialogRequest {
     bool OverwritePrompt = false;
 };
 
+// The pages of an editor window's pgWork, in their order.
+struct WorkPage {
+    enum : int { Code = 0, Form = 1, FormText = 2 };
+};
+
 class Tchild_Source : public Gtk::VBox {
 public:
     explicit Tchild_Source(EditorHost* host = nullptr);

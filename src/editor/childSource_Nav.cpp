@@ -185,7 +185,7 @@ void Tchild_Source::OpenFileAtLine(const std::string& fileName, int line, int co
     }
     if (!c) return;
     host().ShowChild(c);
-    c->pgWork.set_current_page(0);
+    c->pgWork.set_current_page(WorkPage::Code);
     c->JumpToLine(line, std::max(1, column));
 }
 

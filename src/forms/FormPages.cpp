@@ -26,9 +26,9 @@ namespace qavi {
 
 namespace {
 
-constexpr int kCodePage = 0;  // pages of an editor window: 0 "Code", 1 "Form", 2 "Form-Text"
-constexpr int kFormPage = 1;
-constexpr int kFormTextPage = 2;
+constexpr int kCodePage = WorkPage::Code;
+constexpr int kFormPage = WorkPage::Form;
+constexpr int kFormTextPage = WorkPage::FormText;
 
 StructureHost& NoHost() {
     static StructureHost host;

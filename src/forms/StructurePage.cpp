@@ -23,9 +23,9 @@ namespace qavi {
 
 namespace {
 
-constexpr int kFormTextPage = 2;  // pages of an editor window: 0 "Code", 1 "Form", 2 "Form-Text"
-constexpr int kFormPage = 1;
-constexpr int kCodePage = 0;
+constexpr int kFormTextPage = WorkPage::FormText;
+constexpr int kFormPage = WorkPage::Form;
+constexpr int kCodePage = WorkPage::Code;
 
 StructureHost& NoHost() {
     static StructureHost host;
@@ -169,7 +169,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
 
 TStructurePage::~TStructurePage() { pageSwitch_.disconnect(); }
 
-void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(0); }
+void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(ObjectPage::Properties); }
 
 int TStructurePage::ListBackHeight() const { return const_cast<Gtk::VPaned&>(Split).get_position(); }
 
@@ -407,7 +407,7 @@ void TStructurePage::tvObjectsDblClick() {
 void TStructurePage::sgPropDblClick() {
     Tchild_Source* c = Child();
     const int row = sgProp.Row();
-    if (!EditorOpen() || !c || pgObject.get_current_page() != 0 || row < 0 ||
+    if (!EditorOpen() || !c || pgObject.get_current_page() != ObjectPage::Properties || row < 0 ||
         row >= static_cast<int>(propLines_.size()))
         return;
     c->pgWork.set_current_page(kFormTextPage);
@@ -495,7 +495,7 @@ void TStructurePage::GehezurObjektliste1Click() {
 void TStructurePage::GehezudenObjekteigenschaften1Click() {
     if (!EditorOpen()) return;
     host_->ShowStructurePage();
-    if (pgObject.get_current_page() == 0)
+    if (pgObject.get_current_page() == ObjectPage::Properties)
         sgProp.View().grab_focus();
     else
         sgEvents.View().grab_focus();

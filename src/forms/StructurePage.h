@@ -27,6 +27,11 @@ namespace qavi {
 
 class Tchild_Source;
 
+// The pages of pgObject, in their order.
+struct ObjectPage {
+    enum : int { Properties = 0, Events = 1 };
+};
+
 class TStructurePage {
 public:
     // Builds the page into host. mainWindow: what the page asks of the main window (none: every

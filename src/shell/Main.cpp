@@ -507,7 +507,7 @@ void TMainForm::FormCreate() {
     // 6. The application hint goes to edhint (tool tips carry it here).
     // 8.
     PositionInfo.clear();
-    pcManage.set_current_page(0);
+    pcManage.set_current_page(ManagePage::Last);
     // 9.
     LoadListFiles();
     // 10.
@@ -678,8 +678,8 @@ void TMainForm::FormShow() {
     CreateManager();
     AdvMDITabSet1.append_page(*Gtk::manage(new Gtk::HBox()), "Editor");
     AdvMDITabSet1.show_all();
-    AdvMDITabSet1.set_current_page(0);
-    nbPages.set_current_page(1);
+    AdvMDITabSet1.set_current_page(ManagerTab);
+    nbPages.set_current_page(ToolbarPage::Manager);
     // 4.
     {
         IniFile ini(AppFolders().IniFileName);
@@ -704,7 +704,7 @@ void TMainForm::FormShow() {
             // A file that fails is reported; the others still open and the window finishes.
             // Opened by its absolute name: saves and the recent list do not depend on the folder.
             Guard([&] { OpenThisFileType(AbsolutePath(arg), true, ""); });
-            pcManage.set_current_page(2);
+            pcManage.set_current_page(ManagePage::Structure);
         }
     }
     // 6.

@@ -66,6 +66,17 @@ protected:
     void on_size_allocate(Gtk::Allocation& allocation) override;
 };
 
+// The pages of the main window's notebooks, in their order.
+struct ToolbarPage {  // nbPages
+    enum : int { Editor = 0, Manager = 1 };
+};
+struct ManagePage {  // pcManage
+    enum : int { Last = 0, Folder = 1, Structure = 2 };
+};
+struct ClientPage {  // pnClient
+    enum : int { Manager = 0, Editors = 1 };
+};
+
 class TMainForm : public Gtk::Window {
 public:
     // Builds the window and runs FormCreate. args: the command line without the program name.
@@ -228,7 +239,7 @@ public:
     Glib::RefPtr<Gtk::AccelGroup> Accel;
 
     Gtk::HBox Panel8;           // tool bar area
-    Gtk::Notebook nbPages;      // page 0 editor tool bar, page 1 manager tool bar
+    Gtk::Notebook nbPages;      // the editor's tool bar or the manager's (ToolbarPage)
     Gtk::HBox pnToolbar, pnManager;
     Gtk::HBox Panel12, pnLayout;
     Gtk::Label Label2;
@@ -258,7 +269,7 @@ public:
 
     // Centre: the manager window (tab "Manager") or the page area (editor tabs)
     Gtk::VBox pnCentre;
-    Gtk::Notebook pnClient;  // stack without tabs: page 0 manager, page 1 pc
+    Gtk::Notebook pnClient;  // stack without tabs: the manager or pc (ClientPage)
     Gtk::VBox ManagerHost;
     Gtk::Notebook pc;        // one page per open file, tabs hidden
     std::unique_ptr<TF_Editor> F_Editor;

@@ -100,7 +100,7 @@ void TMainForm::bnFindClick() {
     if (!c) return;
     ckRepl.set_active(false);
     const int page = c->pgWork.get_current_page();
-    Gtk::Box* target = page == 0 ? &c->TabEdit : page == 2 ? &c->TabDFMText : nullptr;
+    Gtk::Box* target = page == WorkPage::Code ? &c->TabEdit : page == WorkPage::FormText ? &c->TabDFMText : nullptr;
     if (!target) return;  // the page "Form"
     if (pnFindBarRoom.get_parent() != target) {
         if (Gtk::Container* old = pnFindBarRoom.get_parent()) old->remove(pnFindBarRoom);
@@ -181,7 +181,7 @@ void TMainForm::FindTheText(FindSender sender) {
     if (!c || Pages.Empty()) return;
     codeview::CodeView& m = FindMemo(*c);
     const std::string term = edFind.get_entry()->get_text().raw();
-    const bool formText = c->pgWork.get_current_page() == 2;
+    const bool formText = c->pgWork.get_current_page() == WorkPage::FormText;
     if (SearchMode == 2 && !formText) {
         CollectHits(*c, m, term);
         return;
@@ -267,7 +267,7 @@ void TMainForm::lbFindDblClick() {
     Tchild_Source* c = Pages.At(page);
     FCurrentChild = c;
     // Hits are collected on the page "Code" only.
-    c->pgWork.set_current_page(0);
+    c->pgWork.set_current_page(WorkPage::Code);
     codeview::CodeView& m = c->AdvMemo1;
     c->FActiveMemo = &m;
     m.SetFocus();

@@ -29,7 +29,7 @@ public:
             if (!w || w->FFileName != file) continue;
             f_.SelectPage(page);
             f_.FCurrentChild = w;
-            w->pgWork.set_current_page(0);
+            w->pgWork.set_current_page(WorkPage::Code);
             w->FActiveMemo = &w->AdvMemo1;
             f_.present();
             w->AdvMemo1.SetFocus();

@@ -143,7 +143,7 @@ namespace {
 // The project an IDE item opens: the manager's entry while the tab "Manager" is shown, else the
 // open project; "" when that is missing.
 std::string IdeProject(TMainForm& f) {
-    if (f.AdvMDITabSet1.get_current_page() == 0 && f.Child_Manager) return f.Child_Manager->FProjectFile;
+    if (f.AdvMDITabSet1.get_current_page() == ManagerTab && f.Child_Manager) return f.Child_Manager->FProjectFile;
     if (!CurrentProject) return {};
     return CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
 }

@@ -240,7 +240,7 @@ void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, 
             c = OpenNewPage(FileName, AddToRecent, plan.LoadMode);
             if (!c) return;
             c->cf.show();
-            pcManage.set_current_page(2);
+            pcManage.set_current_page(ManagePage::Structure);
             return;
         case OpenKind::Pascal: {
             ClearStructureTree();
@@ -250,9 +250,9 @@ void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, 
             }
             if (!c) return;
             if (plan.HideFormPages) c->SetFormPagesVisible(false);
-            c->pgWork.set_current_page(0);
+            c->pgWork.set_current_page(WorkPage::Code);
             if (StructureTreeEmpty()) loadObjects(*c);
-            pcManage.set_current_page(2);
+            pcManage.set_current_page(ManagePage::Structure);
             return;
         }
         case OpenKind::Text:
@@ -299,7 +299,7 @@ void TMainForm::OpenThis(const std::string& FileName) {
     OpenThisFileType(name, true, "");
     if (IsFormFileExt(ext) && Pages.Count() > before) {
         // The "Form" page; its page-change handler starts the form viewer.
-        Pages.At(Pages.Count() - 1)->pgWork.set_current_page(1);
+        Pages.At(Pages.Count() - 1)->pgWork.set_current_page(WorkPage::Form);
     }
 }
 
@@ -407,7 +407,7 @@ void TMainForm::ReloadActivePage() {
 void TMainForm::WechselnzwischenCodeundFormAnsicht1Click() {
     Tchild_Source* c = FCurrentChild;
     if (!c || !c->TabDFMView.get_visible()) return;
-    c->pgWork.set_current_page(c->pgWork.get_current_page() == 0 ? 1 : 0);
+    c->pgWork.set_current_page(c->pgWork.get_current_page() == WorkPage::Code ? WorkPage::Form : WorkPage::Code);
 }
 
 // ------------------------------------------------------------------ tabs and closing
@@ -426,18 +426,18 @@ void TMainForm::AdvMDITabSet1Change(int newTab) {
     if (FTabsChanging) return;
     const TabKind kind = KindOfTab(newTab, Pages.Count());
     if (kind == TabKind::Manager) {
-        nbPages.set_current_page(1);
-        pnClient.set_current_page(0);
-        pcManage.set_current_page(0);
+        nbPages.set_current_page(ToolbarPage::Manager);
+        pnClient.set_current_page(ClientPage::Manager);
+        pcManage.set_current_page(ManagePage::Last);
         pnProjBack.hide();
         return;
     }
     // The project panel comes back only while a project is open.
     if (CurrentProject && !ModelEmpty(ProjectTree->TVUnits.get_model())) pnProjBack.show();
-    pnClient.set_current_page(1);
-    nbPages.set_current_page(0);
+    pnClient.set_current_page(ClientPage::Editors);
+    nbPages.set_current_page(ToolbarPage::Editor);
     if (kind == TabKind::Editor) {
-        pcManage.set_current_page(2);
+        pcManage.set_current_page(ManagePage::Structure);
     } else if (kind == TabKind::Page) {
         const int page = PageOfTab(newTab);
         Tchild_Source* c = Pages.At(page);
@@ -498,7 +498,7 @@ bool TMainForm::CloseAllPages() {
 void TMainForm::CloseProject() {
     ProjectFiles.clear();
     ClearStructureTree();
-    pcManage.set_current_page(0);
+    pcManage.set_current_page(ManagePage::Last);
     pnProjBack.hide();
     ProjectTree->ClearProject();  // empties the filter and the tree
     Structure->edSearchInTree.set_text("");
