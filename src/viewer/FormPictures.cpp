@@ -372,15 +372,17 @@ void MaskCornerColour(RgbaPicture& p) {
     p.HasAlpha = true;
 }
 
-RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs) {
+RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs, int index) {
     if (numGlyphs <= 1 || numGlyphs > 4 || p.Width < numGlyphs) return p;
+    if (index < 0 || index >= numGlyphs) index = 0;
     RgbaPicture part;
     part.Width = static_cast<int>(p.Width / numGlyphs);
     part.Height = p.Height;
     part.HasAlpha = p.HasAlpha;
     part.Rgba.resize(size_t(part.Width) * part.Height * 4);
     for (int y = 0; y < p.Height; ++y)
-        std::memcpy(&part.Rgba[size_t(y) * part.Width * 4], &p.Rgba[size_t(y) * p.Width * 4], size_t(part.Width) * 4);
+        std::memcpy(&part.Rgba[size_t(y) * part.Width * 4], &p.Rgba[(size_t(y) * p.Width + size_t(index) * part.Width) * 4],
+                    size_t(part.Width) * 4);
     return part;
 }
 
@@ -495,7 +497,9 @@ bool PictureOf(const LfmComponent& c, FormImageLists& lists, RgbaPicture& out) {
     if (!v || v->kind != LfmValue::kBinary) return false;
     if (!(picture ? DecodePictureData(v->Str, out) : DecodeBitmapData(v->Str, out))) return false;
     if (!picture || c.BoolProp("Transparent", false)) MaskCornerColour(out);
-    if (!picture && !SameTextNoCase(k, "TMenuItem")) out = GlyphPart(out, c.IntProp("NumGlyphs", 1));
+    // A disabled button shows the second glyph of its strip.
+    if (!picture && !SameTextNoCase(k, "TMenuItem"))
+        out = GlyphPart(out, c.IntProp("NumGlyphs", 1), c.BoolProp("Enabled", true) ? 0 : 1);
     return true;
 }
 

@@ -36,8 +36,9 @@ bool DecodeBitmapData(std::string_view data, RgbaPicture& out);
 
 // A picture without alpha of its own gets the colour of its bottom-left pixel as the clear colour.
 void MaskCornerColour(RgbaPicture& p);
-// The first of numGlyphs glyphs side by side (a glyph strip's "up" picture).
-RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs);
+// Glyph index (0 up, 1 disabled, 2 clicked, 3 down) of numGlyphs glyphs side by side; the
+// first one for an index the strip does not have.
+RgbaPicture GlyphPart(const RgbaPicture& p, int64_t numGlyphs, int index = 0);
 
 // A Delphi image list ("IL", as the Windows common controls write it): a 28-byte header with
 // count and picture size, a bitmap with the pictures side by side in rows, and with the mask

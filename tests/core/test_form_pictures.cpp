@@ -197,8 +197,31 @@ TEST(FormPictures, GlyphStripsAndImageLists) {
     const RgbaPicture part = GlyphPart(strip, 2);
     EXPECT_EQ(part.Width, 2);
     EXPECT_EQ(part.Rgba, (std::vector<uint8_t>{1, 0, 0, 255, 2, 0, 0, 255}));
+    EXPECT_EQ(GlyphPart(strip, 2, 1).Rgba, (std::vector<uint8_t>{3, 0, 0, 255, 4, 0, 0, 255}));
+    EXPECT_EQ(GlyphPart(strip, 2, 3).Rgba, part.Rgba);
     EXPECT_EQ(GlyphPart(strip, 5).Width, 4);
     EXPECT_EQ(GlyphPart(strip, 0).Width, 4);
+}
+
+// A button's glyph strip: the first glyph, the second one when the button is disabled.
+TEST(FormPictures, DisabledButtonsShowTheirSecondGlyph) {
+    // A 4 x 1 24-bit strip: red, green | blue, white; the clear colour is red.
+    const std::string bmp = std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\4\0\0\0\1\0\0\0\1\0\x18\0", 30) +
+                            std::string(24, '\0') + std::string("\0\0\xFF\0\xFF\0\xFF\0\0\xFF\xFF\xFF", 12) +
+                            std::string(4, '\0');
+    const std::string data = std::string("\x46\0\0\0", 4) + bmp;
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        auto root = ParseLfm("object F: TF\n  object B: TSpeedButton\n    NumGlyphs = 2\n" +
+                             std::string(enabled ? "" : "    Enabled = False\n") + "    Glyph.Data = {" +
+                             projtest::Hex(data) + "}\n  end\nend\n");
+        FormImageLists lists(*root);
+        RgbaPicture p;
+        ASSERT_TRUE(PictureOf(*root->Children[0], lists, p));
+        ASSERT_EQ(p.Width, 2);
+        EXPECT_EQ(Pixel(p, 0), enabled ? 0xFF000000u : 0x0000FFFFu);
+        EXPECT_EQ(Pixel(p, 1), enabled ? 0x00FF00FFu : 0xFFFFFFFFu);
+    }
 }
 
 // Data that does not decode gives no picture, and no crash.
