@@ -71,6 +71,8 @@ TEST(ListFiles, DamagedBytesTable) {
         {"50 MB bookmark", ListKind::Positions, "/a.pas\x01pos1\x02" "0\x02" + longLine + "\x03\n", State::Damaged, {}, 0},
         {"entry of 4096 bytes", ListKind::History, std::string(4096, 'x'), State::Loaded, {std::string(4096, 'x')}, 0},
         {"entry of 4097 bytes", ListKind::History, std::string(4097, 'x'), State::Damaged, {}, 0},
+        // Counted as written back: 3000 bytes of 1252 umlauts are 6000 bytes of UTF-8.
+        {"1252 entry past the cap once decoded", ListKind::History, std::string(3000, '\xE4'), State::Damaged, {}, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
