@@ -17,21 +17,37 @@ int RunModal(Gtk::Dialog& dlg);
 using ModalHook = std::function<int(Gtk::Dialog&)>;
 void SetModalHook(ModalHook hook);
 
-// Folder and file choosers. False when the user cancels; start may be empty.
+// File dialogs: folder, open (one or several files) and save. False when the user cancels.
 struct FileFilter {
     std::string name;                   // "Projektdateien (*.dpr, *.lpr)"
     std::vector<std::string> patterns;  // "*.dpr", "*.lpr"
+    bool operator==(const FileFilter&) const = default;
 };
+// The filters of a filter text in the manner of the class library: "Name|*.a;*.b|Name|*.*".
+std::vector<FileFilter> FiltersOf(const std::string& filter);
 enum class ChooserKind { Folder, OpenFile, SaveFile };
 struct ChooserRequest {
     ChooserKind kind = ChooserKind::OpenFile;
     std::string title;
-    std::string start;  // folder to start in, or a file to preselect
+    // Folder to start in, or a file to preselect; for a save also a name alone to propose.
+    std::string start;
     std::vector<FileFilter> filters;
+    int filterIndex = 0;           // the filter chosen at start (0-based)
+    bool multiple = false;         // open: several files may be chosen
+    bool overwritePrompt = false;  // save: asks before an existing file is replaced
+    // The answer: the chosen files (one unless multiple), the folder shown at the end, and
+    // whether Shift was held when the dialog was confirmed.
+    std::vector<std::string> files;
+    std::string folder;
+    bool shiftHeld = false;
 };
+// Shows the dialog (or asks the hook); true with at least one file in req.files.
+bool RunFileDialog(Gtk::Window* parent, ChooserRequest& req);
+// One file or folder: RunFileDialog's first file.
 bool ChooseFileOrFolder(Gtk::Window* parent, const ChooserRequest& req, std::string& chosen);
-// The hook answers instead of a chooser: return false for cancel.
-using ChooserHook = std::function<bool(const ChooserRequest&, std::string&)>;
+// The hook answers every file dialog instead of showing it: it fills req.files (and
+// folder, shiftHeld) and returns false for cancel.
+using ChooserHook = std::function<bool(ChooserRequest&)>;
 void SetChooserHook(ChooserHook hook);
 
 }  // namespace qavi

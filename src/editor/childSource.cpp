@@ -1,7 +1,6 @@
 #include "editor/childSource.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/image.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/stock.h>
@@ -11,6 +10,7 @@
 
 #include "common/Companions.h"
 #include "common/FileUtil.h"
+#include "common/ModalRun.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "editor/FSaveUnicode.h"
@@ -152,36 +152,12 @@ Tchild_Source::~Tchild_Source() {
     if (!FTempFormFile.empty() && FileExists(FTempFormFile)) ::unlink(FTempFormFile.c_str());
 }
 
-std::function<bool(SaveDialogRequest&)>& Tchild_Source::SaveDialogHook() {
-    static std::function<bool(SaveDialogRequest&)> hook;
-    return hook;
-}
-
-bool Tchild_Source::ExecuteSaveDialog(SaveDialogRequest& r) {
-    if (SaveDialogHook()) return SaveDialogHook()(r);
+bool Tchild_Source::ExecuteSaveDialog(ChooserRequest& r) {
     Gtk::Window* owner = host().DialogOwner();
     if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
-    Gtk::FileChooserDialog dlg(r.Title.empty() ? "Speichern unter" : r.Title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-    if (owner) dlg.set_transient_for(*owner);
-    dlg.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
-    dlg.add_button("_Speichern", Gtk::RESPONSE_OK);
-    dlg.set_default_response(Gtk::RESPONSE_OK);
-    dlg.set_do_overwrite_confirmation(r.OverwritePrompt);
-    int n = 0;
-    for (int i = 1; i + 1 <= TokenCount('|', r.Filter); i += 2) {
-        Gtk::FileFilter f;
-        f.set_name(MakeValidUtf8(GetToken('|', r.Filter, i)));
-        for (int k = 1; k <= TokenCount(';', GetToken('|', r.Filter, i + 1)); ++k)
-            f.add_pattern(GetToken(';', GetToken('|', r.Filter, i + 1), k));
-        dlg.add_filter(f);
-        if (++n == r.FilterIndex) dlg.set_filter(f);
-    }
-    if (!r.InitialDir.empty()) dlg.set_current_folder(r.InitialDir);
-    std::string name = ExtractFileName(r.FileName);
-    if (!name.empty()) dlg.set_current_name(MakeValidUtf8(name));
-    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
-    r.FileName = dlg.get_filename();
-    return !r.FileName.empty();
+    r.kind = ChooserKind::SaveFile;
+    if (r.title.empty()) r.title = "Speichern unter";
+    return RunFileDialog(owner, r);
 }
 
 std::string Tchild_Source::FoldFileName() const { return ChangeFileExt(FFileName, ".cofold"); }
@@ -358,29 +334,27 @@ bool Tchild_Source::Save1Click() {
 }
 
 bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
-    SaveDialogRequest r;
-    r.OverwritePrompt = true;
+    ChooserRequest r;
+    r.overwritePrompt = true;
     const std::string ext = ExtractFileExt(FFileName);
     if (Contains(FFileName, ".pas")) {
-        r.FileName = ".pas";
+        r.start = ".pas";
         FSaveDialogFilterIndex = 1;
     } else if (!ext.empty()) {
         FSaveDialogFilter = ext + " Dateien (*" + ext + ")" + "|*" + ext;
     }
-    if (FileExists(FFileName)) {
-        r.InitialDir = ExtractFilePath(FFileName);
-        r.FileName = FFileName;
-    }
-    r.Filter = FSaveDialogFilter;
-    r.FilterIndex = FSaveDialogFilterIndex;
+    if (FileExists(FFileName)) r.start = FFileName;  // its folder and its name
+    r.filters = FiltersOf(FSaveDialogFilter);
+    r.filterIndex = FSaveDialogFilterIndex - 1;
     if (!ExecuteSaveDialog(r)) return false;
-    if (!ConfirmReplace(r.FileName, FileStamp{}, FSaved.badBytes)) return false;
+    const std::string chosen = r.files.front();
+    if (!ConfirmReplace(chosen, FileStamp{}, FSaved.badBytes)) return false;
 
     std::string encoder = SaveAsEncoder(sender, FSaveAsEncoding);
     const std::string planned = encoder;
-    if (!WriteCode(r.FileName, encoder)) return false;
-    FSaved = AfterSaveAs(std::move(FSaved), sender, planned, encoder, StampOf(r.FileName));
-    FFileName = r.FileName;
+    if (!WriteCode(chosen, encoder)) return false;
+    FSaved = AfterSaveAs(std::move(FSaved), sender, planned, encoder, StampOf(chosen));
+    FFileName = chosen;
 
     if (cf.get_active()) SaveFoldings(FoldFileName());
     AdvMemo1.SetModified(false);
@@ -410,18 +384,18 @@ void Tchild_Source::Umbenennen1Click() {
         return;
     }
     const std::string ext = ExtractFileExt(FFileName);
-    SaveDialogRequest r;
-    r.Title = "Datei umbenennen";
-    r.Filter = "Dateityp *" + ext + "|*" + ext + "|Alle Dateien|*.*";
-    r.InitialDir = ExtractFilePath(FFileName);
-    r.FileName = FFileName;
-    if (!ExecuteSaveDialog(r) || r.FileName == FFileName) return;
-    if (FileExists(r.FileName) &&
-        AskYesNo("Die Datei " + r.FileName + " existiert bereits." + "\n" + "Soll sie ersetzt werden?") !=
+    ChooserRequest r;
+    r.title = "Datei umbenennen";
+    r.filters = FiltersOf("Dateityp *" + ext + "|*" + ext + "|Alle Dateien|*.*");
+    r.start = FFileName;
+    if (!ExecuteSaveDialog(r) || r.files.front() == FFileName) return;
+    const std::string chosen = r.files.front();
+    if (FileExists(chosen) &&
+        AskYesNo("Die Datei " + chosen + " existiert bereits." + "\n" + "Soll sie ersetzt werden?") !=
             MsgResult::Yes)
         return;
-    if (std::rename(FFileName.c_str(), r.FileName.c_str()) != 0) return;
-    SetFileName(r.FileName);
+    if (std::rename(FFileName.c_str(), chosen.c_str()) != 0) return;
+    SetFileName(chosen);
     if (recentIndex >= 0) host().LastFilesSet(recentIndex, FFileName);
     host().SetChildTabCaption(this, FCaption);
 }

@@ -25,6 +25,7 @@
 #include <gtkmm/window.h>
 
 #include "common/FileUtil.h"
+#include "common/ModalRun.h"
 #include "common/TextEncoding.h"
 #include "editor/EditorHost.h"
 #include "editor/ProcScanner.h"
@@ -54,16 +55,6 @@ struct GotoProcRequest {
     std::string Find;                 // put into the dialog's edit
     int Preselect = -1;               // item of its list selected at start
     int ChosenLine = -1;              // on OK: the line (0-based) of the chosen item
-};
-
-// A save dialog in the manner of the class library. Filter: "Name|*.ext|Name|*.*".
-struct SaveDialogRequest {
-    std::string Title;
-    std::string Filter;
-    int FilterIndex = 1;      // 1-based
-    std::string InitialDir;
-    std::string FileName;     // proposed name; the chosen full path after Execute
-    bool OverwritePrompt = false;
 };
 
 // The pages of an editor window's pgWork, in their order.
@@ -204,8 +195,6 @@ public:
     // The viewer program with process id pid has ended: a later visit of "Form" starts it again.
     void ViewerProgramEnded(int pid);
 
-    // Tests answer save dialogs here instead of showing them; true = confirmed.
-    static std::function<bool(SaveDialogRequest&)>& SaveDialogHook();
 
     // ---- Controls ----
     Gtk::Notebook pgWork;
@@ -295,7 +284,7 @@ private:
     void PutFileAtTopOfRecent();
     void SetFileName(const std::string& fileName);
     void SetComboItem(int index);
-    bool ExecuteSaveDialog(SaveDialogRequest& r);
+    bool ExecuteSaveDialog(ChooserRequest& r);  // a save dialog over the page
     void BuildNavigation();
     void BuildFormPages();  // the bar of "Form-Text" and the panel of "Form"
     // Takes over scanned lists; structure: also the structure list and cbStruc.

@@ -1,6 +1,5 @@
 #include "editor/fImportFunc.h"
 
-#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/stock.h>
 
 #include "common/FileUtil.h"
@@ -16,11 +15,6 @@ namespace qavi {
 
 namespace {
 const char* const kPositionKey = "ImportProc";
-}
-
-std::function<bool(ImportOpenRequest&)>& Tf_IMportFunc::OpenDialogHook() {
-    static std::function<bool(ImportOpenRequest&)> hook;
-    return hook;
 }
 
 Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner) {
@@ -69,42 +63,16 @@ void Tf_IMportFunc::FormCreate() {
 
 void Tf_IMportFunc::FormCloseQuery() { SaveWindowPosition(*this, AppFolders().IniFileName, kPositionKey); }
 
-bool Tf_IMportFunc::ExecuteOpenDialog(ImportOpenRequest& r) {
-    if (auto& hook = OpenDialogHook()) return hook(r);
-    Gtk::FileChooserDialog dlg(r.Title, Gtk::FILE_CHOOSER_ACTION_OPEN);
-    dlg.set_transient_for(*this);
-    dlg.set_select_multiple(true);
-    dlg.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
-    dlg.add_button("_Öffnen", Gtk::RESPONSE_OK);
-    dlg.set_default_response(Gtk::RESPONSE_OK);
-    const std::vector<std::string> parts = [&] {
-        std::vector<std::string> out;
-        for (int i = 1; i <= TokenCount('|', r.Filter); ++i) out.push_back(GetToken('|', r.Filter, i));
-        return out;
-    }();
-    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        Gtk::FileFilter f;
-        f.set_name(parts[i]);
-        for (int k = 1; k <= TokenCount(';', parts[i + 1]); ++k) f.add_pattern(GetToken(';', parts[i + 1], k));
-        dlg.add_filter(f);
-    }
-    if (!r.InitialDir.empty() && DirectoryExists(r.InitialDir)) dlg.set_current_folder(r.InitialDir);
-    if (RunModal(dlg) != Gtk::RESPONSE_OK) return false;
-    for (const std::string& f : dlg.get_filenames()) r.Files.push_back(f);
-    r.InitialDir = dlg.get_current_folder();
-    return true;
-}
-
 void Tf_IMportFunc::SpeedButton1Click() {
-    ImportOpenRequest r;
-    r.Title = "Öffnen";
-    r.Filter = OpenFilter;
-    r.InitialDir = LastAddPath;
-    if (!ExecuteOpenDialog(r)) return;
-    for (const std::string& f : r.Files) lbFiles.Add(f);
+    ChooserRequest r;
+    r.title = "Öffnen";
+    r.filters = FiltersOf(OpenFilter);
+    r.multiple = true;
+    r.start = LastAddPath;
+    if (!RunFileDialog(this, r)) return;
+    for (const std::string& f : r.files) lbFiles.Add(f);
     // The next choice starts in the folder of this one.
-    if (!r.InitialDir.empty()) LastAddPath = r.InitialDir;
-    else if (!r.Files.empty()) LastAddPath = ExtractFilePath(r.Files.front());
+    LastAddPath = !r.folder.empty() ? r.folder : ExtractFilePath(r.files.front());
 }
 
 void Tf_IMportFunc::bnOkClick() {

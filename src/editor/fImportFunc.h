@@ -16,16 +16,9 @@
 
 namespace qavi {
 
-// What the open dialog Od1 is asked and answers.
-struct ImportOpenRequest {
-    std::string Title;
-    std::string Filter;                // "Name|*.a;*.b|Name|*.*"
-    std::string InitialDir;            // "" when none; the folder the next choice starts in afterwards
-    std::vector<std::string> Files;    // the chosen files
-};
-
 class Tf_IMportFunc : public Gtk::Dialog {
 public:
+    // The filter of the open dialog Od1 (a file dialog, SetChooserHook answers it in tests).
     static constexpr const char* OpenFilter =
         "Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|*.txt;*.rtf|Programmdateien (*.pas;*.dpr)|*.pas;*.dpr";
 
@@ -39,9 +32,6 @@ public:
     void bnOkClick();
     const ImportOutcome& Outcome() const { return outcome_; }
 
-    // Tests answer the open dialog here; true = confirmed.
-    static std::function<bool(ImportOpenRequest&)>& OpenDialogHook();
-
     Gtk::VBox Body;
     Gtk::HBox FileRow;
     Gtk::Label Label1{"Quelldatei:"};
@@ -51,7 +41,6 @@ public:
     Gtk::Button bnOk{"Starten"}, BitBtn2{"Abbbrechen"};
 
 private:
-    bool ExecuteOpenDialog(ImportOpenRequest& r);
     ImportOutcome outcome_;
 };
 

@@ -50,14 +50,6 @@ class TFolderPage;
 // True only while a closed page is being freed.
 extern bool PageClosing;
 
-// The file open dialog. Filter: "Name|*.a;*.b|Name|*.*".
-struct OpenDialogRequest {
-    std::string Title;
-    std::string Filter;
-    std::vector<std::string> Files;  // the chosen files, in the dialog's order
-    bool ShiftHeld = false;          // Shift was held when the dialog was confirmed
-};
-
 // Holds the find bar and asks for no width of its own, so that the bar never widens the main
 // window: it takes its room from the editor page, and what does not fit is cut at the right.
 class FindBarRoom : public Gtk::EventBox {
@@ -135,8 +127,6 @@ public:
     void ClearStructureTree();  // the tree, its hit list and both grids
     // Fills the structure tree from the form file of a page (structure view).
     void loadObjects(Tchild_Source& child);
-    // Tests answer the open dialog here instead of showing it; true = confirmed.
-    static std::function<bool(OpenDialogRequest&)>& OpenDialogHook();
     // Seams filled by the parts that own them.
     // Replaces the project readers of the project tree page (tests).
     std::function<void(const std::string& FileName)> OpenProjectHook;

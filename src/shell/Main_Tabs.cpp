@@ -1,5 +1,4 @@
 // Document tabs and opening files by type.
-#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/treestore.h>
@@ -7,6 +6,7 @@
 #include <gdk/gdk.h>
 
 #include "common/FileUtil.h"
+#include "common/ModalRun.h"
 #include "common/Programs.h"
 #include "common/data.h"
 #include "common/uCommon.h"
@@ -127,38 +127,7 @@ codeview::HighlighterKind KindOf(PageHighlighter h) {
 
 bool ModelEmpty(const Glib::RefPtr<Gtk::TreeModel>& m) { return !m || m->children().empty(); }
 
-bool ShiftHeldNow() {
-    GdkModifierType mask = GdkModifierType(0);
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
-    return (mask & GDK_SHIFT_MASK) != 0;
-}
-
-bool RunOpenDialog(Gtk::Window& owner, OpenDialogRequest& r) {
-    if (TMainForm::OpenDialogHook()) return TMainForm::OpenDialogHook()(r);
-    Gtk::FileChooserDialog dlg(owner, r.Title, Gtk::FILE_CHOOSER_ACTION_OPEN);
-    dlg.add_button("_Abbrechen", Gtk::RESPONSE_CANCEL);
-    dlg.add_button("_Öffnen", Gtk::RESPONSE_OK);
-    dlg.set_default_response(Gtk::RESPONSE_OK);
-    dlg.set_select_multiple(true);
-    for (int i = 1; i + 1 <= TokenCount('|', r.Filter); i += 2) {
-        Gtk::FileFilter filter;
-        filter.set_name(MakeValidUtf8(GetToken('|', r.Filter, i)));
-        const std::string patterns = GetToken('|', r.Filter, i + 1);
-        for (int k = 1; k <= TokenCount(';', patterns); ++k) filter.add_pattern(GetToken(';', patterns, k));
-        dlg.add_filter(filter);
-    }
-    if (RunDialogLoop(dlg) != Gtk::RESPONSE_OK) return false;
-    r.ShiftHeld = ShiftHeldNow();
-    for (const std::string& f : dlg.get_filenames()) r.Files.push_back(f);
-    return !r.Files.empty();
-}
-
 }  // namespace
-
-std::function<bool(OpenDialogRequest&)>& TMainForm::OpenDialogHook() {
-    static std::function<bool(OpenDialogRequest&)> hook;
-    return hook;
-}
 
 int TMainForm::PageCount() const { return Pages.Count(); }
 
@@ -304,24 +273,25 @@ void TMainForm::OpenThis(const std::string& FileName) {
 }
 
 void TMainForm::FileOpen1Click(const std::string& mode) {
-    OpenDialogRequest r;
+    ChooserRequest r;
+    r.multiple = true;
     bool project = true;
     if (mode == "DPR") {
-        r.Filter = "Delphi Projekt-Dateien|*.dpr";
+        r.filters = FiltersOf("Delphi Projekt-Dateien|*.dpr");
     } else if (mode == "DPK") {
-        r.Filter = "Delphi Projekt-Dateien|*.dpk";
+        r.filters = FiltersOf("Delphi Projekt-Dateien|*.dpk");
     } else if (mode == "LPR") {
-        r.Filter = "Lazarus Projekt-Dateien|*.lpr";
+        r.filters = FiltersOf("Lazarus Projekt-Dateien|*.lpr");
     } else {
-        r.Filter = OpenDialogFilter;
+        r.filters = FiltersOf(OpenDialogFilter);
         project = false;
     }
-    r.Title = "Öffnen";
-    if (!RunOpenDialog(*this, r)) return;
+    r.title = "Öffnen";
+    if (!RunFileDialog(this, r)) return;
     // Shift held while confirming: the files are not added to the recent files.
-    const bool addToRecent = project || !r.ShiftHeld;
+    const bool addToRecent = project || !r.shiftHeld;
     const std::string openMode = mode == "ANSI" ? "ANSI" : "";
-    for (const std::string& f : r.Files) OpenThisFileType(f, addToRecent, openMode);
+    for (const std::string& f : r.files) OpenThisFileType(f, addToRecent, openMode);
 }
 
 Tchild_Source* TMainForm::NewSourcePage(bool unicode) {

@@ -74,7 +74,7 @@ protected:
     std::vector<std::pair<MsgKind, std::string>> boxes;
     std::deque<MsgResult> answers;
     std::deque<std::string> saveNames;  // answers of the save dialogs; none left = cancel
-    std::vector<SaveDialogRequest> saveRequests;
+    std::vector<ChooserRequest> saveRequests;
     int unicodeChoice = -1;             // item of TF_SaveUnicode; -1 = "Abbrechen"
 
     void SetUp() override {
@@ -87,13 +87,13 @@ protected:
             answers.pop_front();
             return r;
         });
-        Tchild_Source::SaveDialogHook() = [this](SaveDialogRequest& r) {
+        SetChooserHook([this](ChooserRequest& r) {
             saveRequests.push_back(r);
             if (saveNames.empty()) return false;
-            r.FileName = saveNames.front();
+            r.files = {saveNames.front()};
             saveNames.pop_front();
             return true;
-        };
+        });
         TF_SaveUnicode::ExecuteHook() = [this](TF_SaveUnicode& d) {
             if (unicodeChoice < 0) return false;
             d.lbEncoding.SetItemIndex(unicodeChoice);
@@ -103,7 +103,7 @@ protected:
     }
     void TearDown() override {
         SetMessageHook(nullptr);
-        Tchild_Source::SaveDialogHook() = nullptr;
+        SetChooserHook(nullptr);
         TF_SaveUnicode::ExecuteHook() = nullptr;
         fs::remove_all(dir);
     }
@@ -200,7 +200,9 @@ TEST_F(ChildSource, SaveAsChoosesTheEncodingForLaterSaves) {
     EXPECT_EQ(w->Caption(), "u8.pas");
     EXPECT_EQ(host.tab, "u8.pas");
     EXPECT_EQ(host.status[5], "utf8bom");
-    EXPECT_EQ(saveRequests.back().InitialDir, dir.string() + "/");
+    EXPECT_EQ(saveRequests.back().start, src) << "in the file's folder, with its name";
+    EXPECT_EQ(saveRequests.back().kind, ChooserKind::SaveFile);
+    EXPECT_TRUE(saveRequests.back().overwritePrompt);
 
     w->AdvMemo1.ReplaceText("y\n");
     ASSERT_TRUE(w->Save1Click());
@@ -224,7 +226,7 @@ TEST_F(ChildSource, PlainSaveAsWritesAnsi) {
     EXPECT_EQ(Bytes(Path("a.txt")), "\xE4\n");
     EXPECT_FALSE(w->FIsUnicode());
     EXPECT_EQ(w->FEncodingName(), "cp1252");
-    EXPECT_EQ(saveRequests.back().Filter, ".txt Dateien (*.txt)|*.txt");
+    EXPECT_EQ(saveRequests.back().filters, (std::vector<FileFilter>{{".txt Dateien (*.txt)", {"*.txt"}}}));
     w->AdvMemo1.ReplaceText("\xC3\xB6\n");
     ASSERT_TRUE(w->Save1Click());
     EXPECT_EQ(Bytes(Path("a.txt")), "\xF6\n");
@@ -605,7 +607,7 @@ TEST_F(ChildSource, CloseQueryYesOnANewFileAsksForAName) {
     saveNames = {Path("Unit1.pas")};
     EXPECT_TRUE(w.CanCloseFile());
     EXPECT_EQ(Bytes(Path("Unit1.pas")), "neu\n");
-    EXPECT_EQ(saveRequests.back().FileName, ".pas");
+    EXPECT_EQ(saveRequests.back().start, ".pas");
 }
 
 TEST_F(ChildSource, Rename) {
@@ -629,8 +631,9 @@ TEST_F(ChildSource, Rename) {
     EXPECT_EQ(Bytes(a), "unit a;\n");
     EXPECT_EQ(Bytes(other), "unit b;\n");
     EXPECT_EQ(w->FFileName, a);
-    EXPECT_EQ(saveRequests.back().Title, "Datei umbenennen");
-    EXPECT_EQ(saveRequests.back().Filter, "Dateityp *.pas|*.pas|Alle Dateien|*.*");
+    EXPECT_EQ(saveRequests.back().title, "Datei umbenennen");
+    EXPECT_EQ(saveRequests.back().filters,
+              (std::vector<FileFilter>{{"Dateityp *.pas", {"*.pas"}}, {"Alle Dateien", {"*.*"}}}));
 
     saveNames = {Path("c.pas")};
     w->Umbenennen1Click();

@@ -145,9 +145,9 @@ TEST(InputDialog, FolderButtonStartsAtNetworkRootForNetworkPrompts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
         ChooserRequest seen;
-        ChooserAnswer chooser([&](const ChooserRequest& r, std::string& out) {
+        ChooserAnswer chooser([&](ChooserRequest& r) {
             seen = r;
-            if (c.choose) out = "/srv/share";
+            if (c.choose) r.files = {"/srv/share"};
             return c.choose;
         });
         ModalAnswer answer([&](Gtk::Dialog& d) {

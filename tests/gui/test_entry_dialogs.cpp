@@ -20,9 +20,9 @@ struct Chooser {
     std::vector<ChooserRequest> seen;
     std::string answer;  // "" cancels
     Chooser() {
-        SetChooserHook([this](const ChooserRequest& r, std::string& out) {
+        SetChooserHook([this](ChooserRequest& r) {
             seen.push_back(r);
-            out = answer;
+            if (!answer.empty()) r.files = {answer};
             return !answer.empty();
         });
     }

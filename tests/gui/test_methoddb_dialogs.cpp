@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SetModalHook(nullptr);
-        Tf_IMportFunc::OpenDialogHook() = nullptr;
+        SetChooserHook(nullptr);
         if (form && !form->Closed()) {
             for (int i = form->PageCount() - 1; i >= 0; --i) form->PageChild(i)->AdvMemo1.SetModified(false);
             form->FileExit();
@@ -64,13 +64,14 @@ TEST_F(MethodDialogs, ImportFromTheMenu) {
     Tchild_Source& c = OpenUnit("unit edit;\n");
     LastAddPath = src;
     std::vector<std::string> seenStarts;
-    Tf_IMportFunc::OpenDialogHook() = [&](ImportOpenRequest& r) {
-        seenStarts.push_back(r.InitialDir);
-        EXPECT_EQ(r.Filter, Tf_IMportFunc::OpenFilter);
-        r.Files = {src + "/Unit1.pas", src + "/Unit2.pas"};
-        r.InitialDir = src + "/";
+    SetChooserHook([&](ChooserRequest& r) {
+        seenStarts.push_back(r.start);
+        EXPECT_EQ(r.filters, FiltersOf(Tf_IMportFunc::OpenFilter));
+        EXPECT_TRUE(r.multiple);
+        r.files = {src + "/Unit1.pas", src + "/Unit2.pas"};
+        r.folder = src + "/";
         return true;
-    };
+    });
     std::string title, okLabel, cancelLabel;
     int listed = 0;
     SetModalHook([&](Gtk::Dialog& d) {

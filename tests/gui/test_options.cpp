@@ -150,9 +150,9 @@ TEST_F(Options, CancelWritesOnlyTheLastPageAndOkTakesThePaths) {
 TEST_F(Options, BrowseButtonsAndValuesWithLineBreaks) {
     auto d = Dialog();
     ChooserRequest seen;
-    SetChooserHook([&](const ChooserRequest& r, std::string& out) {
+    SetChooserHook([&](ChooserRequest& r) {
         seen = r;
-        out = "/opt/tools/fm";
+        r.files = {"/opt/tools/fm"};
         return true;
     });
     d->bnEditFileManClick();
@@ -160,7 +160,7 @@ TEST_F(Options, BrowseButtonsAndValuesWithLineBreaks) {
     ASSERT_EQ(seen.filters.size(), 2u);
     EXPECT_EQ(seen.filters[0].name, "EXE-Dateien");
     EXPECT_EQ(seen.filters[0].patterns, (std::vector<std::string>{"*.EXE", "*.exe"}));
-    SetChooserHook([](const ChooserRequest&, std::string&) { return false; });
+    SetChooserHook([](ChooserRequest&) { return false; });
     d->bnEditResEditClick();
     EXPECT_EQ(d->edRes.get_text(), "");
     // A line break cannot add keys or sections; the user is told.

@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         SetModalHook(nullptr);
-        TMainForm::OpenDialogHook() = nullptr;
+        SetChooserHook(nullptr);
     }
     std::string Put(const std::string& name, const std::string& text = "unit x;\n") {
         WriteText((dir / name).string(), text);
@@ -361,22 +361,25 @@ TEST_F(Tabs, ReloadAndGotoLine) {
 TEST_F(Tabs, OpenDialogWithShiftSkipsTheRecentFiles) {
     const std::string a = Put("a.txt", "a\n"), b = Put("b.txt", "b\n"), c = Put("c.txt", "c\n");
     auto form = Started();
-    std::vector<OpenDialogRequest> seen;
+    std::vector<ChooserRequest> seen;
     std::vector<std::pair<std::vector<std::string>, bool>> answers = {{{a, b}, true}, {{c}, false}, {{}, false}};
-    TMainForm::OpenDialogHook() = [&](OpenDialogRequest& r) {
+    SetChooserHook([&](ChooserRequest& r) {
         seen.push_back(r);
         auto [files, shift] = answers[seen.size() - 1];
-        r.Files = files;
-        r.ShiftHeld = shift;
+        r.files = files;
+        r.shiftHeld = shift;
         return !files.empty();
-    };
+    });
     form->FileOpen1Click("");
     form->FileOpen1Click("ANSI");
     form->FileOpen1Click("");
     EXPECT_EQ(TabCaptions(*form), (std::vector<std::string>{"Manager", "Editor", "a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(form->lbLastfiles.Items(), std::vector<std::string>{c});
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].Filter.rfind("Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|", 0), 0u);
+    ASSERT_GE(seen[0].filters.size(), 2u);
+    EXPECT_EQ(seen[0].filters[0], (FileFilter{"Alle Dateien (*.*)", {"*.*"}}));
+    EXPECT_EQ(seen[0].filters[1], (FileFilter{"Text-Dateien (*.txt;*.rtf)", {"*.txt", "*.rtf"}}));
+    EXPECT_TRUE(seen[0].multiple);
     form->FileExit();
 }
 
