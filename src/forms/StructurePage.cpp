@@ -18,6 +18,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Popup.h"
 #include "projects/ProjectTreePage.h"
+#include "platform/base/ScopeGuard.h"
 
 namespace qavi {
 
@@ -227,9 +228,10 @@ void TStructurePage::SelectNode(int n, bool add) {
     if (add) {
         tvObjects.get_selection()->select(path);
     } else {
-        filling_ = true;
-        tvObjects.get_selection()->unselect_all();
-        filling_ = false;
+        {
+            const auto filling = SetForScope(filling_, true);
+            tvObjects.get_selection()->unselect_all();
+        }
         tvObjects.set_cursor(path);
     }
     tvObjects.scroll_to_row(path);
@@ -237,11 +239,10 @@ void TStructurePage::SelectNode(int n, bool add) {
 
 void TStructurePage::ClearStore() {
     // Without its model the view drops its rows at once instead of row by row.
-    filling_ = true;
+    const auto filling = SetForScope(filling_, true);
     tvObjects.unset_model();
     Store->clear();
     tvObjects.set_model(Store);
-    filling_ = false;
 }
 
 void TStructurePage::Clear() {
@@ -258,33 +259,33 @@ void TStructurePage::Clear() {
 }
 
 void TStructurePage::RefreshHits() {
-    filling_ = true;
+    const auto filling = SetForScope(filling_, true);
     lbObjects.Clear();
     if (!hitNeedle_.empty())
         for (int n : SearchNodes(tree_, hitNeedle_)) lbObjects.Add(tree_[n].Text, n);
-    filling_ = false;
 }
 
 void TStructurePage::ShowTree(FormTree tree) {
-    filling_ = true;
-    tvObjects.unset_model();
-    Store->clear();
-    tree_ = std::move(tree);
-    // One insertion with all values per row: a row set column by column would tell the store's
-    // listeners (and compute the row's path) once per column.
-    std::vector<GtkTreeIter> rows(static_cast<size_t>(tree_.Count()));
-    for (int i = 0; i < tree_.Count(); ++i) {
-        const FormNode& n = tree_[i];
-        const Glib::RefPtr<Gdk::Pixbuf> image = ClassImage(n.Image);
-        const std::string text = MakeValidUtf8(n.Text);
-        gtk_tree_store_insert_with_values(Store->gobj(), &rows[static_cast<size_t>(i)],
-                                          n.Parent < 0 ? nullptr : &rows[static_cast<size_t>(n.Parent)], -1,
-                                          Cols.image.index(), image ? image->gobj() : nullptr,
-                                          Cols.text.index(), text.c_str(), Cols.line.index(), n.Line,
-                                          Cols.image_index.index(), n.Image, Cols.node.index(), i, -1);
+    {
+        const auto filling = SetForScope(filling_, true);
+        tvObjects.unset_model();
+        Store->clear();
+        tree_ = std::move(tree);
+        // One insertion with all values per row: a row set column by column would tell the store's
+        // listeners (and compute the row's path) once per column.
+        std::vector<GtkTreeIter> rows(static_cast<size_t>(tree_.Count()));
+        for (int i = 0; i < tree_.Count(); ++i) {
+            const FormNode& n = tree_[i];
+            const Glib::RefPtr<Gdk::Pixbuf> image = ClassImage(n.Image);
+            const std::string text = MakeValidUtf8(n.Text);
+            gtk_tree_store_insert_with_values(Store->gobj(), &rows[static_cast<size_t>(i)],
+                                              n.Parent < 0 ? nullptr : &rows[static_cast<size_t>(n.Parent)], -1,
+                                              Cols.image.index(), image ? image->gobj() : nullptr,
+                                              Cols.text.index(), text.c_str(), Cols.line.index(), n.Line,
+                                              Cols.image_index.index(), n.Image, Cols.node.index(), i, -1);
+        }
+        tvObjects.set_model(Store);
     }
-    tvObjects.set_model(Store);
-    filling_ = false;
     // The hits hold node numbers of the tree they were found in.
     RefreshHits();
     if (tree_.Count() > 1) {
@@ -585,16 +586,13 @@ void TStructurePage::RunCommand(Command command) {
         case CommandStatus::Done:
             break;
     }
-    memo.BeginUpdate();
-    try {
+    {
+        memo.BeginUpdate();
+        const ScopeExit endUpdate([&memo] { memo.EndUpdate(); });
         for (int k = 0; k < r.Edit.DeleteCount; ++k) memo.DeleteLine(r.Edit.DeleteAt);
         for (size_t k = 0; k < r.Edit.Insert.size(); ++k)
             memo.InsertLine(r.Edit.InsertAt + static_cast<int>(k), r.Edit.Insert[k]);
-    } catch (...) {
-        memo.EndUpdate();
-        throw;
     }
-    memo.EndUpdate();
     UpdateObjectsFromEditor();
     if (r.SelectLine >= 0) {
         const int select = tree_.NodeAtLine(r.SelectLine);
