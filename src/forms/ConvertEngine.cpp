@@ -186,7 +186,7 @@ private:
     }
 
     void EnterObject(int row, const std::string& trimmed) {
-        names_ = CollectPropertyNames(g_, row);
+        hasWidth_ = HasOwnProperty(row, "Width");
         cls_ = ObjectLineClass(trimmed);
         lcCls_ = AsciiLower(cls_);
         newCls_.clear();
@@ -194,6 +194,20 @@ private:
         root_ = Blanks(row) == 0;
         objRow_ = row;
         marker_ = false;
+    }
+
+    // Whether one of the lines two blanks deeper than the object line in row, up to its end,
+    // is named name (ASCII case ignored): CollectPropertyNames and HasProperty without copies.
+    bool HasOwnProperty(int row, std::string_view name) {
+        const int b = Blanks(row);
+        for (int r = row + 1; r < Rows(); ++r) {
+            const std::string& c = At(r)[ccName];
+            const int bl = CountLeadingBlanks(c);
+            if (bl <= b) break;
+            if (bl != b + 2) continue;
+            if (SameTextNoCase(Trim(c), name)) return true;
+        }
+        return false;
     }
 
     // A class list names the object: its class, the class an object rule gave it, or "TForm"
@@ -339,7 +353,7 @@ private:
             }
             // A rule for every class leaves the design position of a non-visual component
             // (no Width) alone; a rule that names the class does not.
-            if (toFmx_ && anyClass && WithinLeftTop(r.SourceData) && !HasProperty(names_, "Width")) return;
+            if (toFmx_ && anyClass && WithinLeftTop(r.SourceData) && !hasWidth_) return;
             if (excluded) {
                 if (toFmx_ && !WithinLeftTop(r.SourceData)) At(row).SetTaken(false);
                 continue;
@@ -392,7 +406,7 @@ private:
     std::vector<std::string> lcComp_, lcExcept_;  // class lists lower-cased (the source list trimmed)
     std::string cls_, newCls_, lcCls_, lcNewCls_;
     bool root_ = false;
-    std::vector<std::string> names_;
+    bool hasWidth_ = false;  // the current object has a Width line of its own
     int objRow_ = -1;
     bool marker_ = false;
     int engineRow_ = 0;
