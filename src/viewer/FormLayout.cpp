@@ -154,6 +154,25 @@ Placement PlacementOf(const LfmComponent& c) {
     const std::string& k = c.ClassName;
     s.autoSize = c.BoolProp("AutoSize", AutoSizesByDefault(k)) && !AutoSizesHeight(k);
     s.autoH = !s.autoSize && AutoSizesHeight(k) && c.BoolProp("AutoSize", true);
+    auto cellAlign = [&](const char* prop) {
+        const std::string a = c.IdentProp(prop);
+        return SameTextNoCase(a, "ccaLeftTop")       ? Placement::Cell::LeftTop
+               : SameTextNoCase(a, "ccaCenter")      ? Placement::Cell::Center
+               : SameTextNoCase(a, "ccaRightBottom") ? Placement::Cell::RightBottom
+                                                     : Placement::Cell::Fill;
+    };
+    s.inCellH = cellAlign("BorderSpacing.CellAlignHorizontal");
+    s.inCellV = cellAlign("BorderSpacing.CellAlignVertical");
+    // What the GTK2 widgets ask for in a cell, whatever their Width and text.
+    static const struct {
+        const char* cls;
+        int w, h;
+    } asks[] = {
+        {"TEdit", 83, 0},      {"TMaskEdit", 83, 0},  {"TSpinEdit", 52, 0}, {"TFloatSpinEdit", 52, 0},
+        {"TComboBox", 104, 0}, {"TColorBox", 104, 0}, {"TMemo", 156, 36},   {"TListBox", 104, 83},
+    };
+    for (const auto& a : asks)
+        if (k == a.cls) s.cellW = a.w, s.cellH = a.h;
     return s;
 }
 
@@ -183,6 +202,16 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int capH = text(c, "Ag").second;
         p.natW = 4 + 2 * cs.leftRight + cols * itemW + (cols - 1) * cs.horz;
         p.natH = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
+        p.natGiven = true;
+    } else if (p.autoH && (k == "TColorBox" ||
+                           (k == "TComboBox" && !c.BoolProp("LayoutNoItems", false) &&
+                            !c.StringsProp("Items.Strings").empty() &&
+                            (SameTextNoCase(c.IdentProp("Style"), "csDropDownList") ||
+                             StartsWith(AsciiLower(c.IdentProp("Style")), "csownerdraw"))))) {
+        // A list without an entry shows its rows: 4 px around the text (the widget asks for
+        // 4 more while it has no rows).
+        p.natW = p.cellW;
+        p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
     } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
@@ -432,8 +461,11 @@ struct Solver {
             int col, row;
             cell(n, col, row);
             const Placement& s = ch[idx[n]];
-            colW[static_cast<size_t>(col)] = std::max(colW[static_cast<size_t>(col)], r[idx[n]].w + s.spL + s.spR);
-            rowH[static_cast<size_t>(row)] = std::max(rowH[static_cast<size_t>(row)], r[idx[n]].h + s.spT + s.spB);
+            LayoutRect& q = r[idx[n]];
+            if (s.cellW) q.w = Clamp(s.cellW, s.minW, s.maxW);
+            if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
+            colW[static_cast<size_t>(col)] = std::max(colW[static_cast<size_t>(col)], q.w + s.spL + s.spR);
+            rowH[static_cast<size_t>(row)] = std::max(rowH[static_cast<size_t>(row)], q.h + s.spT + s.spB);
         }
         for (size_t n = 0; n < idx.size(); ++n) {
             int col, row;
@@ -441,10 +473,19 @@ struct Solver {
             int x = in.l + cs.leftRight, y = in.t + cs.topBottom;
             for (int c = 0; c < col; ++c) x += colW[static_cast<size_t>(c)] + cs.horz;
             for (int q = 0; q < row; ++q) y += rowH[static_cast<size_t>(q)] + cs.vert;
-            // Each control fills its cell.
+            // A control fills its cell, or keeps its size at the cell's start, centre or end.
             const Placement& s = ch[idx[n]];
-            r[idx[n]] = {x + s.spL, y + s.spT, Clamp(colW[static_cast<size_t>(col)] - s.spL - s.spR, s.minW, s.maxW),
-                         Clamp(rowH[static_cast<size_t>(row)] - s.spT - s.spB, s.minH, s.maxH)};
+            const int cw = colW[static_cast<size_t>(col)] - s.spL - s.spR;
+            const int rh = rowH[static_cast<size_t>(row)] - s.spT - s.spB;
+            auto place = [](Placement::Cell how, int start, int room, int own, int lo, int hi, int& pos, int& size) {
+                size = how == Placement::Cell::Fill ? Clamp(room, lo, hi) : std::min(own, room);
+                pos = start + (how == Placement::Cell::Center        ? (room - size) / 2
+                               : how == Placement::Cell::RightBottom ? room - size
+                                                                     : 0);
+            };
+            LayoutRect& q = r[idx[n]];
+            place(s.inCellH, x + s.spL, cw, q.w, s.minW, s.maxW, q.x, q.w);
+            place(s.inCellV, y + s.spT, rh, q.h, s.minH, s.maxH, q.y, q.h);
         }
     }
 
@@ -645,6 +686,9 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
             c.SetProp("LayoutGlyph", LfmValue::MakeIdent("True"));
             c.SetProp("LayoutKind", LfmValue::MakeIdent(c.IdentProp("Kind")));
         }
+        // The loader gives an empty combo box a blank row; the LCL sizes it without rows.
+        if (c.ClassName == "TComboBox" && c.StringsProp("Items.Strings").empty())
+            c.SetProp("LayoutNoItems", LfmValue::MakeIdent("True"));
     });
     if (original.find("AnchorSide") == std::string::npos && original.find(" ShowCaption = ") == std::string::npos) return;
     std::unique_ptr<LfmComponent> orig;

@@ -51,6 +51,11 @@ struct Placement {
     int natW = 0, natH = 0;
     bool toolButton = false;  // a tool bar's button or separator: natW x natH is its size
     bool natGiven = false;    // natW x natH come from the text, not from the widget
+    // In a ChildSizing cell: the size the control asks for there (0: its size before the
+    // layout), and where it sits in its cell on each axis (BorderSpacing.CellAlign…).
+    int cellW = 0, cellH = 0;
+    enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };
+    Cell inCellH = Cell::Fill, inCellV = Cell::Fill;
 };
 
 // The size of a text in the font a component shows; only the widget toolkit can tell it, so

@@ -226,10 +226,17 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"ChildSizing: spacing between the columns", "childsizing", "Panel1", "CheckBox1"},
         {"ChildSizing: spacing between the rows", "childsizing", "Panel1", "Label2"},
         {"Align with BorderSpacing", "childsizing", "", "Button1"},
+        {"a cell's control at its right and centre", "cells", "Panel1", "NameLabel"},
+        {"a cell's control filling its width, centred in its height", "cells", "Panel1", "TextLabel"},
+        {"an edit asks for 83 px in a cell, its column is as wide as the widest", "cells", "Panel1", "Edit1"},
+        {"a combo box asks for 104 px in a cell; a list with rows is 4 px lower", "cells", "Panel1", "ComboBox1"},
+        {"a drop-down list with rows is 25 px high", "cells", "", "ComboBox2"},
+        {"a colour box is as high as a list with rows", "cells", "", "ColorBox1"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
         {"Label2", {95, 17}},    {"ComboBox1", {44, 27}}, {"SpinEdit1", {31, 25}},
+        {"NameLabel", {42, 17}}, {"TextLabel", {117, 17}}, {"ComboBox2", {40, 29}}, {"ColorBox1", {75, 29}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
