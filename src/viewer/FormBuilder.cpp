@@ -99,13 +99,16 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
     shiftX_ = shiftY_ = 0;
     if (autoSize_) {
         const auto placements = Measured();
-        auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, sizing_);
+        // The content as its cells ask, not stretched to the designed size.
+        ChildSizing asked = sizing_;
+        asked.enlargeH = asked.enlargeV = asked.shrinkH = asked.shrinkV = 0;
+        auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked);
         int w = 0, h = 0;
-        ContentSize(placements, rects, sizing_, w, h, shiftX_, shiftY_);
+        ContentSize(placements, rects, asked, w, h, shiftX_, shiftY_);
         if (shiftX_ || shiftY_) {
             int dx = 0, dy = 0;
-            rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, sizing_, shiftX_, shiftY_);
-            ContentSize(placements, rects, sizing_, w, h, dx, dy);
+            rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked, shiftX_, shiftY_);
+            ContentSize(placements, rects, asked, w, h, dx, dy);
         }
         r->width = w + insets_.l + insets_.r;
         r->height = h + insets_.t + insets_.b;

@@ -229,6 +229,17 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
     const std::string l = c.IdentProp("ChildSizing.Layout");
     cs.layout = SameTextNoCase(l, "cclLeftToRightThenTopToBottom") ? 1 : SameTextNoCase(l, "cclTopToBottomThenLeftToRight") ? 2 : 0;
     cs.perLine = static_cast<int>(std::clamp<int64_t>(c.IntProp("ChildSizing.ControlsPerLine", 0), 0, 1000));
+    auto resize = [&](const char* prop) {
+        const std::string v = c.IdentProp(prop);
+        return SameTextNoCase(v, "crsScaleChilds")               ? 1
+               : SameTextNoCase(v, "crsHomogenousChildResize") ? 2
+               : SameTextNoCase(v, "crsHomogenousSpaceResize") ? 3
+                                                                 : 0;
+    };
+    cs.enlargeH = resize("ChildSizing.EnlargeHorizontal");
+    cs.enlargeV = resize("ChildSizing.EnlargeVertical");
+    cs.shrinkH = resize("ChildSizing.ShrinkHorizontal");
+    cs.shrinkV = resize("ChildSizing.ShrinkVertical");
     if (c.ClassName == "TToolBar") {
         cs.layout = 0;
         cs.toolBar = true;
@@ -436,6 +447,41 @@ struct Solver {
         }
     }
 
+    // Cells of sizes 'size' with 'gap' after each (the last one unused) brought to 'room' as
+    // the Enlarge…/Shrink… mode says; 'lead' is what the spaces mode puts before the first.
+    static void Fit(std::vector<int>& size, std::vector<int>& gap, int room, int enlarge, int shrink, int& lead) {
+        lead = 0;
+        const int64_t n = static_cast<int64_t>(size.size());
+        int64_t sum = 0, cells = 0;
+        for (size_t i = 0; i < size.size(); ++i) {
+            sum += size[i] + (i + 1 < size.size() ? gap[i] : 0);
+            cells += size[i];
+        }
+        const int64_t extra = room - sum;
+        const int mode = extra > 0 ? enlarge : extra < 0 ? shrink : 0;
+        if (!mode || n == 0) return;
+        auto share = [](int64_t total, int64_t parts, int64_t i) {
+            return total / parts + (i < total % parts ? 1 : 0);
+        };
+        if (mode == 1 && cells > 0) {
+            // Each its part of the difference, the pixels left over to the first ones.
+            int64_t given = 0;
+            std::vector<int64_t> add(static_cast<size_t>(n));
+            for (int64_t i = 0; i < n; ++i) given += add[static_cast<size_t>(i)] = extra * size[static_cast<size_t>(i)] / cells;
+            const int64_t step = extra > 0 ? 1 : -1;
+            for (int64_t i = 0; given != extra; i = (i + 1) % n) add[static_cast<size_t>(i)] += step, given += step;
+            for (int64_t i = 0; i < n; ++i)
+                size[static_cast<size_t>(i)] = static_cast<int>(std::max<int64_t>(0, size[static_cast<size_t>(i)] + add[static_cast<size_t>(i)]));
+        } else if (mode == 2) {
+            for (int64_t i = 0; i < n; ++i)
+                size[static_cast<size_t>(i)] = static_cast<int>(std::max<int64_t>(0, size[static_cast<size_t>(i)] + share(extra, n, i)));
+        } else if (mode == 3 && extra > 0) {
+            // The spaces before, between and after the cells.
+            lead = static_cast<int>(share(extra, n + 1, 0));
+            for (int64_t i = 0; i + 1 < n; ++i) gap[static_cast<size_t>(i)] += static_cast<int>(share(extra, n + 1, i + 1));
+        }
+    }
+
     // Rows (or columns) of ChildSizing.Layout: cells as wide as their widest control.
     void Table() {
         std::vector<size_t> idx;
@@ -467,12 +513,16 @@ struct Solver {
             colW[static_cast<size_t>(col)] = std::max(colW[static_cast<size_t>(col)], q.w + s.spL + s.spR);
             rowH[static_cast<size_t>(row)] = std::max(rowH[static_cast<size_t>(row)], q.h + s.spT + s.spB);
         }
+        std::vector<int> gapX(static_cast<size_t>(cols), cs.horz), gapY(static_cast<size_t>(rows), cs.vert);
+        int leadX = 0, leadY = 0;
+        Fit(colW, gapX, nowW - in.l - in.r - 2 * cs.leftRight, cs.enlargeH, cs.shrinkH, leadX);
+        Fit(rowH, gapY, nowH - in.t - in.b - 2 * cs.topBottom, cs.enlargeV, cs.shrinkV, leadY);
         for (size_t n = 0; n < idx.size(); ++n) {
             int col, row;
             cell(n, col, row);
-            int x = in.l + cs.leftRight, y = in.t + cs.topBottom;
-            for (int c = 0; c < col; ++c) x += colW[static_cast<size_t>(c)] + cs.horz;
-            for (int q = 0; q < row; ++q) y += rowH[static_cast<size_t>(q)] + cs.vert;
+            int x = in.l + cs.leftRight + leadX, y = in.t + cs.topBottom + leadY;
+            for (int c = 0; c < col; ++c) x += colW[static_cast<size_t>(c)] + gapX[static_cast<size_t>(c)];
+            for (int q = 0; q < row; ++q) y += rowH[static_cast<size_t>(q)] + gapY[static_cast<size_t>(q)];
             // A control fills its cell, or keeps its size at the cell's start, centre or end.
             const Placement& s = ch[idx[n]];
             const int cw = colW[static_cast<size_t>(col)] - s.spL - s.spR;

@@ -71,6 +71,9 @@ struct ChildSizing {
     int leftRight = 0, topBottom = 0, horz = 0, vert = 0;
     int layout = 0;  // 0 none, 1 left to right then top to bottom, 2 top to bottom then left to right
     int perLine = 0;
+    // Enlarge… and Shrink… of the cells when the client area is wider or higher than they ask:
+    // 0 they keep their size, 1 scaled, 2 each the same more or less, 3 the spaces between.
+    int enlargeH = 0, enlargeV = 0, shrinkH = 0, shrinkV = 0;
     // A tool bar: its controls in rows from the left (Indent), by their Left, buttons
     // ButtonHeight high; a row full up to the client width starts the next (Wrapable).
     bool toolBar = false;

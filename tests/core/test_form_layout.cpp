@@ -232,11 +232,17 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a combo box asks for 104 px in a cell; a list with rows is 4 px lower", "cells", "Panel1", "ComboBox1"},
         {"a drop-down list with rows is 25 px high", "cells", "", "ComboBox2"},
         {"a colour box is as high as a list with rows", "cells", "", "ColorBox1"},
+        {"scaled cells: each its part of the room", "cellresize", "Panel1", "ScaleEdit"},
+        {"scaled cells: the pixels left over go to the first", "cellresize", "Panel1", "ScaleComboBox"},
+        {"scaled cells: the last ends at the spacing", "cellresize", "Panel1", "ScaleSpinEdit"},
+        {"cells enlarged each by the same", "cellresize", "Panel2", "EvenEdit"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
         {"Label2", {95, 17}},    {"ComboBox1", {44, 27}}, {"SpinEdit1", {31, 25}},
         {"NameLabel", {42, 17}}, {"TextLabel", {117, 17}}, {"ComboBox2", {40, 29}}, {"ColorBox1", {75, 29}},
+        {"ScaleEdit", {17, 25}}, {"ScaleComboBox", {44, 27}}, {"ScaleSpinEdit", {31, 25}},
+        {"EvenEdit", {17, 25}},  {"EvenComboBox", {44, 27}},  {"EvenSpinEdit", {31, 25}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
