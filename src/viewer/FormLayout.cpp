@@ -183,12 +183,19 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.toolButton = true;
         p.autoSize = p.autoH = false;
         ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
-    } else if (p.autoSize && (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox")) {
-        const std::string cap = CaptionText(ButtonCaption(c));
-        auto t = text(c, cap);
-        if (cap.empty()) t.first = 0;
-        ButtonContentSize(c, t.first, t.second, p.natW, p.natH);
-        p.natGiven = true;
+    } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
+        // Sized to the caption when AutoSize, and always in a ChildSizing cell (a speed
+        // button there keeps its size).
+        const bool inCell = k != "TSpeedButton" && c.Parent && ChildSizingOf(*c.Parent).layout;
+        if (p.autoSize || inCell) {
+            const std::string cap = CaptionText(ButtonCaption(c));
+            auto t = text(c, cap);
+            if (cap.empty()) t.first = 0;
+            int w = 0, h = 0;
+            ButtonContentSize(c, t.first, t.second, w, h);
+            if (inCell) p.cellW = w, p.cellH = h;
+            if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
+        }
     } else if (p.autoSize && (k == "TRadioGroup" || k == "TCheckGroup")) {
         // The items as check or radio buttons (text + 23 x 21) in ChildSizing rows, in a frame
         // of 2 px with the caption's height at the top.

@@ -236,6 +236,8 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"scaled cells: the pixels left over go to the first", "cellresize", "Panel1", "ScaleComboBox"},
         {"scaled cells: the last ends at the spacing", "cellresize", "Panel1", "ScaleSpinEdit"},
         {"cells enlarged each by the same", "cellresize", "Panel2", "EvenEdit"},
+        {"a button in a cell asks for its caption's size", "cellbuttons", "ButtonPanel", "LongButton"},
+        {"a button in a cell fills its column", "cellbuttons", "ButtonPanel", "NewButton"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
