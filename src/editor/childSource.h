@@ -240,10 +240,11 @@ public:
     // ---- Fields ----
     // The files' saved forms: the code text's and the form text's (FFormFileName).
     SavedForm FSaved, FFormSaved;
-    bool FIsUnicode() const { return FSaved.IsUnicode(); }              // decides the save encoding
-    std::string FEncodingName() const { return FSaved.EncodingName(); }  // mark name after loading, encoder name after Save As
-    const std::string& FFileEncoding() const { return FSaved.fileEncoding; }  // of the loader, or of the last Save As
-    const std::string& FEncodingMode() const { return FSaved.forcedMode; }    // open mode that forced the decoder, "" guessed
+    // The names the code text's form is known by (see SavedForm for what each means).
+    bool FIsUnicode() const { return FSaved.IsUnicode(); }
+    std::string FEncodingName() const { return FSaved.EncodingName(); }
+    const std::string& FFileEncoding() const { return FSaved.fileEncoding; }
+    const std::string& FEncodingMode() const { return FSaved.forcedMode; }
     std::string FFormTextEncoding() const { return FormTextEncodingName(FFormSaved); }
     // Framework of the page's form ("VCL", "FMX", "LCL"), set by the conversion commands' refresh.
     std::string FConvertFrameWork;
