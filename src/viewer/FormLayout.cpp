@@ -179,6 +179,7 @@ Placement PlacementOf(const LfmComponent& c) {
 Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     Placement p = PlacementOf(c);
     const std::string& k = c.ClassName;
+    p.emptyPanel = k == "TPanel" && c.Children.empty();
     if (k == "TToolButton" && c.Parent && c.Parent->ClassName == "TToolBar") {
         p.toolButton = true;
         p.autoSize = p.autoH = false;
@@ -658,9 +659,13 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             minY = std::min(minY, r[i].y - std::max(s.spT, cs.topBottom));
         }
         // A control stretched between two anchors asks only for its own preferred size: its
-        // content size, nothing for an edit's width, else its designed size.
-        const int sw = s.akLeft && s.akRight ? (s.autoSize ? s.natW : s.autoH ? 0 : s.design.w) : r[i].w;
-        const int sh = s.akTop && s.akBottom ? (s.autoSize || s.autoH ? s.natH : s.design.h) : r[i].h;
+        // content size, nothing for an edit's width or an empty panel, else its designed size.
+        const int sw = s.akLeft && s.akRight
+                           ? (s.autoSize ? s.natW : s.cellW ? s.cellW : s.autoH || s.emptyPanel ? 0 : s.design.w)
+                           : r[i].w;
+        const int sh = s.akTop && s.akBottom
+                           ? (s.autoSize || s.autoH ? s.natH : s.cellH ? s.cellH : s.emptyPanel ? 0 : s.design.h)
+                           : r[i].h;
         maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
         maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
     }

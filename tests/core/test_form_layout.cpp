@@ -299,6 +299,17 @@ TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
         EXPECT_EQ(r[0], f.rects.at("GroupBox1"));
         EXPECT_EQ(r[1], f.rects.at("ScrollBox1"));
     }
+    // Between two anchors an empty panel asks for no width and a list box for 104 px.
+    {
+        const OracleForm f = LoadOracleForm("stretched");
+        const LfmComponent& panel = *f.root->Children[0];
+        std::vector<Placement> ps;
+        const auto r = LayOut(panel, 450, 250, {}, &ps);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, ChildSizingOf(panel), w, h, dx, dy);
+        EXPECT_EQ(w, f.rects.at("OuterPanel").w);
+        EXPECT_EQ(h, f.rects.at("OuterPanel").h);
+    }
     // Buttons anchored to the bottom of an AutoSize panel keep their spacing on both sides.
     {
         const auto root = ParseLfm(
