@@ -1,0 +1,20 @@
+# The files of this folder, by library. Logic (no gtkmm or GTK, also not in its own header)
+# goes into qavi_core and is tested without a display; windows go into qavi_gui.
+
+qavi_core_sources(
+    FoldModel.cpp
+    FoldRanges.cpp
+    LexBatch.cpp
+    LexKeywords.cpp
+    LexMarkup.cpp
+    LexPascal.cpp
+    Lexer.cpp
+    LineStates.cpp
+    LineStore.cpp
+    SearchEngine.cpp
+    UndoStack.cpp
+)
+
+qavi_gui_sources(
+    CodeView.cpp
+)
