@@ -83,8 +83,8 @@ std::vector<Placement> LayoutFixed::Measured() const {
         s.visible = c.w->get_visible();
         if ((s.autoSize || s.autoH) && !s.natGiven) {
             const Gtk::Requisition req = c.w->get_requisition();
-            s.natW = req.width;
-            s.natH = req.height;
+            s.natW = req.width + 2 * s.inner;
+            s.natH = req.height + 2 * s.inner;
         }
         placements.push_back(s);
     }

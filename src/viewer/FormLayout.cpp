@@ -146,6 +146,7 @@ Placement PlacementOf(const LfmComponent& c) {
     s.spT = around + ClampSize(c.IntProp("BorderSpacing.Top", 0));
     s.spR = around + ClampSize(c.IntProp("BorderSpacing.Right", 0));
     s.spB = around + ClampSize(c.IntProp("BorderSpacing.Bottom", 0));
+    s.inner = static_cast<int>(std::clamp<int64_t>(c.IntProp("BorderSpacing.InnerBorder", 0), 0, 1000));
     s.minW = ClampSize(c.IntProp("Constraints.MinWidth", 0));
     s.maxW = ClampSize(c.IntProp("Constraints.MaxWidth", 0));
     s.minH = ClampSize(c.IntProp("Constraints.MinHeight", 0));
@@ -205,10 +206,19 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
         const int cols = std::max(1, static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100)));
         const int rows = std::max(1, (n + cols - 1) / cols);
-        int itemW = 0;
-        for (int i = 0; i < n; ++i) itemW = std::max(itemW, text(c, CaptionText(items[static_cast<size_t>(i)])).first + 23);
+        // Each column as wide as its widest item; the items fill the rows first unless the
+        // ColumnLayout says columns.
+        const bool byColumns = SameTextNoCase(c.IdentProp("ColumnLayout"), "clVerticalThenHorizontal");
+        std::vector<int> colW(static_cast<size_t>(cols), 0);
+        for (int i = 0; i < n; ++i) {
+            const int col = byColumns ? i / rows : i % cols;
+            int& cw = colW[static_cast<size_t>(std::min(col, cols - 1))];
+            cw = std::max(cw, text(c, CaptionText(items[static_cast<size_t>(i)])).first + 23);
+        }
         const int capH = text(c, "Ag").second;
-        p.natW = 4 + 2 * cs.leftRight + cols * itemW + (cols - 1) * cs.horz;
+        // The group's own LeftRightSpacing is 6 unless the text sets it.
+        const int lr = c.Has("ChildSizing.LeftRightSpacing") ? cs.leftRight : 6;
+        p.natW = 4 + 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz;
         p.natH = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
         p.natGiven = true;
     } else if (p.autoH && (k == "TColorBox" ||
@@ -224,6 +234,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
         p.natGiven = true;
+    }
+    if (p.natGiven) {
+        p.natW += 2 * p.inner;
+        p.natH += 2 * p.inner;
     }
     return p;
 }

@@ -54,6 +54,7 @@ struct Placement {
     // In a ChildSizing cell: the size the control asks for there (0: its size before the
     // layout), and where it sits in its cell on each axis (BorderSpacing.CellAlign…).
     int cellW = 0, cellH = 0;
+    int inner = 0;  // BorderSpacing.InnerBorder: added on each side of the content size
     bool emptyPanel = false;  // a panel without controls: asks for no size between two anchors
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };
     Cell inCellH = Cell::Fill, inCellV = Cell::Fill;

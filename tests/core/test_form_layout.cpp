@@ -370,4 +370,12 @@ TEST(FormLayout, AutoSizeRadioGroupsFitTheirItems) {
     EXPECT_EQ(r.natH, 117);
     EXPECT_EQ(r.natW, 4 + 12 + 7 * 7 + 23);
     EXPECT_EQ(PlaceChild(*root->Children[1], FakeText).natH, 19);
+    // Each column as wide as its widest item, in rows or (ColumnLayout) in columns; the group's
+    // LeftRightSpacing is 6 by default; InnerBorder on each side.
+    const OracleForm f = LoadOracleForm("radiocolumns");
+    for (const auto& g : f.root->Children) {
+        const Placement p = PlaceChild(*g, FakeText);
+        EXPECT_EQ(p.natW, f.rects.at(g->Name).w) << g->Name;
+        EXPECT_EQ(p.natH, f.rects.at(g->Name).h) << g->Name;
+    }
 }
