@@ -655,23 +655,6 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         default: break;
         }
         any = true;
-        // A control held only at the far side of the parent needs its spacing on both sides.
-        const bool farX = s.akRight && (!s.akLeft || s.tie[0].control.empty()) &&
-                          (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
-        const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
-        if (farX) maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
-        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
-        if (farX || farY) {
-            if (!farX) maxX = std::max(maxX, r[i].x + r[i].w + std::max(s.spR, cs.leftRight));
-            if (!farY) maxY = std::max(maxY, r[i].y + r[i].h + std::max(s.spB, cs.topBottom));
-            continue;
-        }
-        const bool free = s.tie[0].control.empty() && s.tie[1].control.empty() && s.tie[2].control.empty() &&
-                          s.tie[3].control.empty() && !s.akRight && !s.akBottom;
-        if (free) {
-            minX = std::min(minX, r[i].x - std::max(s.spL, cs.leftRight));
-            minY = std::min(minY, r[i].y - std::max(s.spT, cs.topBottom));
-        }
         // A control stretched between two anchors asks only for its own preferred size: its
         // content size, nothing for an edit's width or an empty panel, else its designed size.
         const int sw = s.akLeft && s.akRight
@@ -680,6 +663,23 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         const int sh = s.akTop && s.akBottom
                            ? (s.autoSize || s.autoH ? s.natH : s.cellH ? s.cellH : s.emptyPanel ? 0 : s.design.h)
                            : r[i].h;
+        // A control held only at the far side of the parent needs its spacing on both sides.
+        const bool farX = s.akRight && (!s.akLeft || s.tie[0].control.empty()) &&
+                          (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
+        const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
+        if (farX) maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
+        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+        if (farX || farY) {
+            if (!farX) maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
+            if (!farY) maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
+            continue;
+        }
+        const bool free = s.tie[0].control.empty() && s.tie[1].control.empty() && s.tie[2].control.empty() &&
+                          s.tie[3].control.empty() && !s.akRight && !s.akBottom;
+        if (free) {
+            minX = std::min(minX, r[i].x - std::max(s.spL, cs.leftRight));
+            minY = std::min(minY, r[i].y - std::max(s.spT, cs.topBottom));
+        }
         maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
         maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
     }

@@ -310,6 +310,16 @@ TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
         EXPECT_EQ(w, f.rects.at("OuterPanel").w);
         EXPECT_EQ(h, f.rects.at("OuterPanel").h);
     }
+    // A button held at the bottom and stretched between the sides asks for its caption's width.
+    {
+        const OracleForm f = LoadOracleForm("farbutton");
+        const LfmComponent& panel = *f.root->Children[0];
+        std::vector<Placement> ps;
+        const auto r = LayOut(panel, 117, 200, {}, &ps);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, ChildSizingOf(panel), w, h, dx, dy);
+        EXPECT_EQ(w, f.rects.at("ButtonsPanel").w);
+    }
     // Buttons anchored to the bottom of an AutoSize panel keep their spacing on both sides.
     {
         const auto root = ParseLfm(
