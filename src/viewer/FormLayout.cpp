@@ -753,7 +753,7 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h) {
     if (bar && !bar->IdentProp("Images").empty()) content = 26;
     if (captions) content = std::max(content, captionWidth + 8);
     w = std::max(bw, content);
-    if (SameTextNoCase(style, "tbsDropDown")) w += 13;
+    if (SameTextNoCase(style, "tbsDropDown") || SameTextNoCase(style, "tbsButtonDrop")) w += 13;
 }
 
 void KeepLayoutFacts(LfmComponent& root, const std::string& original) {

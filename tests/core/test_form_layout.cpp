@@ -238,6 +238,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"cells enlarged each by the same", "cellresize", "Panel2", "EvenEdit"},
         {"a button in a cell asks for its caption's size", "cellbuttons", "ButtonPanel", "LongButton"},
         {"a button in a cell fills its column", "cellbuttons", "ButtonPanel", "NewButton"},
+        {"a button with a drop-down arrow beside it has the arrow's 13 px", "buttondrop", "DropBar", "DropButton"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
