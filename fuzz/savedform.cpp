@@ -10,19 +10,6 @@
 
 namespace {
 
-std::string LfText(std::string_view t) {
-    std::string out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\r') {
-            out += t[i];
-        } else {
-            out += '\n';
-            if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        }
-    }
-    return out;
-}
-
 const std::string kMarkChar = "\xEF\xBB\xBF";
 
 }  // namespace

@@ -526,6 +526,20 @@ LineBreak DetectLineBreak(std::string_view t) {
     return static_cast<LineBreak>(best);
 }
 
+std::string LfText(std::string_view t) {
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] != '\r') {
+            out += t[i];
+        } else {
+            out += '\n';
+            if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+        }
+    }
+    return out;
+}
+
 std::string WithLineBreaks(std::string_view lfText, LineBreak lineBreak) {
     if (lineBreak == LineBreak::Lf) return std::string(lfText);
     std::string out;

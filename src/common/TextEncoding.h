@@ -63,6 +63,8 @@ enum class LineBreak { Lf, CrLf, Cr };
 LineBreak DetectLineBreak(std::string_view text);
 // Text whose lines end with LF (as the editor gives it back) with each LF as lineBreak.
 std::string WithLineBreaks(std::string_view lfText, LineBreak lineBreak);
+// The text with every line break (CR LF, CR, LF) as LF: what the editor gives back.
+std::string LfText(std::string_view text);
 
 // The stream's bytes from its current position: guessed and converted like a file, then
 // every line ended with LF (CR LF and CR become LF; a last line gets its LF). lineBreak

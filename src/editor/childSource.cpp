@@ -47,21 +47,6 @@ EditorHost& NoHost() {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-// The text with every line break (CR LF, CR, LF) as LF: what the editor gives back.
-std::string LfText(std::string_view t) {
-    std::string out;
-    out.reserve(t.size());
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\r') {
-            out += t[i];
-        } else {
-            out += '\n';
-            if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        }
-    }
-    return out;
-}
-
 std::string LoadErrorText(const std::string& fileName, const std::string& why) {
     std::string t = "Fehler beim Laden der Datei " + fileName;
     if (!why.empty()) t += "\n" + why;

@@ -12,19 +12,6 @@ namespace {
 
 const std::string kBom8 = "\xEF\xBB\xBF";
 
-std::string LfText(std::string_view t) {
-    std::string out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\r') {
-            out += t[i];
-        } else {
-            out += '\n';
-            if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        }
-    }
-    return out;
-}
-
 // A text file read as the editor reads it (open mode as in the recent files): its form and
 // its text with LF line ends.
 struct ReadFile {
