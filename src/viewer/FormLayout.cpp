@@ -231,6 +231,13 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW = p.cellW;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
+    } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton"))) {
+        // The placeholder of an edit with a button is as high as an edit: 4 px around the text.
+        p.autoH = c.BoolProp("AutoSize", true);
+        p.autoSize = p.emptyPanel = false;
+        p.natW = 83;
+        p.natH = text(c, "Ag").second + 8;
+        p.natGiven = true;
     } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
         p.natGiven = true;

@@ -239,6 +239,8 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a button in a cell asks for its caption's size", "cellbuttons", "ButtonPanel", "LongButton"},
         {"a button in a cell fills its column", "cellbuttons", "ButtonPanel", "NewButton"},
         {"a button with a drop-down arrow beside it has the arrow's 13 px", "buttondrop", "DropBar", "DropButton"},
+        {"an edit with a button is as high as an edit", "editbutton", "", "NameEditButton"},
+        {"a control tied below an edit with a button", "editbutton", "", "PathCheckBox"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
@@ -246,6 +248,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"NameLabel", {42, 17}}, {"TextLabel", {117, 17}}, {"ComboBox2", {40, 29}}, {"ColorBox1", {75, 29}},
         {"ScaleEdit", {17, 25}}, {"ScaleComboBox", {44, 27}}, {"ScaleSpinEdit", {31, 25}},
         {"EvenEdit", {17, 25}},  {"EvenComboBox", {44, 27}},  {"EvenSpinEdit", {31, 25}},
+        {"NameCheckBox", {65, 21}}, {"PathCheckBox", {54, 21}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
