@@ -231,6 +231,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW = p.cellW;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
+    } else if (k == "TTrackBar" && !SameTextNoCase(c.IdentProp("Orientation"), "trVertical") &&
+               !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
+        // A horizontal track bar with its tick marks is at least 39 px high.
+        p.minH = std::max(p.minH, 39);
     } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton"))) {
         // The placeholder of an edit with a button is as high as an edit: 4 px around the text.
         p.autoH = c.BoolProp("AutoSize", true);

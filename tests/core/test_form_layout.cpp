@@ -241,6 +241,8 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a button with a drop-down arrow beside it has the arrow's 13 px", "buttondrop", "DropBar", "DropButton"},
         {"an edit with a button is as high as an edit", "editbutton", "", "NameEditButton"},
         {"a control tied below an edit with a button", "editbutton", "", "PathCheckBox"},
+        {"a horizontal track bar with tick marks is at least 39 px high", "trackbar", "", "DelayTrackBar"},
+        {"a control tied below a track bar", "trackbar", "", "DelayLabel"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
@@ -248,7 +250,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"NameLabel", {42, 17}}, {"TextLabel", {117, 17}}, {"ComboBox2", {40, 29}}, {"ColorBox1", {75, 29}},
         {"ScaleEdit", {17, 25}}, {"ScaleComboBox", {44, 27}}, {"ScaleSpinEdit", {31, 25}},
         {"EvenEdit", {17, 25}},  {"EvenComboBox", {44, 27}},  {"EvenSpinEdit", {31, 25}},
-        {"NameCheckBox", {65, 21}}, {"PathCheckBox", {54, 21}},
+        {"NameCheckBox", {65, 21}}, {"PathCheckBox", {54, 21}}, {"DelayLabel", {44, 17}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
