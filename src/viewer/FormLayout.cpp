@@ -231,6 +231,11 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW = p.cellW;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
+    } else if ((k == "TCheckBox" || k == "TRadioButton") && !p.autoSize && c.Parent && ChildSizingOf(*c.Parent).layout) {
+        // In a ChildSizing cell a check or radio button asks for its caption and box, AutoSize or not.
+        const auto t = text(c, CaptionText(c.StrProp("Caption")));
+        p.cellW = t.first + 23;
+        p.cellH = t.second + 4;
     } else if (k == "TTrackBar" && !SameTextNoCase(c.IdentProp("Orientation"), "trVertical") &&
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.

@@ -171,7 +171,7 @@ TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
                 all.total ? 100.0 * all.near / all.total : 0.0);
     EXPECT_GE(forms, 40);
     // The share this layout reaches on the whole corpus; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 911);
+    EXPECT_GE(all.near * 1000, all.total * 914);
 }
 
 // Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
@@ -183,14 +183,14 @@ TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
     const fs::path dir = fs::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules";
     const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
     int forms = 0;
-    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform", "cells", "cellresize", "cellbuttons", "stretched", "radiocolumns", "farbutton", "buttondrop", "editbutton", "trackbar"}) {
+    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform", "cells", "cellresize", "cellbuttons", "stretched", "radiocolumns", "farbutton", "buttondrop", "editbutton", "trackbar", "cellradios"}) {
         const Expected e = ReadExpected(dir / (std::string(name) + ".txt"));
         const Score s = Measure(e, (dir / e.source).string(), detail);
         EXPECT_EQ(s.near, s.total) << name;
         EXPECT_GT(s.total, 0) << name;
         ++forms;
     }
-    EXPECT_EQ(forms, 14);
+    EXPECT_EQ(forms, 15);
 }
 
 }  // namespace
