@@ -210,6 +210,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         const char* form;
         const char* container;  // "" the form
         const char* control;
+        Insets frame{};  // the container's border and caption, where the widget toolkit sets them
     } rows[] = {
         {"AutoSize keeps the width two anchors hold", "anchors", "", "CheckBox1"},
         {"an edit is as high as its font", "anchors", "", "Edit1"},
@@ -243,6 +244,8 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a control tied below an edit with a button", "editbutton", "", "PathCheckBox"},
         {"a horizontal track bar with tick marks is at least 39 px high", "trackbar", "", "DelayTrackBar"},
         {"a control tied below a track bar", "trackbar", "", "DelayLabel"},
+        {"a radio button in a cell asks for its box and caption, AutoSize or not", "cellradios", "OriginBox",
+         "ScopeRadio", Insets{2, 17, 2, 2}},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
@@ -261,7 +264,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
                 if (ch->Name == row.container) box = ch.get();
             at = f.rects.at(row.container);
         }
-        const Insets in = box->ClassName == "TToolBar" ? ToolBarInsets(*box) : Insets{};
+        const Insets in = box->ClassName == "TToolBar" ? ToolBarInsets(*box) : row.frame;
         std::vector<Placement> ps;
         const auto r = LayOut(*box, at.w, at.h, nat, &ps, in);
         size_t i = 0;
