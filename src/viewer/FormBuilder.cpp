@@ -204,9 +204,8 @@ Gtk::Label* MarkupLabel(const std::string& caption) {
     return l;
 }
 
-void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
-    if (f.IsDefault()) return;
-    Pango::FontDescription d = w.get_style() ? w.get_style()->get_font() : Pango::FontDescription();
+Pango::FontDescription FontOf(const FontChoice& f, const Pango::FontDescription& base) {
+    Pango::FontDescription d = base;
     if (!f.Name.empty() && f.Name != "default") d.set_family(Valid(f.Name));
     if (f.PixelHeight > 0)
         d.set_absolute_size(f.PixelHeight * Pango::SCALE);
@@ -214,7 +213,12 @@ void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
         d.set_size(static_cast<int>(f.Points * Pango::SCALE));
     if (f.Bold) d.set_weight(Pango::WEIGHT_BOLD);
     if (f.Italic) d.set_style(Pango::STYLE_ITALIC);
-    w.modify_font(d);
+    return d;
+}
+
+void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
+    if (f.IsDefault()) return;
+    w.modify_font(FontOf(f, w.get_style() ? w.get_style()->get_font() : Pango::FontDescription()));
     if (f.HasColor) {
         w.modify_fg(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
         w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
@@ -245,18 +249,6 @@ Glib::RefPtr<Gdk::Pixbuf> ToPixbuf(const RgbaPicture& p) {
     for (int y = 0; y < p.Height; ++y)
         std::copy_n(&p.Rgba[size_t(y) * p.Width * 4], size_t(p.Width) * 4, pb->get_pixels() + size_t(y) * pb->get_rowstride());
     return pb;
-}
-
-Pango::FontDescription FontOf(const FontChoice& f, const Pango::FontDescription& base) {
-    Pango::FontDescription d = base;
-    if (!f.Name.empty() && f.Name != "default") d.set_family(Valid(f.Name));
-    if (f.PixelHeight > 0)
-        d.set_absolute_size(f.PixelHeight * Pango::SCALE);
-    else if (f.Points > 0)
-        d.set_size(static_cast<int>(f.Points * Pango::SCALE));
-    if (f.Bold) d.set_weight(Pango::WEIGHT_BOLD);
-    if (f.Italic) d.set_style(Pango::STYLE_ITALIC);
-    return d;
 }
 
 // The size of a text in the font the component shows (what only Pango can tell).

@@ -129,11 +129,11 @@ Score Measure(const Expected& e, const std::string& path, bool detail) {
     }
     // QAVI_LAYOUT_SHOT=part-of-a-name:file.png keeps a picture of that form's window.
     if (const char* shot = std::getenv("QAVI_LAYOUT_SHOT")) {
-        const std::string spec = shot;
-        const size_t colon = spec.find(':');
-        if (colon != std::string::npos && e.source.find(spec.substr(0, colon)) != std::string::npos) {
+        const std::string wanted = shot;
+        const size_t colon = wanted.find(':');
+        if (colon != std::string::npos && e.source.find(wanted.substr(0, colon)) != std::string::npos) {
             for (int i = 0; i < 50; ++i) test::Pump(20);
-            const std::string file = spec.substr(colon + 1);
+            const std::string file = wanted.substr(colon + 1);
             const char* argv[] = {"import", "-window", "root", file.c_str(), nullptr};
             g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr);
