@@ -5,7 +5,6 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <functional>
 
 #include "GuiTestUtil.h"
@@ -29,16 +28,6 @@ std::string BigUnit() {
     s += "procedure FernesZiel(A: Integer);\nbegin\n  Helfer(A);\nend;\n";
     for (n += 4; n < 7999; ++n) s += "// Zeile " + std::to_string(n + 1) + "\n";
     return s + "end.\n";
-}
-
-template <class F>
-bool WaitFor(F cond, int limitMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(5);
-    }
-    return true;
 }
 
 bool Drawn(codeview::CodeView& m) {
@@ -149,7 +138,7 @@ protected:
         form->OpenThisFileType(dir + name, false, "");
         Tchild_Source* c = Page(name);
         EXPECT_NE(c, nullptr) << name;
-        EXPECT_TRUE(WaitFor([&] { return Drawn(c->AdvMemo1); }));
+        EXPECT_TRUE(PumpUntil([&] { return Drawn(c->AdvMemo1); }));
         return *c;
     }
     TF_FindAll& SearchAll(const std::string& term) {
@@ -176,7 +165,7 @@ protected:
     // The big unit's page once the jump has put its caret on the target line.
     Tchild_Source* Landed(const std::string& name = "big.pas", int line = kTarget) {
         Tchild_Source* c = nullptr;
-        WaitFor([&] {
+        PumpUntil([&] {
             c = Page(name);
             return c && form->FCurrentChild == c && c->AdvMemo1.CaretY() == line && Drawn(c->AdvMemo1);
         });
@@ -184,7 +173,7 @@ protected:
     }
     // Once the view's size settles, the line is on screen near the top.
     static testing::AssertionResult ShownNearTop(codeview::CodeView& m, int line) {
-        WaitFor([&] { return bool(NearTop(m, line)); }, 1500);
+        PumpUntil([&] { return bool(NearTop(m, line)); }, 1500);
         Pump(0);
         return NearTop(m, line);
     }
@@ -239,7 +228,7 @@ TEST_F(Jumps, EachJumpIntoTheBigUnitShowsItsLineNearTheTop) {
              form->edFind.get_entry()->set_text("FernesZiel");
              form->bnFindStartClick(TMainForm::FindSender::FindStart);
              ASSERT_EQ(form->lbFind.Count(), 1);
-             ASSERT_TRUE(WaitFor([&] { return form->lbToDo.Count() == 0; }));
+             ASSERT_TRUE(PumpUntil([&] { return form->lbToDo.Count() == 0; }));
          }},
     };
     for (const Case& k : cases) {
@@ -288,7 +277,7 @@ TEST_F(Jumps, CtrlClickInsideASelectionTakesTheWordUnderThePointer) {
     m.SetSelectionLC(9, 11, 11, 7);
     ASSERT_EQ(m.WordAtCaret(), "FernesZiel");
     CtrlClickWord(m, 9, "Los");
-    ASSERT_TRUE(WaitFor([&] { return !NavLines.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !NavLines.empty(); }));
     EXPECT_EQ(Page("big.pas"), nullptr);
     EXPECT_EQ(form->FCurrentChild, &r);
     EXPECT_EQ(m.CaretY(), 9);

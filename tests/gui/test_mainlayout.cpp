@@ -2,7 +2,6 @@
 // stored layout whose panels do not fit the window is brought back into it at start.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
@@ -15,21 +14,11 @@ using namespace qavi::test;
 
 namespace {
 
-template <class F>
-bool WaitFor(F cond, int limitMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Pump(5);
-    }
-    return true;
-}
-
 int Width(Gtk::Widget& w) { return w.get_allocation().get_width(); }
 
 // Waits until the window has taken its size and no resize is pending.
 void Settle(TMainForm& form) {
-    WaitFor([&] { return form.get_mapped() && Width(form.pnProjekts) > 1; });
+    PumpUntil([&] { return form.get_mapped() && Width(form.pnProjekts) > 1; });
     for (int i = 0; i < 5; ++i) Pump(10);
 }
 
@@ -50,7 +39,7 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     form.show();
     Settle(form);
     form.OpenThisFileType(cfg.File("w.lpr"), false, "");
-    ASSERT_TRUE(WaitFor([&] { return form.pnProjBack.get_mapped() && Width(form.pnProjBack) > 100; }));
+    ASSERT_TRUE(PumpUntil([&] { return form.pnProjBack.get_mapped() && Width(form.pnProjBack) > 100; }));
     Settle(form);
     const int window = Width(form), left = Width(form.pnProjekts), right = Width(form.pnProjBack);
     ASSERT_GT(window, 500);
@@ -59,7 +48,7 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     form.FindMenuItem("Suchen1")->activate();
     form.ckRepl.set_active(true);
     form.edFind.get_entry()->set_text(std::string(80, 'a'));
-    ASSERT_TRUE(WaitFor([&] { return form.pnFindBar.get_mapped() && form.pnFindBar.get_allocation().get_height() >= 32; }));
+    ASSERT_TRUE(PumpUntil([&] { return form.pnFindBar.get_mapped() && form.pnFindBar.get_allocation().get_height() >= 32; }));
     Settle(form);
     EXPECT_EQ(Width(form), window);
     EXPECT_EQ(Width(form.pnProjekts), left);
@@ -80,7 +69,7 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     form.ckFindInOpenFiles.set_active(true);
     form.edFind.get_entry()->set_text("program");
     form.bnFindStartClick(TMainForm::FindSender::FindStart);
-    ASSERT_TRUE(WaitFor([&] { return form.pnSearch.get_mapped() && form.lbToDo.Count() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return form.pnSearch.get_mapped() && form.lbToDo.Count() == 0; }));
     Settle(form);
     EXPECT_EQ(Width(form), window);
     EXPECT_EQ(Width(form.pnProjekts), left);
