@@ -240,8 +240,9 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
-    } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton"))) {
-        // The placeholder of an edit with a button is as high as an edit: 4 px around the text.
+    } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton")) ||
+               k == "TFileNameEdit" || k == "TDirectoryEdit" || k == "TDateEdit" || k == "TCalcEdit") {
+        // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
         p.autoH = c.BoolProp("AutoSize", true);
         p.autoSize = p.emptyPanel = false;
         p.natW = 83;
@@ -520,7 +521,10 @@ struct Solver {
         }
     }
 
-    // Rows (or columns) of ChildSizing.Layout: cells as wide as their widest control.
+    // Rows (or columns) of ChildSizing.Layout: cells as wide as their widest control. Each
+    // column keeps the widest BorderSpacing of its controls on each side (each row the highest),
+    // and neighbours share the space between them: the larger of the two and the Horizontal/
+    // VerticalSpacing; at the edges the larger of it and the LeftRight/TopBottomSpacing.
     void Table() {
         std::vector<size_t> idx;
         for (size_t i = 0; i < ch.size(); ++i) {
@@ -535,36 +539,43 @@ struct Solver {
         const bool rowsFirst = cs.layout == 1;
         const int lines = (static_cast<int>(idx.size()) + per - 1) / per;
         const int cols = rowsFirst ? per : lines, rows = rowsFirst ? lines : per;
-        std::vector<int> colW(static_cast<size_t>(cols), 0), rowH(static_cast<size_t>(rows), 0);
-        auto cell = [&](size_t n, int& col, int& row) {
+        const size_t nc = static_cast<size_t>(cols), nr = static_cast<size_t>(rows);
+        std::vector<int> colW(nc, 0), rowH(nr, 0), colL(nc, 0), colR(nc, 0), rowT(nr, 0), rowB(nr, 0);
+        auto cell = [&](size_t n, size_t& col, size_t& row) {
             const int k = static_cast<int>(n);
-            col = rowsFirst ? k % per : k / per;
-            row = rowsFirst ? k / per : k % per;
+            col = static_cast<size_t>(rowsFirst ? k % per : k / per);
+            row = static_cast<size_t>(rowsFirst ? k / per : k % per);
         };
         for (size_t n = 0; n < idx.size(); ++n) {
-            int col, row;
+            size_t col, row;
             cell(n, col, row);
             const Placement& s = ch[idx[n]];
             LayoutRect& q = r[idx[n]];
             if (s.cellW) q.w = Clamp(s.cellW, s.minW, s.maxW);
             if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
-            colW[static_cast<size_t>(col)] = std::max(colW[static_cast<size_t>(col)], q.w + s.spL + s.spR);
-            rowH[static_cast<size_t>(row)] = std::max(rowH[static_cast<size_t>(row)], q.h + s.spT + s.spB);
+            colW[col] = std::max(colW[col], q.w);
+            rowH[row] = std::max(rowH[row], q.h);
+            colL[col] = std::max(colL[col], s.spL);
+            colR[col] = std::max(colR[col], s.spR);
+            rowT[row] = std::max(rowT[row], s.spT);
+            rowB[row] = std::max(rowB[row], s.spB);
         }
-        std::vector<int> gapX(static_cast<size_t>(cols), cs.horz), gapY(static_cast<size_t>(rows), cs.vert);
+        std::vector<int> gapX(nc, 0), gapY(nr, 0);
+        for (size_t c = 0; c + 1 < nc; ++c) gapX[c] = std::max({colR[c], colL[c + 1], cs.horz});
+        for (size_t q = 0; q + 1 < nr; ++q) gapY[q] = std::max({rowB[q], rowT[q + 1], cs.vert});
+        const int left = std::max(cs.leftRight, colL.front()), right = std::max(cs.leftRight, colR.back());
+        const int top = std::max(cs.topBottom, rowT.front()), bottom = std::max(cs.topBottom, rowB.back());
         int leadX = 0, leadY = 0;
-        Fit(colW, gapX, nowW - in.l - in.r - 2 * cs.leftRight, cs.enlargeH, cs.shrinkH, leadX);
-        Fit(rowH, gapY, nowH - in.t - in.b - 2 * cs.topBottom, cs.enlargeV, cs.shrinkV, leadY);
+        Fit(colW, gapX, nowW - in.l - in.r - left - right, cs.enlargeH, cs.shrinkH, leadX);
+        Fit(rowH, gapY, nowH - in.t - in.b - top - bottom, cs.enlargeV, cs.shrinkV, leadY);
         for (size_t n = 0; n < idx.size(); ++n) {
-            int col, row;
+            size_t col, row;
             cell(n, col, row);
-            int x = in.l + cs.leftRight + leadX, y = in.t + cs.topBottom + leadY;
-            for (int c = 0; c < col; ++c) x += colW[static_cast<size_t>(c)] + gapX[static_cast<size_t>(c)];
-            for (int q = 0; q < row; ++q) y += rowH[static_cast<size_t>(q)] + gapY[static_cast<size_t>(q)];
+            int x = in.l + left + leadX, y = in.t + top + leadY;
+            for (size_t c = 0; c < col; ++c) x += colW[c] + gapX[c];
+            for (size_t q = 0; q < row; ++q) y += rowH[q] + gapY[q];
             // A control fills its cell, or keeps its size at the cell's start, centre or end.
             const Placement& s = ch[idx[n]];
-            const int cw = colW[static_cast<size_t>(col)] - s.spL - s.spR;
-            const int rh = rowH[static_cast<size_t>(row)] - s.spT - s.spB;
             auto place = [](Placement::Cell how, int start, int room, int own, int lo, int hi, int& pos, int& size) {
                 size = how == Placement::Cell::Fill ? Clamp(room, lo, hi) : std::min(own, room);
                 pos = start + (how == Placement::Cell::Center        ? (room - size) / 2
