@@ -583,8 +583,8 @@ struct Solver {
                                                                      : 0);
             };
             LayoutRect& q = r[idx[n]];
-            place(s.inCellH, x + s.spL, cw, q.w, s.minW, s.maxW, q.x, q.w);
-            place(s.inCellV, y + s.spT, rh, q.h, s.minH, s.maxH, q.y, q.h);
+            place(s.inCellH, x, colW[col], q.w, s.minW, s.maxW, q.x, q.w);
+            place(s.inCellV, y, rowH[row], q.h, s.minH, s.maxH, q.y, q.h);
         }
     }
 
