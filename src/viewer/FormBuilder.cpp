@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 
 #include <atkmm/object.h>
 #include <gdkmm/pixbufloader.h>
@@ -216,12 +218,38 @@ Pango::FontDescription FontOf(const FontChoice& f, const Pango::FontDescription&
     return d;
 }
 
+// The widget name of a style rule with this font (and text colour): widgets of one font then
+// share one style, where modify_font makes a style of its own for each widget, which is slow
+// to make and to free on a form of thousands. "" when the font cannot go into a rule.
+std::string SharedFontStyle(const Pango::FontDescription& d, const FontChoice& f) {
+    static std::map<std::string, std::string> rules;
+    std::string desc = d.to_string();
+    if (desc.find_first_of("\"\\\n") != std::string::npos) return {};
+    char colour[16] = "";
+    if (f.HasColor) std::snprintf(colour, sizeof colour, "#%06X", f.Rgb & 0xFFFFFFu);
+    const std::string key = desc + '|' + colour;
+    if (const auto it = rules.find(key); it != rules.end()) return it->second;
+    if (rules.size() >= 256) return {};
+    const std::string name = "qavi-font-" + std::to_string(rules.size() + 1);
+    std::string rc = "style \"" + name + "\" {\n  font_name = \"" + desc + "\"\n";
+    if (f.HasColor) rc += std::string("  fg[NORMAL] = \"") + colour + "\"\n  text[NORMAL] = \"" + colour + "\"\n";
+    rc += "}\nwidget \"*." + name + "\" style \"" + name + "\"\n";
+    gtk_rc_parse_string(rc.c_str());
+    rules.emplace(key, name);
+    return name;
+}
+
 void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
     if (f.IsDefault()) return;
-    w.modify_font(FontOf(f, w.get_style() ? w.get_style()->get_font() : Pango::FontDescription()));
-    if (f.HasColor) {
-        w.modify_fg(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
-        w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
+    const Pango::FontDescription d = FontOf(f, w.get_style() ? w.get_style()->get_font() : Pango::FontDescription());
+    if (const std::string shared = SharedFontStyle(d, f); !shared.empty()) {
+        w.set_name(shared);
+    } else {
+        w.modify_font(d);
+        if (f.HasColor) {
+            w.modify_fg(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
+            w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
+        }
     }
     if (auto* label = dynamic_cast<Gtk::Label*>(&w); label && (f.Underline || f.StrikeOut)) {
         // A label without attributes of its own has none to add to: start a list.

@@ -361,6 +361,37 @@ TEST(FormViewer, UnderlineAndStrikeOutFonts) {
     EXPECT_TRUE(strike);
 }
 
+// A font with its colour reaches every widget that shows it, also on a form loaded again, and
+// widgets of one font share one style.
+TEST(FormViewer, FontsAndTheirColoursReachTheWidgets) {
+    const std::string text = "object F: TF\n  Height = 100\n  Width = 200\n"
+                             "  object L1: TLabel\n    Caption = 'Eins'\n    Font.Color = clRed\n"
+                             "    Font.Height = -17\n    Font.Style = [fsBold]\n    ParentFont = False\n  end\n"
+                             "  object L2: TLabel\n    Top = 30\n    Caption = 'Zwei'\n    Font.Color = clRed\n"
+                             "    Font.Height = -17\n    Font.Style = [fsBold]\n    ParentFont = False\n  end\n"
+                             "  object B: TButton\n    Top = 60\n    Caption = 'Drei'\n    Font.Height = -17\n"
+                             "    Font.Style = [fsBold]\n    ParentFont = False\n  end\nend\n";
+    for (int round = 0; round < 2; ++round) {
+        Shown s;
+        ASSERT_TRUE(s.Load(text, true));
+        auto inner = [&](const char* n) { return static_cast<Gtk::EventBox*>(s.form->Find(n))->get_child(); };
+        for (const char* n : {"L1", "L2"}) {
+            const Glib::RefPtr<Gtk::Style> st = inner(n)->get_style();
+            EXPECT_EQ(st->get_font().get_size(), 17 * Pango::SCALE) << n;
+            EXPECT_EQ(st->get_font().get_weight(), Pango::WEIGHT_BOLD) << n;
+            EXPECT_EQ(st->get_fg(Gtk::STATE_NORMAL).get_red(), 0xFFFF) << n;
+            EXPECT_EQ(st->get_fg(Gtk::STATE_NORMAL).get_green(), 0) << n;
+        }
+        EXPECT_EQ(inner("L1")->get_style()->gobj(), inner("L2")->get_style()->gobj());
+        // The button's caption has the font but keeps the theme's colour.
+        auto* caption = static_cast<Gtk::Bin*>(inner("B"))->get_child();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->get_style()->get_font().get_size(), 17 * Pango::SCALE);
+        const Gdk::Color fg = caption->get_style()->get_fg(Gtk::STATE_NORMAL);
+        EXPECT_FALSE(fg.get_red() == 0xFFFF && fg.get_green() == 0);
+    }
+}
+
 // Menu items and tool buttons with an Action show its caption, hint and state.
 TEST(FormViewer, CaptionsFromActions) {
     Shown s;
