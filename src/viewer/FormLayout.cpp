@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -397,7 +398,10 @@ struct Solver {
             } else if (haveA) {
                 pos = a;
             } else {
-                pos = dpos + (dnow - ddes) / 2;
+                // Held on neither side: its designed centre keeps its place in proportion to
+                // the parent's size.
+                const double c = dpos + dsize / 2;
+                pos = ddes > 0 ? ClampCoord(static_cast<int64_t>(std::nearbyint(c * dnow / ddes))) - size / 2 : dpos;
             }
             if (horiz) q.x = pos, q.w = size;
             else q.y = pos, q.h = size;

@@ -51,7 +51,8 @@ TEST(FormLayout, AnchorsKeepTheirDistances) {
         {true, true, true, false, {10, 10, 30, 20}},
         {true, false, false, true, {10, 30, 20, 20}},
         {true, true, true, true, {10, 10, 30, 40}},
-        {false, false, false, false, {15, 20, 20, 20}},
+        // Held on neither side: the centre in proportion, (10 + 10) * 110 / 100 - 10.
+        {false, false, false, false, {12, 14, 20, 20}},
     };
     for (const auto& c : cases) {
         Placement s = Place({10, 10, 20, 20});
