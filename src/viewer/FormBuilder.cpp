@@ -221,31 +221,37 @@ Pango::FontDescription FontOf(const FontChoice& f, const Pango::FontDescription&
 // The widget name of a style rule with this font (and text colour): widgets of one font then
 // share one style, where modify_font makes a style of its own for each widget, which is slow
 // to make and to free on a form of thousands. "" when the font cannot go into a rule.
-std::string SharedFontStyle(const Pango::FontDescription& d, const FontChoice& f) {
+std::string SharedFontStyle(const FontChoice& f, const Pango::FontDescription& base) {
     static std::map<std::string, std::string> rules;
-    std::string desc = d.to_string();
-    if (desc.find_first_of("\"\\\n") != std::string::npos) return {};
+    static Pango::FontDescription lastBase;
+    static std::string lastBaseText;
+    if (lastBaseText.empty() || !(base == lastBase)) {
+        lastBase = base;
+        lastBaseText = base.to_string();
+    }
     char colour[16] = "";
     if (f.HasColor) std::snprintf(colour, sizeof colour, "#%06X", f.Rgb & 0xFFFFFFu);
-    const std::string key = desc + '|' + colour;
+    std::string key = lastBaseText + '|' + f.Name + '|' + std::to_string(f.PixelHeight) + '|' +
+                      std::to_string(f.Points) + (f.Bold ? "|b" : "|") + (f.Italic ? "i|" : "|") + colour;
     if (const auto it = rules.find(key); it != rules.end()) return it->second;
-    if (rules.size() >= 256) return {};
+    const std::string desc = FontOf(f, base).to_string();
+    if (rules.size() >= 256 || desc.find_first_of("\"\\\n") != std::string::npos) return {};
     const std::string name = "qavi-font-" + std::to_string(rules.size() + 1);
     std::string rc = "style \"" + name + "\" {\n  font_name = \"" + desc + "\"\n";
     if (f.HasColor) rc += std::string("  fg[NORMAL] = \"") + colour + "\"\n  text[NORMAL] = \"" + colour + "\"\n";
     rc += "}\nwidget \"*." + name + "\" style \"" + name + "\"\n";
     gtk_rc_parse_string(rc.c_str());
-    rules.emplace(key, name);
+    rules.emplace(std::move(key), name);
     return name;
 }
 
 void ApplyFont(Gtk::Widget& w, const FontChoice& f) {
     if (f.IsDefault()) return;
-    const Pango::FontDescription d = FontOf(f, w.get_style() ? w.get_style()->get_font() : Pango::FontDescription());
-    if (const std::string shared = SharedFontStyle(d, f); !shared.empty()) {
+    const Pango::FontDescription base = w.get_style() ? w.get_style()->get_font() : Pango::FontDescription();
+    if (const std::string shared = SharedFontStyle(f, base); !shared.empty()) {
         w.set_name(shared);
     } else {
-        w.modify_font(d);
+        w.modify_font(FontOf(f, base));
         if (f.HasColor) {
             w.modify_fg(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
             w.modify_text(Gtk::STATE_NORMAL, ToGdk(f.Rgb));
