@@ -112,8 +112,8 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
             rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked, shiftX_, shiftY_);
             ContentSize(placements, rects, asked, w, h, dx, dy);
         }
-        r->width = w + insets_.l + insets_.r;
-        r->height = h + insets_.t + insets_.b;
+        if (w >= 0) r->width = w + insets_.l + insets_.r;
+        if (h >= 0) r->height = h + insets_.t + insets_.b;
     }
 }
 

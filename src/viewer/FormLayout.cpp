@@ -284,8 +284,12 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
         cs.layout = 0;
         cs.toolBar = true;
         cs.indent = ClampSize(c.IntProp("Indent", 1));
-        cs.buttonH = std::max(23, ClampSize(c.IntProp("ButtonHeight", 22)));
-        cs.wrap = c.BoolProp("Wrapable", true);
+        cs.buttonH = ClampSize(c.IntProp("ButtonHeight", 23));
+        // An AutoSize bar whose width nothing holds takes one row as long as its controls.
+        const Placement own = PlacementOf(c);
+        const bool widthHeld = own.align == AlignKind::Top || own.align == AlignKind::Bottom ||
+                               own.align == AlignKind::Client || (own.akLeft && own.akRight);
+        cs.wrap = c.BoolProp("Wrapable", true) && (widthHeld || !c.BoolProp("AutoSize", false));
     }
     return cs;
 }
@@ -592,11 +596,13 @@ struct Solver {
         }
     }
 
-    // A tool bar's rows.
+    // A tool bar's rows: its controls from the left, those aligned to the left among them (at
+    // the bar's top, in their own height); other aligned controls stay where the text puts them.
+    // A control that does not size itself is as high as the buttons.
     void Flow() {
         std::vector<size_t> idx;
         for (size_t i = 0; i < ch.size(); ++i)
-            if (ch[i].visible && ch[i].align == AlignKind::None) idx.push_back(i);
+            if (ch[i].visible && (ch[i].align == AlignKind::None || ch[i].align == AlignKind::Left)) idx.push_back(i);
         auto row = [&](size_t i) {
             return std::max(0, ch[i].design.y - in.t + ch[i].design.h / 2) / std::max(1, cs.buttonH);
         };
@@ -607,13 +613,15 @@ struct Solver {
         int x = x0, y = in.t;
         for (size_t i : idx) {
             LayoutRect& q = r[i];
-            if (ch[i].toolButton) q.h = cs.buttonH;
+            const Placement& s = ch[i];
+            const bool left = s.align == AlignKind::Left;
+            if (!left && !s.autoSize && !s.autoH) q.h = cs.buttonH;
             if (cs.wrap && x > x0 && x + q.w > nowW - in.r) {
                 x = x0;
                 y += cs.buttonH;
             }
             q.x = x;
-            q.y = y;
+            q.y = left ? y - in.t : y;
             x += q.w;
         }
     }
@@ -621,11 +629,11 @@ struct Solver {
     void Run() {
         r.assign(ch.size(), {});
         Sizes();
-        Aligned();
         if (cs.toolBar) {
             Flow();
             return;
         }
+        Aligned();
         if (cs.layout) Table();
         for (int round = 0; round < 8; ++round) {
             const auto before = r;
@@ -655,6 +663,23 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements,
 void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>& r, const ChildSizing& cs, int& w,
                  int& h, int& dx, int& dy) {
     int minX = kMaxCoord, minY = kMaxCoord, maxX = 0, maxY = 0;
+    if (cs.toolBar) {
+        // A tool bar: its rows from the indent on; without controls it keeps its size (-1).
+        dx = dy = 0;
+        w = h = -1;
+        for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
+            const Placement& s = ch[i];
+            if (!s.visible || (s.align != AlignKind::None && s.align != AlignKind::Left)) continue;
+            minX = std::min(minX, r[i].x);
+            maxX = std::max(maxX, r[i].x + r[i].w);
+            if (s.align == AlignKind::Left) continue;
+            minY = std::min(minY, r[i].y);
+            maxY = std::max(maxY, r[i].y + r[i].h);
+        }
+        if (minX < kMaxCoord) w = maxX - minX + cs.indent;
+        if (minY < kMaxCoord) h = maxY - minY;
+        return;
+    }
     bool any = false;
     // Aligned children: the top and bottom ones stacked, the others side by side below them.
     int stackH = 0, owedH = cs.topBottom, stackW = 0;
@@ -767,10 +792,11 @@ std::string ActionCaption(const LfmComponent& c) { return ActionProp(c, "Caption
 
 void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h) {
     const LfmComponent* bar = b.Parent;
-    const int bw = ClampSize(bar ? bar->IntProp("ButtonWidth", 23) : 23);
-    const int bh = ClampSize(bar ? bar->IntProp("ButtonHeight", 22) : 22);
+    // Without ButtonWidth/ButtonHeight in the text a button is 24 x 23; with them, that size.
+    const int bw = ClampSize(bar ? bar->IntProp("ButtonWidth", 24) : 24);
+    const int bh = ClampSize(bar ? bar->IntProp("ButtonHeight", 23) : 23);
     const std::string style = b.IdentProp("Style", "tbsButton");
-    h = std::max(bh, 23);
+    h = bh;
     if (SameTextNoCase(style, "tbsSeparator")) {
         w = 8;
         return;
@@ -780,7 +806,7 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h) {
         return;
     }
     const bool captions = bar && bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
-    int content = 24;
+    int content = 0;
     if (bar && !bar->IdentProp("Images").empty()) content = 26;
     if (captions) content = std::max(content, captionWidth + 8);
     w = std::max(bw, content);

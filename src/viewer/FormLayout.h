@@ -124,7 +124,8 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, i
                                        const ChildSizing& cs = {}, int shiftX = 0, int shiftY = 0);
 // The client size an AutoSize container takes for its children (the rectangles from a layout
 // in its designed size), and the shift that moves its freely placed children (no tie on that
-// side) to its left and top spacing; the layout is then made again with that shift.
+// side) to its left and top spacing; the layout is then made again with that shift. A tool
+// bar without controls on an axis gives -1 there: it keeps its size.
 void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
                  const ChildSizing& cs, int& w, int& h, int& dx, int& dy);
 

@@ -247,6 +247,14 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a control tied below a track bar", "trackbar", "", "DelayLabel"},
         {"a radio button in a cell asks for its box and caption, AutoSize or not", "cellradios", "OriginBox",
          "ScopeRadio", Insets{2, 17, 2, 2}},
+        {"a label aligned left in a tool bar takes its place in the row, at the bar's top", "toolbarrows",
+         "LabelBar", "MoveLabel"},
+        {"ButtonWidth and ButtonHeight in the text size a tool button, below 24 x 23 too", "toolbarrows",
+         "LabelBar", "SmallButton"},
+        {"an edit in a tool bar keeps its own height", "toolbarrows", "LabelBar", "NameEdit"},
+        {"a panel in a tool bar is as high as the buttons", "toolbarrows", "LabelBar", "PlainPanel"},
+        {"a label aligned to the top of a tool bar stays where the text puts it", "toolbarrows", "LabelBar",
+         "TopLabel"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
@@ -255,6 +263,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"ScaleEdit", {17, 25}}, {"ScaleComboBox", {44, 27}}, {"ScaleSpinEdit", {31, 25}},
         {"EvenEdit", {17, 25}},  {"EvenComboBox", {44, 27}},  {"EvenSpinEdit", {31, 25}},
         {"NameCheckBox", {65, 21}}, {"PathCheckBox", {54, 21}}, {"DelayLabel", {44, 17}},
+        {"NameEdit", {17, 25}}, {"TopLabel", {33, 17}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
@@ -344,6 +353,29 @@ TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
         ContentSize(ps, r, {}, w, h, dx, dy);
         EXPECT_EQ(h, 42);
     }
+}
+
+TEST(FormLayout, AutoSizeToolBarsTakeTheirRows) {
+    const OracleForm f = LoadOracleForm("toolbarrows");
+    auto content = [&](const char* bar, int& w, int& h) {
+        const LfmComponent* c = nullptr;
+        for (const auto& ch : f.root->Children)
+            if (ch->Name == bar) c = ch.get();
+        int dw = 0, dh = 0, dx = 0, dy = 0;
+        DesignClientSize(*c, dw, dh);
+        std::vector<Placement> ps;
+        const auto r = LayOut(*c, dw, dh, {}, &ps, ToolBarInsets(*c));
+        ContentSize(ps, r, ChildSizingOf(*c), w, h, dx, dy);
+    };
+    // A bar that nothing holds in its width takes one row, longer than the bar was.
+    int w = 0, h = 0;
+    content("FreeBar", w, h);
+    EXPECT_EQ(w, f.rects.at("FreeBar").w);
+    EXPECT_EQ(h, f.rects.at("FreeBar").h);
+    // A bar without controls keeps its size.
+    content("EmptyBar", w, h);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
 }
 
 TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
