@@ -401,6 +401,8 @@ void ObjectLinePass(LfmLines& lines, bool designView,
                 std::vector<LfmLine> kept;
                 for (std::string_view key : {" Left ", " Top ", " Width ", " Height ", " ALign "})
                     if (const LfmLine* f = src.FindProperty(key)) kept.push_back(*f);
+                // A hidden object stays hidden, except in the design view.
+                if (const LfmLine* f = src.FindProperty(" Visible "); f && !designView) kept.push_back(*f);
                 src.SkipBody(ind);
                 const std::string in2(static_cast<size_t>(ind) + 2, ' ');
                 src.Push({in2 + "Tag = " + std::to_string(l.Orig), -1});
