@@ -626,6 +626,38 @@ struct Solver {
         }
     }
 
+    // The children with the controls they are tied to first (a hidden one's own ties too), so
+    // that one round places a chain of ties; a circle is broken where it is found.
+    std::vector<size_t> TieOrder() {
+        std::vector<size_t> order;
+        order.reserve(ch.size());
+        std::vector<uint8_t> state(ch.size(), 0);  // 1 seen, 2 placed in the order
+        std::vector<std::pair<size_t, int>> stack;  // a child and the next of its sides to follow
+        for (size_t first = 0; first < ch.size(); ++first) {
+            if (state[first]) continue;
+            state[first] = 1;
+            stack.push_back({first, 0});
+            while (!stack.empty()) {
+                const size_t i = stack.back().first;
+                const int side = stack.back().second++;
+                if (side < 4) {
+                    const AnchorTie& t = ch[i].tie[side];
+                    if (t.control.empty() || t.toParent) continue;
+                    const int j = Find(t.control);
+                    if (j >= 0 && !state[static_cast<size_t>(j)]) {
+                        state[static_cast<size_t>(j)] = 1;
+                        stack.push_back({static_cast<size_t>(j), 0});
+                    }
+                    continue;
+                }
+                state[i] = 2;
+                order.push_back(i);
+                stack.pop_back();
+            }
+        }
+        return order;
+    }
+
     void Run() {
         r.assign(ch.size(), {});
         Sizes();
@@ -635,9 +667,10 @@ struct Solver {
         }
         Aligned();
         if (cs.layout) Table();
+        const std::vector<size_t> order = TieOrder();
         for (int round = 0; round < 8; ++round) {
             const auto before = r;
-            for (size_t i = 0; i < ch.size(); ++i) {
+            for (size_t i : order) {
                 const Placement& s = ch[i];
                 if (s.align != AlignKind::None && s.align != AlignKind::Custom) continue;
                 if (cs.layout && s.akLeft && s.akTop && !s.akRight && !s.akBottom && s.tie[0].control.empty() &&
