@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "common/uCommon.h"
+#include "viewer/FormPictures.h"
 #include "viewer/LfmReader.h"
 
 namespace qavi {
@@ -187,9 +188,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.autoSize = p.autoH = false;
         ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
     } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
-        // Sized to the caption when AutoSize, and always in a ChildSizing cell (a speed
-        // button there keeps its size).
-        const bool inCell = k != "TSpeedButton" && c.Parent && ChildSizingOf(*c.Parent).layout;
+        // Sized to the caption when AutoSize, and always in a ChildSizing cell.
+        const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
         if (p.autoSize || inCell) {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
@@ -884,6 +884,25 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
 }
 
 void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
+    if (b.ClassName == "TSpeedButton") {
+        // 2 px of frame around the caption and the glyph, Spacing between them; an empty one
+        // is its frame.
+        int gw = 0, gh = 0;
+        if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
+            RgbaPicture p;
+            if (DecodeBitmapData(g->Str, p)) {
+                gw = p.Width / static_cast<int>(std::clamp<int64_t>(b.IntProp("NumGlyphs", 1), 1, 4));
+                gh = p.Height;
+            }
+        }
+        const int th = textW > 0 ? textH : 0;
+        const int sp = textW > 0 && gw > 0 ? ClampSize(b.IntProp("Spacing", 4)) : 0;
+        const std::string at = b.IdentProp("Layout", "blGlyphLeft");
+        const bool across = SameTextNoCase(at, "blGlyphTop") || SameTextNoCase(at, "blGlyphBottom");
+        w = 4 + (across ? std::max(gw, textW) : gw + sp + textW);
+        h = 4 + (across ? gh + sp + th : std::max(gh, th));
+        return;
+    }
     const bool glyph = b.ClassName == "TBitBtn" && (b.BoolProp("LayoutGlyph", false) || b.Has("Glyph.Data"));
     w = textW + 10;
     h = textH + 10;

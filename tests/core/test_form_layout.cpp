@@ -255,6 +255,10 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a panel in a tool bar is as high as the buttons", "toolbarrows", "LabelBar", "PlainPanel"},
         {"a label aligned to the top of a tool bar stays where the text puts it", "toolbarrows", "LabelBar",
          "TopLabel"},
+        {"a speed button in a cell asks for its frame, whatever its size", "speedbuttons", "CellPanel", "PlainCell"},
+        {"a speed button in a cell asks for its glyph", "speedbuttons", "CellPanel", "GlyphCell"},
+        {"a speed button in a cell asks for its caption, up to its MaxWidth", "speedbuttons", "CellPanel",
+         "WideCell"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
@@ -376,6 +380,23 @@ TEST(FormLayout, AutoSizeToolBarsTakeTheirRows) {
     content("EmptyBar", w, h);
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
+}
+
+// A speed button is its caption and glyph in a frame of 2 px, Spacing between them; the
+// caption "Sortieren" is 65 x 17 in the oracle's font.
+TEST(FormLayout, SpeedButtonsTakeTheirCaptionAndGlyph) {
+    const OracleForm f = LoadOracleForm("speedbuttons");
+    for (const char* name : {"EmptyAuto", "CaptionAuto", "GlyphAuto", "GlyphCaption", "GlyphAbove"}) {
+        const LfmComponent* c = nullptr;
+        for (const auto& ch : f.root->Children)
+            if (ch->Name == name) c = ch.get();
+        ASSERT_TRUE(c) << name;
+        const bool caption = !c->StrProp("Caption").empty();
+        int w = 0, h = 0;
+        ButtonContentSize(*c, caption ? 65 : 0, 17, w, h);
+        EXPECT_EQ(w, f.rects.at(name).w) << name;
+        EXPECT_EQ(h, f.rects.at(name).h) << name;
+    }
 }
 
 TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
