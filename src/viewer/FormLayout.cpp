@@ -241,6 +241,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
+    } else if (k == "TMemo") {
+        // A memo is at least 36 x 36.
+        p.minW = std::max(p.minW, 36);
+        p.minH = std::max(p.minH, 36);
     } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton")) ||
                k == "TFileNameEdit" || k == "TDirectoryEdit" || k == "TDateEdit" || k == "TCalcEdit") {
         // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
