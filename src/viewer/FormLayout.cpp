@@ -8,7 +8,6 @@
 #include <numeric>
 
 #include "common/uCommon.h"
-#include "viewer/FormPictures.h"
 #include "viewer/LfmReader.h"
 
 namespace qavi {
@@ -188,8 +187,9 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.autoSize = p.autoH = false;
         ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
     } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
-        // Sized to the caption when AutoSize, and always in a ChildSizing cell.
-        const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
+        // Sized to the caption when AutoSize, and always in a ChildSizing cell (a speed
+        // button there keeps its size).
+        const bool inCell = k != "TSpeedButton" && c.Parent && ChildSizingOf(*c.Parent).layout;
         if (p.autoSize || inCell) {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
@@ -241,10 +241,6 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
-    } else if (k == "TMemo") {
-        // A memo is at least 36 x 36.
-        p.minW = std::max(p.minW, 36);
-        p.minH = std::max(p.minH, 36);
     } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton")) ||
                k == "TFileNameEdit" || k == "TDirectoryEdit" || k == "TDateEdit" || k == "TCalcEdit") {
         // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
@@ -630,38 +626,6 @@ struct Solver {
         }
     }
 
-    // The children with the controls they are tied to first (a hidden one's own ties too), so
-    // that one round places a chain of ties; a circle is broken where it is found.
-    std::vector<size_t> TieOrder() {
-        std::vector<size_t> order;
-        order.reserve(ch.size());
-        std::vector<uint8_t> state(ch.size(), 0);  // 1 seen, 2 placed in the order
-        std::vector<std::pair<size_t, int>> stack;  // a child and the next of its sides to follow
-        for (size_t first = 0; first < ch.size(); ++first) {
-            if (state[first]) continue;
-            state[first] = 1;
-            stack.push_back({first, 0});
-            while (!stack.empty()) {
-                const size_t i = stack.back().first;
-                const int side = stack.back().second++;
-                if (side < 4) {
-                    const AnchorTie& t = ch[i].tie[side];
-                    if (t.control.empty() || t.toParent) continue;
-                    const int j = Find(t.control);
-                    if (j >= 0 && !state[static_cast<size_t>(j)]) {
-                        state[static_cast<size_t>(j)] = 1;
-                        stack.push_back({static_cast<size_t>(j), 0});
-                    }
-                    continue;
-                }
-                state[i] = 2;
-                order.push_back(i);
-                stack.pop_back();
-            }
-        }
-        return order;
-    }
-
     void Run() {
         r.assign(ch.size(), {});
         Sizes();
@@ -671,10 +635,9 @@ struct Solver {
         }
         Aligned();
         if (cs.layout) Table();
-        const std::vector<size_t> order = TieOrder();
         for (int round = 0; round < 8; ++round) {
             const auto before = r;
-            for (size_t i : order) {
+            for (size_t i = 0; i < ch.size(); ++i) {
                 const Placement& s = ch[i];
                 if (s.align != AlignKind::None && s.align != AlignKind::Custom) continue;
                 if (cs.layout && s.akLeft && s.akTop && !s.akRight && !s.akBottom && s.tie[0].control.empty() &&
@@ -860,7 +823,13 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
         if (c.ClassName == "TComboBox" && c.StringsProp("Items.Strings").empty())
             c.SetProp("LayoutNoItems", LfmValue::MakeIdent("True"));
     });
-    if (original.find("AnchorSide") == std::string::npos && original.find(" ShowCaption = ") == std::string::npos) return;
+    bool placeholders = false;
+    root.ForEach([&](LfmComponent& c) {
+        if (c.ClassName == "TPanel" && StartsWith(c.StrProp("Caption"), "@")) placeholders = true;
+    });
+    if (!placeholders && original.find("AnchorSide") == std::string::npos &&
+        original.find(" ShowCaption = ") == std::string::npos)
+        return;
     std::unique_ptr<LfmComponent> orig;
     try {
         orig = ParseLfm(original);
@@ -888,25 +857,6 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
 }
 
 void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
-    if (b.ClassName == "TSpeedButton") {
-        // 2 px of frame around the caption and the glyph, Spacing between them; an empty one
-        // is its frame.
-        int gw = 0, gh = 0;
-        if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
-            RgbaPicture p;
-            if (DecodeBitmapData(g->Str, p)) {
-                gw = p.Width / static_cast<int>(std::clamp<int64_t>(b.IntProp("NumGlyphs", 1), 1, 4));
-                gh = p.Height;
-            }
-        }
-        const int th = textW > 0 ? textH : 0;
-        const int sp = textW > 0 && gw > 0 ? ClampSize(b.IntProp("Spacing", 4)) : 0;
-        const std::string at = b.IdentProp("Layout", "blGlyphLeft");
-        const bool across = SameTextNoCase(at, "blGlyphTop") || SameTextNoCase(at, "blGlyphBottom");
-        w = 4 + (across ? std::max(gw, textW) : gw + sp + textW);
-        h = 4 + (across ? gh + sp + th : std::max(gh, th));
-        return;
-    }
     const bool glyph = b.ClassName == "TBitBtn" && (b.BoolProp("LayoutGlyph", false) || b.Has("Glyph.Data"));
     w = textW + 10;
     h = textH + 10;
