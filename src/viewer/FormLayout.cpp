@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "common/uCommon.h"
+#include "viewer/FormPictures.h"
 #include "viewer/LfmReader.h"
 
 namespace qavi {
@@ -125,6 +126,12 @@ Placement PlacementOf(const LfmComponent& c) {
         s.akTop = SetHas(a, "akTop");
         s.akRight = SetHas(a, "akRight");
         s.akBottom = SetHas(a, "akBottom");
+    } else if (s.align != AlignKind::None && s.align != AlignKind::Custom) {
+        // Unwritten Anchors of an aligned control are those of its Align: all but the far side.
+        s.akLeft = s.align != AlignKind::Right;
+        s.akTop = s.align != AlignKind::Bottom;
+        s.akRight = s.align != AlignKind::Left;
+        s.akBottom = s.align != AlignKind::Top;
     }
     static const char* const sides[4] = {"AnchorSideLeft", "AnchorSideTop", "AnchorSideRight", "AnchorSideBottom"};
     for (int i = 0; i < 4; ++i) {
@@ -175,6 +182,25 @@ Placement PlacementOf(const LfmComponent& c) {
     };
     for (const auto& a : asks)
         if (k == a.cls) s.cellW = a.w, s.cellH = a.h;
+    // What other GTK2 widgets ask for where their size is not held, whatever their size in the
+    // text (lying down; standing when vertical).
+    static const struct {
+        const char* cls;
+        int w, h;
+    } prefs[] = {
+        {"TListView", 260, 156}, {"TTreeView", 126, 101},   {"TStringGrid", 78, 52},  {"TDrawGrid", 78, 52},
+        {"TImage", 94, 94},      {"TBevel", 52, 52},        {"TShape", 68, 68},       {"TPaintBox", 109, 109},
+        {"TProgressBar", 104, 21}, {"TTrackBar", 104, 39},  {"TCheckListBox", 104, 83}, {"TScrollBar", 126, 16},
+        {"TStatusBar", 78, 21},
+    };
+    for (const auto& a : prefs) {
+        if (k != a.cls) continue;
+        const bool standing = SameTextNoCase(c.IdentProp("Orientation"), "trVertical") ||
+                              SameTextNoCase(c.IdentProp("Orientation"), "pbVertical") ||
+                              SameTextNoCase(c.IdentProp("Kind"), "sbVertical");
+        s.prefW = standing ? a.h : a.w;
+        s.prefH = standing ? a.w : a.h;
+    }
     return s;
 }
 
@@ -187,9 +213,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.autoSize = p.autoH = false;
         ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
     } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
-        // Sized to the caption when AutoSize, and always in a ChildSizing cell (a speed
-        // button there keeps its size).
-        const bool inCell = k != "TSpeedButton" && c.Parent && ChildSizingOf(*c.Parent).layout;
+        // Sized to the caption when AutoSize, and always in a ChildSizing cell.
+        const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
         if (p.autoSize || inCell) {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
@@ -199,7 +224,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
             if (inCell) p.cellW = w, p.cellH = h;
             if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
         }
-    } else if (p.autoSize && (k == "TRadioGroup" || k == "TCheckGroup")) {
+    } else if (k == "TRadioGroup" || k == "TCheckGroup") {
         // The items as check or radio buttons (text + 23 x 21) in ChildSizing rows, in a frame
         // of 2 px with the caption's height at the top.
         const ChildSizing cs = ChildSizingOf(c);
@@ -219,9 +244,13 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int capH = text(c, "Ag").second;
         // The group's own LeftRightSpacing is 6 unless the text sets it.
         const int lr = c.Has("ChildSizing.LeftRightSpacing") ? cs.leftRight : 6;
-        p.natW = 4 + 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz;
-        p.natH = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
-        p.natGiven = true;
+        int w = 4 + 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz;
+        const int h = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
+        // At least as wide as the caption in its frame.
+        if (const std::string cap = CaptionText(c.StrProp("Caption")); !cap.empty()) w = std::max(w, text(c, cap).first + 10);
+        // Not AutoSize: what it asks for where its size is not held.
+        if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
+        else p.prefW = w + 2 * p.inner, p.prefH = h + 2 * p.inner;
     } else if (p.autoH && (k == "TColorBox" ||
                            (k == "TComboBox" && !c.BoolProp("LayoutNoItems", false) &&
                             !c.StringsProp("Items.Strings").empty() &&
@@ -241,6 +270,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
+    } else if (k == "TMemo") {
+        // A memo is at least 36 x 36.
+        p.minW = std::max(p.minW, 36);
+        p.minH = std::max(p.minH, 36);
     } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton")) ||
                k == "TFileNameEdit" || k == "TDirectoryEdit" || k == "TDateEdit" || k == "TCalcEdit") {
         // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
@@ -256,6 +289,33 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     if (p.natGiven) {
         p.natW += 2 * p.inner;
         p.natH += 2 * p.inner;
+    }
+    // Where its size is not held (aligned across, between two anchors) a control that does not
+    // size itself still asks for its caption's size; an empty group box for its caption's.
+    const bool loose = (p.align != AlignKind::None && p.align != AlignKind::Custom) || (p.akLeft && p.akRight) ||
+                       (p.akTop && p.akBottom);
+    if (loose && !p.autoSize && p.prefW < 0) {
+        int w = -1, h = -1;
+        if (k == "TButton" || k == "TBitBtn" || k == "TToggleBox") {
+            const std::string cap = CaptionText(ButtonCaption(c));
+            auto t = text(c, cap);
+            if (cap.empty()) t.first = 0;
+            ButtonContentSize(c, t.first, t.second, w, h);
+        } else if (k == "TCheckBox" || k == "TRadioButton") {
+            const auto t = text(c, CaptionText(c.StrProp("Caption")));
+            w = t.first + 23;
+            h = t.second + 4;
+        } else if (k == "TLabel") {
+            const auto t = text(c, CaptionText(c.StrProp("Caption")));
+            w = t.first;
+            h = t.second;
+        } else if (k == "TGroupBox") {
+            const std::string cap = CaptionText(c.StrProp("Caption"));
+            const auto t = cap.empty() ? std::pair<int, int>(-6, 2) : text(c, cap);
+            w = t.first + 10;
+            h = t.second + 2;
+        }
+        if (w >= 0) p.prefW = w + 2 * p.inner, p.prefH = h + 2 * p.inner;
     }
     return p;
 }
@@ -387,7 +447,9 @@ struct Solver {
             int a = dpos, b = 0;
             bool haveA = lo, haveB = false;
             if (lo) {
-                if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (Free(s) ? (horiz ? shiftX : shiftY) : 0);
+                // Placed freely on this axis: moved by the AutoSize shift.
+                const bool freeHere = s.tie[horiz ? 0 : 1].control.empty() && s.tie[horiz ? 2 : 3].control.empty() && !hi;
+                if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
             }
             if (hi) {
                 haveB = true;
@@ -449,6 +511,26 @@ struct Solver {
         return idx;
     }
 
+    // The far side of an aligned control (bottom of alTop, left of alRight ...), when its
+    // Anchors hold it and it is tied: where the tie puts it.
+    bool FarTie(size_t i, int side, int& pos) {
+        if (ch[i].tie[side].control.empty()) return false;
+        tiedAligned = true;
+        const bool horiz = side == 0 || side == 2;
+        return TiePos(i, side, horiz ? r[i].w : r[i].h, pos);
+    }
+    bool tiedAligned = false;
+    // The far side of an aligned control anchored there: at its tie, else at its designed
+    // distance from the parent's edge on that side (top and left from the start, bottom and
+    // right from the end).
+    bool FarSide(size_t i, int side, int& pos) {
+        if (FarTie(i, side, pos)) return true;
+        if (!ch[i].tie[side].control.empty()) return false;
+        const LayoutRect& d = ch[i].design;
+        pos = side == 0 ? d.x : side == 1 ? d.y : side == 2 ? nowW - (designW - d.x - d.w) : nowH - (designH - d.y - d.h);
+        return true;
+    }
+
     void Aligned() {
         int L = in.l, T = in.t, R = nowW - in.r, B = nowH - in.b;
         // Spacing still owed at each edge of the remaining area.
@@ -458,6 +540,7 @@ struct Solver {
             const int y = T + std::max(bt, s.spT);
             r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
             r[i].w = Clamp(r[i].w, s.minW, s.maxW);
+            if (int pos; s.akBottom && FarSide(i, 3, pos)) r[i].h = Clamp(std::max(0, pos - y), s.minH, s.maxH);
             T = std::min(B, y + r[i].h);
             bt = std::max(s.spB, cs.vert);
         }
@@ -466,7 +549,11 @@ struct Solver {
             const int y = B - std::max(bb, s.spB) - r[i].h;
             r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
             r[i].w = Clamp(r[i].w, s.minW, s.maxW);
-            B = std::max(T, y);
+            if (int pos; s.akTop && FarSide(i, 1, pos)) {
+                r[i].h = Clamp(std::max(0, y + r[i].h - pos), s.minH, s.maxH);
+                r[i].y = B - std::max(bb, s.spB) - r[i].h;
+            }
+            B = std::max(T, r[i].y);
             bb = std::max(s.spT, cs.vert);
         }
         for (size_t i : Ordered(AlignKind::Left, false)) {
@@ -474,6 +561,7 @@ struct Solver {
             const int x = L + std::max(bl, s.spL);
             r[i] = {x, T + std::max(bt, s.spT), r[i].w, std::max(0, B - T - std::max(bt, s.spT) - std::max(bb, s.spB))};
             r[i].h = Clamp(r[i].h, s.minH, s.maxH);
+            if (int pos; s.akRight && FarSide(i, 2, pos)) r[i].w = Clamp(std::max(0, pos - x), s.minW, s.maxW);
             L = std::min(R, x + r[i].w);
             bl = std::max(s.spR, cs.horz);
         }
@@ -482,7 +570,11 @@ struct Solver {
             const int x = R - std::max(br, s.spR) - r[i].w;
             r[i] = {x, T + std::max(bt, s.spT), r[i].w, std::max(0, B - T - std::max(bt, s.spT) - std::max(bb, s.spB))};
             r[i].h = Clamp(r[i].h, s.minH, s.maxH);
-            R = std::max(L, x);
+            if (int pos; s.akLeft && FarSide(i, 0, pos)) {
+                r[i].w = Clamp(std::max(0, x + r[i].w - pos), s.minW, s.maxW);
+                r[i].x = R - std::max(br, s.spR) - r[i].w;
+            }
+            R = std::max(L, r[i].x);
             br = std::max(s.spL, cs.horz);
         }
         for (size_t i = 0; i < ch.size(); ++i) {
@@ -626,6 +718,38 @@ struct Solver {
         }
     }
 
+    // The children with the controls they are tied to first (a hidden one's own ties too), so
+    // that one round places a chain of ties; a circle is broken where it is found.
+    std::vector<size_t> TieOrder() {
+        std::vector<size_t> order;
+        order.reserve(ch.size());
+        std::vector<uint8_t> state(ch.size(), 0);  // 1 seen, 2 placed in the order
+        std::vector<std::pair<size_t, int>> stack;  // a child and the next of its sides to follow
+        for (size_t first = 0; first < ch.size(); ++first) {
+            if (state[first]) continue;
+            state[first] = 1;
+            stack.push_back({first, 0});
+            while (!stack.empty()) {
+                const size_t i = stack.back().first;
+                const int side = stack.back().second++;
+                if (side < 4) {
+                    const AnchorTie& t = ch[i].tie[side];
+                    if (t.control.empty() || t.toParent) continue;
+                    const int j = Find(t.control);
+                    if (j >= 0 && !state[static_cast<size_t>(j)]) {
+                        state[static_cast<size_t>(j)] = 1;
+                        stack.push_back({static_cast<size_t>(j), 0});
+                    }
+                    continue;
+                }
+                state[i] = 2;
+                order.push_back(i);
+                stack.pop_back();
+            }
+        }
+        return order;
+    }
+
     void Run() {
         r.assign(ch.size(), {});
         Sizes();
@@ -635,9 +759,12 @@ struct Solver {
         }
         Aligned();
         if (cs.layout) Table();
+        const std::vector<size_t> order = TieOrder();
         for (int round = 0; round < 8; ++round) {
             const auto before = r;
-            for (size_t i = 0; i < ch.size(); ++i) {
+            // Aligned controls tied to others follow them.
+            if (round > 0 && tiedAligned) Aligned();
+            for (size_t i : order) {
                 const Placement& s = ch[i];
                 if (s.align != AlignKind::None && s.align != AlignKind::Custom) continue;
                 if (cs.layout && s.akLeft && s.akTop && !s.akRight && !s.akBottom && s.tie[0].control.empty() &&
@@ -660,8 +787,53 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements,
     return s.r;
 }
 
+namespace {
+
+// What a control asks for on an axis its place does not hold: its content size, nothing for
+// an empty panel or an edit's width, else its designed size; within its Constraints.
+int PrefW(const Placement& s) {
+    const int w = s.autoSize      ? s.natW
+                  : s.emptyPanel  ? 0
+                  : s.prefW >= 0  ? s.prefW
+                  : s.cellW       ? s.cellW
+                  : s.autoH       ? 0
+                                  : s.design.w;
+    return Clamp(w, s.minW, s.maxW);
+}
+int PrefH(const Placement& s) {
+    const int h = s.autoSize || s.autoH ? s.natH
+                  : s.emptyPanel        ? 0
+                  : s.prefH >= 0        ? s.prefH
+                  : s.cellH             ? s.cellH
+                                        : s.design.h;
+    return Clamp(h, s.minH, s.maxH);
+}
+
+// Whether the place of child i across hangs on a centre tie: its own, or one of the siblings
+// it is tied to across.
+bool CentredAcross(const std::vector<Placement>& ch, const std::map<std::string, size_t>& names, size_t i,
+                   std::vector<signed char>& memo, int depth) {
+    if (memo[i] >= 0) return memo[i] != 0;
+    if (depth > 64) return false;
+    bool c = false;
+    for (int side : {0, 2}) {
+        const AnchorTie& t = ch[i].tie[side];
+        if (t.control.empty()) continue;
+        if (t.side == SideRef::Center) c = true;
+        if (c || t.toParent) continue;
+        const std::string key = AsciiLower(t.control);
+        auto it = names.find(key);
+        if (it == names.end()) it = names.find(key + "2");
+        if (it != names.end() && it->second != i) c = CentredAcross(ch, names, it->second, memo, depth + 1);
+    }
+    memo[i] = c ? 1 : 0;
+    return c;
+}
+
+}  // namespace
+
 void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>& r, const ChildSizing& cs, int& w,
-                 int& h, int& dx, int& dy) {
+                 int& h, int& dx, int& dy, Insets in, ContentAxes* axes) {
     int minX = kMaxCoord, minY = kMaxCoord, maxX = 0, maxY = 0;
     if (cs.toolBar) {
         // A tool bar: its rows from the indent on; without controls it keeps its size (-1).
@@ -680,72 +852,84 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         if (minY < kMaxCoord) h = maxY - minY;
         return;
     }
-    bool any = false;
-    // Aligned children: the top and bottom ones stacked, the others side by side below them.
+    bool anyX = false, anyY = false;
+    // Aligned children: the top and bottom ones stacked, the others side by side below them;
+    // across the stack each asks for its preferred size.
     int stackH = 0, owedH = cs.topBottom, stackW = 0;
     int sideW = 0, owedW = cs.leftRight, sideH = 0, sideTop = 0, sideBottom = 0;
     bool anyStack = false, anySide = false;
+    // Controls centred across, or tied to one that is, ask for no width (down they count).
+    std::map<std::string, size_t> names;
+    for (size_t i = 0; i < ch.size(); ++i)
+        for (int side : {0, 2})
+            if (const AnchorTie& t = ch[i].tie[side]; !t.control.empty() && t.side == SideRef::Center && names.empty())
+                for (size_t j = 0; j < ch.size(); ++j)
+                    if (!ch[j].name.empty()) names.emplace(AsciiLower(ch[j].name), j);
+    std::vector<signed char> memoX(names.empty() ? 0 : ch.size(), -1);
     for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
         const Placement& s = ch[i];
         if (!s.visible) continue;
-        const int pw = s.autoSize ? s.natW : s.design.w;
-        const int ph = s.autoSize || s.autoH ? s.natH : s.design.h;
         switch (s.align) {
         case AlignKind::Top:
         case AlignKind::Bottom:
             anyStack = true;
-            stackH += std::max(owedH, s.spT) + ph;
+            stackH += std::max(owedH, s.spT) + r[i].h;
             owedH = std::max(s.spB, cs.vert);
-            stackW = std::max(stackW, std::max(cs.leftRight, s.spL) + pw + std::max(cs.leftRight, s.spR));
+            stackW = std::max(stackW, std::max(cs.leftRight, s.spL) + PrefW(s) + std::max(cs.leftRight, s.spR));
             continue;
         case AlignKind::Left:
         case AlignKind::Right:
-        case AlignKind::Client:
+        case AlignKind::Client: {
             anySide = true;
-            sideW += std::max(owedW, s.spL) + pw;
+            sideW += std::max(owedW, s.spL) + (s.align == AlignKind::Client ? PrefW(s) : r[i].w);
             owedW = std::max(s.spR, cs.horz);
-            sideH = std::max(sideH, ph);
+            sideH = std::max(sideH, PrefH(s));
             sideTop = std::max(sideTop, s.spT);
             sideBottom = std::max(sideBottom, s.spB);
             continue;
+        }
         default: break;
         }
-        any = true;
-        // A control stretched between two anchors asks only for its own preferred size: its
-        // content size, nothing for an edit's width or an empty panel, else its designed size.
-        const int sw = s.akLeft && s.akRight
-                           ? (s.autoSize ? s.natW : s.cellW ? s.cellW : s.autoH || s.emptyPanel ? 0 : s.design.w)
-                           : r[i].w;
-        const int sh = s.akTop && s.akBottom
-                           ? (s.autoSize || s.autoH ? s.natH : s.cellH ? s.cellH : s.emptyPanel ? 0 : s.design.h)
-                           : r[i].h;
+        const bool countX = names.empty() || !CentredAcross(ch, names, i, memoX, 0);
+        // A control stretched between two anchors asks only for its own preferred size.
+        const int sw = s.akLeft && s.akRight ? PrefW(s) : r[i].w;
+        const int sh = s.akTop && s.akBottom ? PrefH(s) : r[i].h;
         // A control held only at the far side of the parent needs its spacing on both sides.
         const bool farX = s.akRight && (!s.akLeft || s.tie[0].control.empty()) &&
                           (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
         const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
-        if (farX) maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
-        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
-        if (farX || farY) {
-            if (!farX) maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
-            if (!farY) maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
-            continue;
+        // The controls placed freely on an axis move by the room before them: across, before
+        // the free ones; down, before all, where the text puts them or, tied to a sibling
+        // (centred on it too), where the tie puts them.
+        const bool tiedDown = (!s.tie[1].control.empty() && !s.tie[1].toParent) ||
+                              (!s.tie[3].control.empty() && !s.tie[3].toParent);
+        if (!farY) minY = std::min(minY, (tiedDown ? r[i].y : s.design.y) - in.t - std::max(s.spT, cs.topBottom));
+        const bool freeX = s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
+        if (countX) {
+            anyX = true;
+            if (farX) {
+                maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
+            } else {
+                maxX = std::max(maxX, r[i].x - in.l + sw + std::max(s.spR, cs.leftRight));
+                if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
+            }
         }
-        const bool free = s.tie[0].control.empty() && s.tie[1].control.empty() && s.tie[2].control.empty() &&
-                          s.tie[3].control.empty() && !s.akRight && !s.akBottom;
-        if (free) {
-            minX = std::min(minX, r[i].x - std::max(s.spL, cs.leftRight));
-            minY = std::min(minY, r[i].y - std::max(s.spT, cs.topBottom));
+        {
+            anyY = true;
+            if (farY) {
+                maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+            } else {
+                maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
+            }
         }
-        maxX = std::max(maxX, r[i].x + sw + std::max(s.spR, cs.leftRight));
-        maxY = std::max(maxY, r[i].y + sh + std::max(s.spB, cs.topBottom));
     }
     w = h = dx = dy = 0;
-    if (any) {
+    if (anyX) {
         w = std::max(0, maxX);
-        h = std::max(0, maxY);
         if (minX < kMaxCoord) dx = -minX;
-        if (minY < kMaxCoord) dy = -minY;
     }
+    if (anyY) h = std::max(0, maxY);
+    if (minY < kMaxCoord) dy = -minY;
     if (anyStack || anySide) {
         int H = stackH;
         if (anySide) {
@@ -756,6 +940,10 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         const int W = anySide ? sideW + std::max(owedW, cs.leftRight) : 0;
         w = std::max({w, stackW, W});
         h = std::max(h, H);
+    }
+    if (axes) {
+        axes->w = anyX || anyStack || anySide;
+        axes->h = anyY || anyStack || anySide;
     }
 }
 
@@ -857,6 +1045,25 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
 }
 
 void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
+    if (b.ClassName == "TSpeedButton") {
+        // 2 px of frame around the caption and the glyph, Spacing between them; an empty one
+        // is its frame.
+        int gw = 0, gh = 0;
+        if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
+            RgbaPicture p;
+            if (DecodeBitmapData(g->Str, p)) {
+                gw = p.Width / static_cast<int>(std::clamp<int64_t>(b.IntProp("NumGlyphs", 1), 1, 4));
+                gh = p.Height;
+            }
+        }
+        const int th = textW > 0 ? textH : 0;
+        const int sp = textW > 0 && gw > 0 ? ClampSize(b.IntProp("Spacing", 4)) : 0;
+        const std::string at = b.IdentProp("Layout", "blGlyphLeft");
+        const bool across = SameTextNoCase(at, "blGlyphTop") || SameTextNoCase(at, "blGlyphBottom");
+        w = 4 + (across ? std::max(gw, textW) : gw + sp + textW);
+        h = 4 + (across ? gh + sp + th : std::max(gh, th));
+        return;
+    }
     const bool glyph = b.ClassName == "TBitBtn" && (b.BoolProp("LayoutGlyph", false) || b.Has("Glyph.Data"));
     w = textW + 10;
     h = textH + 10;
@@ -894,6 +1101,41 @@ Insets ToolBarInsets(const LfmComponent& bar) {
         in.t = 2;
     }
     return in;
+}
+
+int CoolBarHeight(const LfmComponent& bar) {
+    if (bar.BoolProp("Vertical", false)) return -1;
+    // Each edge of EdgeBorders 1 px for each of EdgeOuter and EdgeInner that is not esNone.
+    const int edge = (SameTextNoCase(bar.IdentProp("EdgeOuter", "esRaised"), "esNone") ? 0 : 1) +
+                     (SameTextNoCase(bar.IdentProp("EdgeInner", "esRaised"), "esNone") ? 0 : 1);
+    const LfmValue* eb = bar.Prop("EdgeBorders");
+    const bool setGiven = eb && eb->kind == LfmValue::kSet;
+    int h = (!setGiven || SetHas(eb, "ebTop") ? edge : 0) + (!setGiven || SetHas(eb, "ebBottom") ? edge : 0);
+    // Bands in rows (Break starts one), 2 px between them; a band is MinHeight high, or its
+    // control with 3 px above and below.
+    int rows = 0, row = 0;
+    if (const LfmValue* bands = bar.Prop("Bands"); bands && bands->kind == LfmValue::kCollection) {
+        for (const LfmItem& b : bands->CollItems) {
+            const LfmValue* mh = b.Prop("MinHeight");
+            int bh = static_cast<int>(std::clamp<int64_t>(mh ? mh->AsInt(25) : 25, 0, kMaxCoord));
+            if (const LfmValue* ctl = b.Prop("Control"); ctl && ctl->kind == LfmValue::kIdent) {
+                for (const auto& c : bar.Children)
+                    if (SameTextNoCase(c->Name, ctl->Str)) bh = std::max<int>(bh, ClampSize(c->IntProp("Height", 0)) + 6);
+            }
+            const LfmValue* brk = b.Prop("Break");
+            if (rows == 0 || !brk || !SameTextNoCase(brk->Str, "False")) {
+                h += row + (rows ? 2 : 0);
+                row = 0;
+                ++rows;
+            }
+            row = std::max(row, bh);
+        }
+    }
+    h += row;
+    if (h > 0) return ClampSize(h);
+    int w = 0;
+    DesignClientSize(bar, w, h);
+    return h;
 }
 
 Insets PanelInsets(const LfmComponent& c) {
