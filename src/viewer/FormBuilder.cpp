@@ -38,6 +38,7 @@
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/treestore.h>
 #include <gtkmm/treeview.h>
+#include <gtkmm/viewport.h>
 #include <pangomm/layout.h>
 
 #include "common/FileUtil.h"
@@ -55,9 +56,9 @@ LayoutFixed::LayoutFixed(int designW, int designH, Insets insets)
     set_has_window(false);
 }
 
-void LayoutFixed::Put(Gtk::Widget& child, const Placement& placement) {
+void LayoutFixed::Put(Gtk::Widget& child, const Placement& placement, LayoutFixed* client) {
     put(child, 0, 0);
-    children_.push_back({&child, placement});
+    children_.push_back({&child, placement, client});
 }
 
 void LayoutFixed::PutBackground(Gtk::Widget& w) {
@@ -88,6 +89,13 @@ std::vector<Placement> LayoutFixed::Measured() const {
             s.natW = req.width + 2 * s.inner;
             s.natH = req.height + 2 * s.inner;
         }
+        if (c.client && !s.autoSize && c.client->contentW_ >= 0 && c.client->contentH_ >= 0) {
+            // A container that does not size itself asks for its content with its frame.
+            const Gtk::Requisition outer = c.w->get_requisition(), inner = c.client->get_requisition();
+            s.prefW = std::max(s.prefW, c.client->contentW_ + outer.width - inner.width);
+            s.prefH = std::max(s.prefH, c.client->contentH_ + outer.height - inner.height);
+            if (sizing_.layout) s.cellW = s.prefW, s.cellH = s.prefH;
+        }
         placements.push_back(s);
     }
     return placements;
@@ -95,26 +103,56 @@ std::vector<Placement> LayoutFixed::Measured() const {
 
 void LayoutFixed::on_size_request(Gtk::Requisition* r) {
     if (background_) background_->size_request();
-    for (auto& c : children_) c.w->size_request();
+    // Containers whose size here follows what they ask for tell their content size.
+    const bool asks = autoSize_ || asked_ || sizing_.layout;
+    for (auto& c : children_) {
+        if (c.client) {
+            const Placement& p = c.placement;
+            c.client->asked_ = asks && (sizing_.layout || (p.align != AlignKind::None && p.align != AlignKind::Custom) ||
+                                        (p.akLeft && p.akRight) || (p.akTop && p.akBottom));
+        }
+        c.w->size_request();
+    }
     r->width = reqW_;
     r->height = reqH_;
     shiftX_ = shiftY_ = 0;
-    if (autoSize_) {
+    if (scrolled_) ScrollRequest(r);
+    contentW_ = contentH_ = -1;
+    if (autoSize_ || asked_) {
         const auto placements = Measured();
         // The content as its cells ask, not stretched to the designed size.
         ChildSizing asked = sizing_;
         asked.enlargeH = asked.enlargeV = asked.shrinkH = asked.shrinkV = 0;
         auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked);
-        int w = 0, h = 0;
-        ContentSize(placements, rects, asked, w, h, shiftX_, shiftY_);
-        if (shiftX_ || shiftY_) {
-            int dx = 0, dy = 0;
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentAxes axes;
+        ContentSize(placements, rects, asked, w, h, dx, dy, insets_, &axes);
+        // Only an AutoSize container moves its freely placed children to its edges.
+        if (autoSize_ && (dx || dy)) {
+            shiftX_ = dx;
+            shiftY_ = dy;
             rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked, shiftX_, shiftY_);
-            ContentSize(placements, rects, asked, w, h, dx, dy);
+            ContentSize(placements, rects, asked, w, h, dx, dy, insets_, &axes);
         }
-        if (w >= 0) r->width = w + insets_.l + insets_.r;
-        if (h >= 0) r->height = h + insets_.t + insets_.b;
+        if (keepUnasked_ && !axes.w) w = -1;
+        if (keepUnasked_ && !axes.h) h = -1;
+        contentW_ = w >= 0 ? w + insets_.l + insets_.r : reqW_;
+        contentH_ = h >= 0 ? h + insets_.t + insets_.b : reqH_;
+        if (autoSize_) {
+            r->width = contentW_;
+            r->height = contentH_;
+        }
     }
+}
+
+void LayoutFixed::ScrollRequest(Gtk::Requisition* r) {
+    // The children's content where they were designed, nothing moved.
+    const auto placements = Measured();
+    const auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, sizing_);
+    int w = 0, h = 0, dx = 0, dy = 0;
+    ContentSize(placements, rects, sizing_, w, h, dx, dy);
+    r->width = w + insets_.l + insets_.r;
+    r->height = h + insets_.t + insets_.b;
 }
 
 void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
@@ -312,6 +350,7 @@ struct BuildCtx {
     std::vector<std::function<void()>> afterShow;
     std::map<const LayoutFixed*, Gtk::RadioButton::Group> radioGroups;
     std::unique_ptr<FormImageLists> imageLists;
+    std::map<const Gtk::Widget*, LayoutFixed*> clientOf;  // a container's wrapper -> its client area
 
     // The picture the component shows from the form's data (glyph, picture, image list); null when none.
     Glib::RefPtr<Gdk::Pixbuf> PictureFor(const LfmComponent& c) {
@@ -333,7 +372,8 @@ struct BuildCtx {
         for (const auto& ch : c.Children) {
             Gtk::Widget* w = Build(*ch, &client);
             if (!w) continue;
-            client.Put(*w, PlaceChild(*ch, TextSize));
+            const auto sub = clientOf.find(w);
+            client.Put(*w, PlaceChild(*ch, TextSize), sub == clientOf.end() ? nullptr : sub->second);
         }
     }
     void Register(const LfmComponent& c, Gtk::Widget& w) {
@@ -379,6 +419,21 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
                              0.5f);
             b.client->PutBackground(*l);
         }
+    } else if (c.ClassName == "TScrollBox" && c.BoolProp("AutoScroll", true)) {
+        // Scroll bars where the children's content is larger than the client area; the border
+        // is outside the client area.
+        auto* sw = Gtk::manage(new Gtk::ScrolledWindow());
+        sw->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+        const bool border = !SameTextNoCase(c.IdentProp("BorderStyle", "bsSingle"), "bsNone");
+        sw->set_shadow_type(border ? Gtk::SHADOW_IN : Gtk::SHADOW_NONE);
+        auto* vp = Gtk::manage(new Gtk::Viewport(*sw->get_hadjustment(), *sw->get_vadjustment()));
+        vp->set_shadow_type(Gtk::SHADOW_NONE);
+        vp->add(*b.client);
+        sw->add(*vp);
+        b.client->SetScrolled(true);
+        b.inner = sw;
+        b.leaf = false;
+        return b;
     } else if (c.ClassName == "TScrollBox" && !SameTextNoCase(c.IdentProp("BorderStyle", "bsSingle"), "bsNone")) {
         // The border is outside the client area, as the frame's shadow is.
         auto* f = Gtk::manage(new Gtk::Frame());
@@ -389,6 +444,15 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
         return b;
     } else if (c.ClassName == "TControlBar" || c.ClassName == "TCoolBar") {
         b.client->SetBevel(-1, 0, 1);
+        if (c.ClassName == "TCoolBar" && c.BoolProp("AutoSize", false)) {
+            // Its bands give its height.
+            int w = 0, h = 0;
+            DesignClientSize(c, w, h);
+            if (const int bands = CoolBarHeight(c); bands >= 0) {
+                b.client->SetAutoSize(false);
+                b.client->SetRequest(w, bands);
+            }
+        }
     }
     b.inner = b.client;
     b.leaf = false;
@@ -398,7 +462,7 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
 Built GroupBox(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
     auto* f = Gtk::manage(new Gtk::Frame());
-    if (c.Has("Caption")) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
+    if (!c.StrProp("Caption").empty()) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
     b.client = NewClient(c);
     f->add(*b.client);
     b.inner = f;
@@ -597,7 +661,7 @@ Built RadioButton(BuildCtx& ctx, const LfmComponent& c, LayoutFixed* parent) {
 
 Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     auto* f = Gtk::manage(new Gtk::Frame());
-    if (c.Has("Caption")) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
+    if (!c.StrProp("Caption").empty()) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
     const auto items = c.StringsProp("Items.Strings");
     const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
     const int cols = static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100));
@@ -1218,6 +1282,7 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
     Describe(*wrap, c.Name);
     Register(c, *wrap);
     if (b.client && !c.Name.empty()) form.clients_[c.Name] = b.client;
+    if (b.client) clientOf[wrap] = b.client;
 
     uint32_t rgb = 0;
     if (ColorOf(c, "Color", rgb) && !c.BoolProp("ParentColor", false)) {
@@ -1242,7 +1307,7 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     if (!view.FRoot) return nullptr;
     const LfmComponent& root = *view.FRoot;
     auto form = std::make_unique<LoadedForm>();
-    BuildCtx ctx{*form, view, {}, {}, std::make_unique<FormImageLists>(root)};
+    BuildCtx ctx{*form, view, {}, {}, std::make_unique<FormImageLists>(root), {}};
     form->root_ = std::make_unique<Gtk::EventBox>();
     Gtk::EventBox& top = *form->root_;
     if (auto acc = top.get_accessible()) acc->set_name(view.FFrame ? Valid(root.Name) : std::string(kRootName));
@@ -1275,7 +1340,7 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     // The menu bar is part of the form's height; an AutoSize form takes its children's size.
     const int menuH = menuBar ? menuBar->size_request().height : 0;
     if (!view.FFrame && root.BoolProp("AutoSize", false)) {
-        client->SetAutoSize(true);
+        client->SetAutoSize(true, true);
         const Gtk::Requisition req = client->size_request();
         form->Width = req.width;
         form->Height = std::min(req.height + menuH, kMaxCoord);

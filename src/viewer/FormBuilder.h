@@ -25,7 +25,8 @@ struct LfmComponent;
 class LayoutFixed : public Gtk::Fixed {
 public:
     LayoutFixed(int designW, int designH, Insets insets = {});
-    void Put(Gtk::Widget& child, const Placement& placement);
+    // client: the child's own LayoutFixed when it is a container.
+    void Put(Gtk::Widget& child, const Placement& placement, LayoutFixed* client = nullptr);
     // A widget filling the whole area below the children (a panel's caption).
     void PutBackground(Gtk::Widget& w);
     // The size asked for (default: the designed size).
@@ -34,7 +35,14 @@ public:
     void SetBevel(int outer, int inner, int width);
     void SetChildSizing(const ChildSizing& cs) { sizing_ = cs; }
     // Asks for the size of its children instead of the designed size (AutoSize).
-    void SetAutoSize(bool on) { autoSize_ = on; }
+    // keepUnasked: on an axis where no child asks for room it keeps its size (a form), else it
+    // asks for none.
+    void SetAutoSize(bool on, bool keepUnasked = false) {
+        autoSize_ = on;
+        keepUnasked_ = keepUnasked;
+    }
+    // A scroll box's client: asks for its children's content, the area its scroll bars scroll.
+    void SetScrolled(bool on) { scrolled_ = on; }
 
 protected:
     void on_size_request(Gtk::Requisition* r) override;
@@ -46,15 +54,22 @@ private:
     struct Child {
         Gtk::Widget* w;
         Placement placement;
+        LayoutFixed* client;
     };
     std::vector<Child> children_;
     Gtk::Widget* background_ = nullptr;
     int designW_, designH_, reqW_, reqH_;
     Insets insets_;
     ChildSizing sizing_;
-    bool autoSize_ = false;
+    bool autoSize_ = false, keepUnasked_ = false;
+    // Its parent asks for its content size (its size follows what it asks for there); the size
+    // with its insets from the last request, -1 when not asked.
+    bool asked_ = false;
+    int contentW_ = -1, contentH_ = -1;
     int shiftX_ = 0, shiftY_ = 0;
     std::vector<Placement> Measured() const;
+    bool scrolled_ = false;
+    void ScrollRequest(Gtk::Requisition* r);
     int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
 };
 

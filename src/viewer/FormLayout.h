@@ -54,6 +54,9 @@ struct Placement {
     // In a ChildSizing cell: the size the control asks for there (0: its size before the
     // layout), and where it sits in its cell on each axis (BorderSpacing.CellAlign…).
     int cellW = 0, cellH = 0;
+    // What it asks for where its size is not held (aligned across, between two anchors) and it
+    // does not size itself: its caption's size, a container's content; -1: its designed size.
+    int prefW = -1, prefH = -1;
     int inner = 0;  // BorderSpacing.InnerBorder: added on each side of the content size
     bool emptyPanel = false;  // a panel without controls: asks for no size between two anchors
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };
@@ -99,6 +102,9 @@ std::string ActionCaption(const LfmComponent& c);
 std::string ActionProp(const LfmComponent& c, std::string_view prop);
 // Tool bar insets: 2 px for each of EdgeBorders' top and bottom (default: top only).
 Insets ToolBarInsets(const LfmComponent& bar);
+// The height of an AutoSize cool bar: its edges and its bands' rows, its designed height when
+// there is nothing in it; -1 for a vertical one.
+int CoolBarHeight(const LfmComponent& bar);
 
 // What the rewriting passes take away but the class library's layout still uses: anchor ties
 // to objects of unknown classes (their placeholders stand in their place), and the glyph a
@@ -126,8 +132,15 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, i
 // in its designed size), and the shift that moves its freely placed children (no tie on that
 // side) to its left and top spacing; the layout is then made again with that shift. A tool
 // bar without controls on an axis gives -1 there: it keeps its size.
+// Rectangles are in the container's coordinates, its insets (border, bevel) inside; w x h
+// leaves them out. axes, when given, tells on which axes some child asks for room at all (a
+// control centred in the container, and what hangs on it, asks for none on that axis).
+struct ContentAxes {
+    bool w = false, h = false;
+};
 void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
-                 const ChildSizing& cs, int& w, int& h, int& dx, int& dy);
+                 const ChildSizing& cs, int& w, int& h, int& dx, int& dy, Insets insets = {},
+                 ContentAxes* axes = nullptr);
 
 // The inset of aligned children of a panel: BorderWidth plus BevelWidth for each bevel.
 Insets PanelInsets(const LfmComponent& c);
