@@ -296,7 +296,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                        (p.akTop && p.akBottom);
     if (loose && !p.autoSize && p.prefW < 0) {
         int w = -1, h = -1;
-        if (k == "TButton" || k == "TBitBtn" || k == "TToggleBox") {
+        if (k == "TButton" || k == "TBitBtn" || k == "TToggleBox" || k == "TSpeedButton") {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
             if (cap.empty()) t.first = 0;

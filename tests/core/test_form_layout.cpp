@@ -399,6 +399,19 @@ TEST(FormLayout, SpeedButtonsTakeTheirCaptionAndGlyph) {
     }
 }
 
+// An AutoSize cool bar is as high as its edges and its bands' rows.
+TEST(FormLayout, AutoSizeCoolBarsTakeTheirBands) {
+    const OracleForm f = LoadOracleForm("coolbars");
+    for (const auto& bar : f.root->Children) EXPECT_EQ(CoolBarHeight(*bar), f.rects.at(bar->Name).h) << bar->Name;
+    // A band with a control 40 px high: 3 px above and below it (the LCL gives 50).
+    const auto root = ParseLfm(
+        "object F: TF\n  object C: TCoolBar\n    Height = 60\n    Width = 400\n    AutoSize = True\n"
+        "    Bands = <\n      item\n        Control = P\n      end>\n    object P: TPanel\n      Height = 40\n"
+        "    end\n  end\n  object V: TCoolBar\n    Vertical = True\n  end\nend\n");
+    EXPECT_EQ(CoolBarHeight(*root->Children[0]), 50);
+    EXPECT_EQ(CoolBarHeight(*root->Children[1]), -1);
+}
+
 TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
     // The object pass drops ties to placeholders and ShowCaption lines, the loader sets every
     // Kind to bkCustom.
