@@ -16,6 +16,13 @@ Placement Place(LayoutRect r, AlignKind a = AlignKind::None) {
     Placement s;
     s.design = r;
     s.align = a;
+    if (a != AlignKind::None && a != AlignKind::Custom) {
+        // The anchors an Align gives: all but the far side.
+        s.akLeft = a != AlignKind::Right;
+        s.akTop = a != AlignKind::Bottom;
+        s.akRight = a != AlignKind::Left;
+        s.akBottom = a != AlignKind::Top;
+    }
     return s;
 }
 
@@ -259,6 +266,15 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a speed button in a cell asks for its glyph", "speedbuttons", "CellPanel", "GlyphCell"},
         {"a speed button in a cell asks for its caption, up to its MaxWidth", "speedbuttons", "CellPanel",
          "WideCell"},
+        {"an alBottom control anchored at the top keeps its designed top", "alignedkeep", "", "A"},
+        {"an alTop control anchored at the bottom keeps its distance to the bottom", "alignedkeep", "", "C"},
+        {"an alLeft control anchored at the right keeps its distance to the right", "alignedkeep", "", "D"},
+        {"an alRight control anchored at the left keeps its designed left", "alignedkeep", "", "E"},
+        {"the client control takes what the kept sides leave", "alignedkeep", "", "G"},
+        {"the kept top is the designed one inside a border, the bottom at the spacing", "alignedkeep", "Framed",
+         "FramedBottom", Insets{5, 5, 5, 5}},
+        {"the kept distance to the bottom is from the client area's edge, not the border's", "alignedkeep",
+         "Framed", "FramedTop", Insets{5, 5, 5, 5}},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
