@@ -889,7 +889,7 @@ int IndexOfChild(const LfmComponent& c, const std::string& name) {
 Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     auto* nb = Gtk::manage(new Gtk::Notebook());
     const bool tabs = c.ClassName == "TPageControl";
-    nb->set_show_tabs(tabs);
+    nb->set_show_tabs(tabs && c.BoolProp("ShowTabs", true));
     nb->set_show_border(tabs);
     nb->set_scrollable(true);
     const std::string pos = c.IdentProp("TabPosition");
