@@ -403,6 +403,20 @@ int BevelOf(const std::string& v) {
     return 0;
 }
 
+// A scrolled window that asks for its content with its frame, as a scroll box does.
+class ScrollArea : public Gtk::ScrolledWindow {
+protected:
+    void on_size_request(Gtk::Requisition* r) override {
+        Gtk::ScrolledWindow::on_size_request(r);
+        if (const Gtk::Widget* child = get_child()) {
+            const Gtk::Requisition in = child->get_requisition();
+            const bool frame = get_shadow_type() != Gtk::SHADOW_NONE && get_style();
+            r->width = in.width + (frame ? 2 * get_style()->get_xthickness() : 0);
+            r->height = in.height + (frame ? 2 * get_style()->get_ythickness() : 0);
+        }
+    }
+};
+
 Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
     const bool panel = c.ClassName == "TPanel";
@@ -419,10 +433,19 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
                              0.5f);
             b.client->PutBackground(*l);
         }
+        if (SameTextNoCase(c.IdentProp("BorderStyle", "bsNone"), "bsSingle")) {
+            // A border of 1 px outside the client area.
+            auto* border = Gtk::manage(new Gtk::Alignment(0.5, 0.5, 1, 1));
+            border->set_padding(1, 1, 1, 1);
+            border->add(*b.client);
+            b.inner = border;
+            b.leaf = false;
+            return b;
+        }
     } else if (c.ClassName == "TScrollBox" && c.BoolProp("AutoScroll", true)) {
         // Scroll bars where the children's content is larger than the client area; the border
         // is outside the client area.
-        auto* sw = Gtk::manage(new Gtk::ScrolledWindow());
+        auto* sw = Gtk::manage(new ScrollArea());
         sw->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
         const bool border = !SameTextNoCase(c.IdentProp("BorderStyle", "bsSingle"), "bsNone");
         sw->set_shadow_type(border ? Gtk::SHADOW_IN : Gtk::SHADOW_NONE);
@@ -502,7 +525,7 @@ Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         swatch->set_size_request(16, 12);
         box->pack_start(*swatch, true, false);
     }
-    const std::string cap = k == "TToolButton" ? ActionCaption(c) : c.StrProp("Caption");
+    const std::string cap = k == "TToolButton" ? ActionCaption(c) : ButtonCaption(c);
     const bool showCaption = k != "TToolButton" || (c.Parent && c.Parent->BoolProp("ShowCaptions", false) && c.BoolProp("ShowCaption", true));
     if (!cap.empty() && showCaption) box->pack_start(*MarkupLabel(cap), true, true);
     if (glyph && glyphAfter) box->reorder_child(*glyph, -1);
