@@ -503,10 +503,12 @@ struct Solver {
         for (size_t i = 0; i < ch.size(); ++i)
             if (ch[i].align == k && ch[i].visible) idx.push_back(i);
         const bool vert = k == AlignKind::Top || k == AlignKind::Bottom;
-        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+        // From the edge by the designed side; of two at the same place the later one first.
+        std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
             const LayoutRect &p = ch[a].design, &q = ch[b].design;
-            if (vert) return byEnd ? p.y + p.h > q.y + q.h : p.y < q.y;
-            return byEnd ? p.x + p.w > q.x + q.w : p.x < q.x;
+            const int pa = vert ? (byEnd ? -(p.y + p.h) : p.y) : (byEnd ? -(p.x + p.w) : p.x);
+            const int qa = vert ? (byEnd ? -(q.y + q.h) : q.y) : (byEnd ? -(q.x + q.w) : q.x);
+            return pa != qa ? pa < qa : a > b;
         });
         return idx;
     }
@@ -914,9 +916,14 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                 if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
             }
         }
-        anyY = true;
-        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
-        else maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
+        {
+            anyY = true;
+            if (farY) {
+                maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+            } else {
+                maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
+            }
+        }
     }
     w = h = dx = dy = 0;
     if (anyX) {
@@ -1071,9 +1078,8 @@ void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int&
 }
 
 std::string ButtonCaption(const LfmComponent& b) {
-    if (b.Has("Caption")) return b.StrProp("Caption");
-    // Without a caption of its own it shows its action's, a Kind the kind's.
-    if (std::string a = ActionCaption(b); !a.empty() || b.ClassName != "TBitBtn") return a;
+    if (b.Has("Caption") || b.ClassName != "TBitBtn") return b.StrProp("Caption");
+    // A Kind without a caption of its own shows the kind's.
     static const struct {
         const char* kind;
         const char* caption;

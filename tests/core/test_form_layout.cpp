@@ -275,6 +275,13 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
          "FramedBottom", Insets{5, 5, 5, 5}},
         {"the kept distance to the bottom is from the client area's edge, not the border's", "alignedkeep",
          "Framed", "FramedTop", Insets{5, 5, 5, 5}},
+        {"of alTop controls at the same Top the later one comes first", "alignorder", "", "T1"},
+        {"three at the same Top in the reverse of their order", "alignorder", "", "T2"},
+        {"a lower Top after all those above it", "alignorder", "", "T4"},
+        {"of alBottom controls with the same bottom the later one is nearest the edge", "alignorder", "", "B1"},
+        {"the last of them at the edge", "alignorder", "", "B3"},
+        {"of alLeft controls at the same Left the later one comes first", "alignorder", "", "L1"},
+        {"of alRight controls with the same right the later one is nearest the edge", "alignorder", "", "R1"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
