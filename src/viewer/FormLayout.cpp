@@ -916,14 +916,9 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                 if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
             }
         }
-        {
-            anyY = true;
-            if (farY) {
-                maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
-            } else {
-                maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
-            }
-        }
+        anyY = true;
+        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+        else maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
     }
     w = h = dx = dy = 0;
     if (anyX) {
@@ -1078,8 +1073,9 @@ void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int&
 }
 
 std::string ButtonCaption(const LfmComponent& b) {
-    if (b.Has("Caption") || b.ClassName != "TBitBtn") return b.StrProp("Caption");
-    // A Kind without a caption of its own shows the kind's.
+    if (b.Has("Caption")) return b.StrProp("Caption");
+    // Without a caption of its own it shows its action's, a Kind the kind's.
+    if (std::string a = ActionCaption(b); !a.empty() || b.ClassName != "TBitBtn") return a;
     static const struct {
         const char* kind;
         const char* caption;
