@@ -241,11 +241,14 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
             int& cw = colW[static_cast<size_t>(std::min(col, cols - 1))];
             cw = std::max(cw, text(c, CaptionText(items[static_cast<size_t>(i)])).first + 23);
         }
-        const int capH = text(c, "Ag").second;
-        // The group's own LeftRightSpacing is 6 unless the text sets it.
+        // The frame: the caption's height at the top (2 px without a caption), 2 px elsewhere.
+        const int top = CaptionText(c.StrProp("Caption")).empty() ? 2 : text(c, "Ag").second;
+        // The group's own LeftRightSpacing is 6 unless the text sets it, a check group's
+        // TopBottomSpacing too; without items it needs no spacing.
         const int lr = c.Has("ChildSizing.LeftRightSpacing") ? cs.leftRight : 6;
-        int w = 4 + 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz;
-        const int h = capH + 2 + (n ? 2 * cs.topBottom + rows * 21 + (rows - 1) * cs.vert : 0);
+        const int tb = c.Has("ChildSizing.TopBottomSpacing") || k == "TRadioGroup" ? cs.topBottom : 6;
+        int w = 4 + (n ? 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz : 0);
+        const int h = top + 2 + (n ? 2 * tb + rows * 21 + (rows - 1) * cs.vert : 0);
         // At least as wide as the caption in its frame.
         if (const std::string cap = CaptionText(c.StrProp("Caption")); !cap.empty()) w = std::max(w, text(c, cap).first + 10);
         // Not AutoSize: what it asks for where its size is not held.
@@ -1061,15 +1064,33 @@ void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int&
         h = 4 + (across ? gh + sp + th : std::max(gh, th));
         return;
     }
-    const bool glyph = b.ClassName == "TBitBtn" && (b.BoolProp("LayoutGlyph", false) || b.Has("Glyph.Data"));
     w = textW + 10;
     h = textH + 10;
-    if (glyph && textW == 0) {
-        w = h = 26;
-    } else if (glyph) {
-        w += 24;
-        h = std::max(h, 30);
+    if (b.ClassName != "TBitBtn") return;
+    // A BitBtn's glyph: its Kind's stock image of 20 x 20, else Glyph.Data's picture (one of
+    // NumGlyphs side by side); beside or above the caption with Spacing between them and the
+    // Margin before it, in 5 px of frame. Without a caption the text takes no room.
+    int gw = 0, gh = 0;
+    if (b.BoolProp("LayoutGlyph", false)) {
+        gw = gh = 20;
+    } else if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
+        RgbaPicture p;
+        if (DecodeBitmapData(g->Str, p)) {
+            gw = p.Width / static_cast<int>(std::clamp<int64_t>(b.IntProp("NumGlyphs", 1), 1, 4));
+            gh = p.Height;
+        }
     }
+    const int th = textW > 0 ? textH : 0;
+    if (gw <= 0 || gh <= 0) {
+        h = th + 10;
+        return;
+    }
+    const int sp = textW > 0 ? ClampSize(b.IntProp("Spacing", 4)) : 0;
+    const int margin = ClampSize(b.IntProp("Margin", -1));
+    const std::string at = b.IdentProp("Layout", "blGlyphLeft");
+    const bool across = SameTextNoCase(at, "blGlyphTop") || SameTextNoCase(at, "blGlyphBottom");
+    w = 10 + (across ? std::max(gw, textW) : margin + gw + sp + textW);
+    h = 10 + (across ? margin + gh + sp + th : std::max(gh, th));
 }
 
 std::string ButtonCaption(const LfmComponent& b) {
