@@ -80,7 +80,8 @@ void Finish(TDFMView& view) {
         view.FDesignHeight = ClampSize(root.IntProp("Height", 240));
         return;
     }
-    int64_t h = root.IntProp("Height", 0), w = root.IntProp("Width", 0);
+    // A form that the text gives no size has the class library's 320 x 240.
+    int64_t h = root.IntProp("Height", 240), w = root.IntProp("Width", 320);
     if (h == 0) {
         h = 600;
         w = 800;
@@ -88,6 +89,8 @@ void Finish(TDFMView& view) {
         view.FDesignHeight = 600;
     } else {
         DesignClientSize(root, view.FDesignWidth, view.FDesignHeight);
+        if (!root.Has("ClientWidth") && !root.Has("Width")) view.FDesignWidth = 320;
+        if (!root.Has("ClientHeight") && !root.Has("Height")) view.FDesignHeight = 240;
     }
     h = std::clamp<int64_t>(h, 0, kMaxCoord - 10);
     w = std::clamp<int64_t>(w, 0, kMaxCoord - 10);

@@ -106,6 +106,29 @@ TEST(LfmLoader, FormAndFrameSizes) {
     ASSERT_TRUE(Load(v, {"object F: TF", "  Height = 0", "  Width = 5", "end"}));
     EXPECT_EQ(v.FRoot->IntProp("Width", 0), 810);
     EXPECT_EQ(v.FRoot->IntProp("Height", 0), 610);
+
+    // A size the text leaves out is the form's own 320 x 240, not 0.
+    const struct {
+        std::vector<std::string> size;
+        int w, h, designW, designH;
+    } unset[] = {
+        {{}, 330, 250, 320, 240},
+        {{"  ClientWidth = 774"}, -1, 250, 774, 240},
+        {{"  Width = 100"}, 110, 250, 100, 240},
+        {{"  Height = 100"}, 330, 110, 320, 100},
+    };
+    for (const auto& u : unset) {
+        std::vector<std::string> text = {"object F: TF", "  Caption = 'F'"};
+        text.insert(text.end(), u.size.begin(), u.size.end());
+        text.push_back("end");
+        ASSERT_TRUE(Load(v, text));
+        if (u.w >= 0) {
+            EXPECT_EQ(v.FRoot->IntProp("Width", 0), u.w) << text[2];
+        }
+        EXPECT_EQ(v.FRoot->IntProp("Height", 0), u.h) << text[2];
+        EXPECT_EQ(v.FDesignWidth, u.designW) << text[2];
+        EXPECT_EQ(v.FDesignHeight, u.designH) << text[2];
+    }
 }
 
 TEST(LfmLoader, Encodings) {
