@@ -469,16 +469,20 @@ TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
 // An AutoSize radio group is as high as its items in ChildSizing rows: the LCL gives 117 to
 // four items (imagelisteditor.lfm) and 19 to a group without items.
 TEST(FormLayout, AutoSizeRadioGroupsFitTheirItems) {
-    const auto root = ParseLfm(
-        "object F: TF\n  object R: TRadioGroup\n    AutoSize = True\n    ChildSizing.LeftRightSpacing = 6\n"
-        "    ChildSizing.TopBottomSpacing = 4\n    ChildSizing.VerticalSpacing = 2\n"
-        "    Items.Strings = (\n      'None'\n      'Stretch'\n      'Crop'\n      'Center'\n    )\n  end\n"
-        "  object E: TCheckGroup\n    AutoSize = True\n    ChildSizing.TopBottomSpacing = 6\n  end\nend\n");
-    const Placement r = PlaceChild(*root->Children[0], FakeText);
-    EXPECT_TRUE(r.natGiven);
-    EXPECT_EQ(r.natH, 117);
-    EXPECT_EQ(r.natW, 4 + 12 + 7 * 7 + 23);
-    EXPECT_EQ(PlaceChild(*root->Children[1], FakeText).natH, 19);
+    // With a caption its height is the frame's top, else 2 px (heights from the oracle).
+    for (const bool caption : {true, false}) {
+        const std::string cap = caption ? "    Caption = 'Titel'\n" : "";
+        const auto root = ParseLfm(
+            "object F: TF\n  object R: TRadioGroup\n    AutoSize = True\n" + cap + "    ChildSizing.LeftRightSpacing = 6\n"
+            "    ChildSizing.TopBottomSpacing = 4\n    ChildSizing.VerticalSpacing = 2\n"
+            "    Items.Strings = (\n      'None'\n      'Stretch'\n      'Crop'\n      'Center'\n    )\n  end\n"
+            "  object E: TCheckGroup\n    AutoSize = True\n" + cap + "    ChildSizing.TopBottomSpacing = 6\n  end\nend\n");
+        const Placement r = PlaceChild(*root->Children[0], FakeText);
+        EXPECT_TRUE(r.natGiven);
+        EXPECT_EQ(r.natH, caption ? 117 : 102);
+        EXPECT_EQ(r.natW, 4 + 12 + 7 * 7 + 23);
+        EXPECT_EQ(PlaceChild(*root->Children[1], FakeText).natH, caption ? 19 : 4);
+    }
     // Each column as wide as its widest item, in rows or (ColumnLayout) in columns; the group's
     // LeftRightSpacing is 6 by default; InnerBorder on each side.
     const OracleForm f = LoadOracleForm("radiocolumns");
