@@ -211,7 +211,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     if (k == "TToolButton" && c.Parent && c.Parent->ClassName == "TToolBar") {
         p.toolButton = true;
         p.autoSize = p.autoH = false;
-        ToolButtonSize(c, text(c, CaptionText(ActionCaption(c))).first, p.natW, p.natH);
+        const auto t = text(c, CaptionText(ActionCaption(c)));
+        ToolButtonSize(c, t.first, p.natW, p.natH, t.second);
     } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
         // Sized to the caption when AutoSize, and always in a ChildSizing cell.
         const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
@@ -353,8 +354,17 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
         const bool widthHeld = own.align == AlignKind::Top || own.align == AlignKind::Bottom ||
                                own.align == AlignKind::Client || (own.akLeft && own.akRight);
         cs.wrap = c.BoolProp("Wrapable", true) && (widthHeld || !c.BoolProp("AutoSize", false));
+        cs.vertical = ToolBarVertical(c);
+        cs.buttonW = ClampSize(c.IntProp("ButtonWidth", 24));
     }
     return cs;
+}
+
+bool ToolBarVertical(const LfmComponent& bar) {
+    const Placement p = PlacementOf(bar);
+    if (p.align == AlignKind::Left || p.align == AlignKind::Right) return true;
+    return (p.align == AlignKind::None || p.align == AlignKind::Custom) && !bar.BoolProp("AutoSize", false) &&
+           p.design.h > p.design.w;
 }
 
 namespace {
@@ -700,6 +710,22 @@ struct Solver {
         std::vector<size_t> idx;
         for (size_t i = 0; i < ch.size(); ++i)
             if (ch[i].visible && (ch[i].align == AlignKind::None || ch[i].align == AlignKind::Left)) idx.push_back(i);
+        if (cs.vertical) {
+            std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+                const LayoutRect &p = ch[a].design, &q = ch[b].design;
+                return p.x != q.x ? p.x < q.x : p.y < q.y;
+            });
+            int y = in.t;
+            for (size_t i : idx) {
+                LayoutRect& q = r[i];
+                const Placement& s = ch[i];
+                if (!s.toolButton && !s.autoSize && !s.autoH) q.w = cs.buttonW;
+                q.x = in.l + cs.indent;
+                q.y = y;
+                y += q.h;
+            }
+            return;
+        }
         auto row = [&](size_t i) {
             return std::max(0, ch[i].design.y - in.t + ch[i].design.h / 2) / std::max(1, cs.buttonH);
         };
@@ -978,13 +1004,22 @@ std::string ActionProp(const LfmComponent& c, std::string_view prop) {
 
 std::string ActionCaption(const LfmComponent& c) { return ActionProp(c, "Caption"); }
 
-void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h) {
+void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int captionHeight) {
     const LfmComponent* bar = b.Parent;
     // Without ButtonWidth/ButtonHeight in the text a button is 24 x 23; with them, that size.
     const int bw = ClampSize(bar ? bar->IntProp("ButtonWidth", 24) : 24);
     const int bh = ClampSize(bar ? bar->IntProp("ButtonHeight", 23) : 23);
     const std::string style = b.IdentProp("Style", "tbsButton");
     h = bh;
+    if (bar && ToolBarVertical(*bar)) {
+        // In a column: ButtonWidth wide, separators across; a caption below the picture.
+        const bool captions = bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
+        w = bar->IdentProp("Images").empty() ? bw : std::max(bw, 26);
+        if (SameTextNoCase(style, "tbsSeparator")) h = 8;
+        else if (SameTextNoCase(style, "tbsDivider")) h = 5;
+        else if (captions && captionWidth > 0) h = std::max(bh, captionHeight + 8);
+        return;
+    }
     if (SameTextNoCase(style, "tbsSeparator")) {
         w = 8;
         return;

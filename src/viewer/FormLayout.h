@@ -84,12 +84,19 @@ struct ChildSizing {
     bool toolBar = false;
     int indent = 1, buttonH = 22;
     bool wrap = true;
+    // A vertical bar: its controls in a column by their Left and Top, each below the one
+    // before it, those that do not size themselves ButtonWidth wide.
+    bool vertical = false;
+    int buttonW = 24;
 };
 ChildSizing ChildSizingOf(const LfmComponent& c);
 
 // A tool button's size (its style, the bar's ButtonWidth/ButtonHeight, ShowCaptions and image
 // size) from the width of its caption in the bar's font.
-void ToolButtonSize(const LfmComponent& button, int captionWidth, int& w, int& h);
+void ToolButtonSize(const LfmComponent& button, int captionWidth, int& w, int& h, int captionHeight = 0);
+// A tool bar lays out its controls in a column: aligned left or right, or higher than wide and
+// neither aligned nor AutoSize.
+bool ToolBarVertical(const LfmComponent& bar);
 // The content size of a button (TButton, TBitBtn, TSpeedButton, TToggleBox) with a caption of
 // textW x textH: the text with its frame, and the glyph of a BitBtn Kind beside it.
 void ButtonContentSize(const LfmComponent& button, int textW, int textH, int& w, int& h);

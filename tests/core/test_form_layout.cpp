@@ -266,6 +266,12 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a speed button in a cell asks for its glyph", "speedbuttons", "CellPanel", "GlyphCell"},
         {"a speed button in a cell asks for its caption, up to its MaxWidth", "speedbuttons", "CellPanel",
          "WideCell"},
+        {"a tool bar aligned left is a column: a button ButtonWidth wide, its caption below", "verticalbar",
+         "SideBar", "OpenButton"},
+        {"a separator lies across a column", "verticalbar", "SideBar", "Separator"},
+        {"a panel in a column is ButtonWidth wide and keeps its height", "verticalbar", "SideBar", "BoxPanel"},
+        {"a column goes by Left, then by Top", "verticalbar", "SideBar", "LaterButton"},
+        {"a tool bar higher than wide is a column too", "verticalbar", "TallBar", "TallSeparator"},
         {"an alBottom control anchored at the top keeps its designed top", "alignedkeep", "", "A"},
         {"an alTop control anchored at the bottom keeps its distance to the bottom", "alignedkeep", "", "C"},
         {"an alLeft control anchored at the right keeps its distance to the right", "alignedkeep", "", "D"},
@@ -290,7 +296,7 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"ScaleEdit", {17, 25}}, {"ScaleComboBox", {44, 27}}, {"ScaleSpinEdit", {31, 25}},
         {"EvenEdit", {17, 25}},  {"EvenComboBox", {44, 27}},  {"EvenSpinEdit", {31, 25}},
         {"NameCheckBox", {65, 21}}, {"PathCheckBox", {54, 21}}, {"DelayLabel", {44, 17}},
-        {"NameEdit", {17, 25}}, {"TopLabel", {33, 17}},
+        {"NameEdit", {17, 25}}, {"TopLabel", {33, 17}}, {"HintLabel", {14, 17}},
     };
     for (const auto& row : rows) {
         const OracleForm f = LoadOracleForm(row.form);
