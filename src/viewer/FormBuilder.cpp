@@ -119,7 +119,7 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
     if (scrolled_) ScrollRequest(r);
     contentW_ = contentH_ = -1;
     if (autoSize_ || asked_) {
-        const auto placements = Measured();
+        const auto placements = AskedPlacements(Measured());
         // The content as its cells ask, not stretched to the designed size.
         ChildSizing asked = sizing_;
         asked.enlargeH = asked.enlargeV = asked.shrinkH = asked.shrinkV = 0;

@@ -821,7 +821,8 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements,
 namespace {
 
 // What a control asks for on an axis its place does not hold: its content size, nothing for
-// an empty panel or an edit's width, else its designed size; within its Constraints.
+// an empty panel or an edit's width, else its designed size; within its Constraints and, as
+// every control, at least 1 px.
 int PrefW(const Placement& s) {
     const int w = s.autoSize      ? s.natW
                   : s.emptyPanel  ? 0
@@ -829,7 +830,7 @@ int PrefW(const Placement& s) {
                   : s.cellW       ? s.cellW
                   : s.autoH       ? 0
                                   : s.design.w;
-    return Clamp(w, s.minW, s.maxW);
+    return std::max(1, Clamp(w, s.minW, s.maxW));
 }
 int PrefH(const Placement& s) {
     const int h = s.autoSize || s.autoH ? s.natH
@@ -837,7 +838,26 @@ int PrefH(const Placement& s) {
                   : s.prefH >= 0        ? s.prefH
                   : s.cellH             ? s.cellH
                                         : s.design.h;
-    return Clamp(h, s.minH, s.maxH);
+    return std::max(1, Clamp(h, s.minH, s.maxH));
+}
+
+}  // namespace
+
+std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
+    for (Placement& s : ch) {
+        if (s.align != AlignKind::None || s.toolButton) continue;
+        if (s.akLeft && s.akRight && (s.tie[2].control.empty() || s.tie[2].toParent)) {
+            s.design.w = PrefW(s);
+            s.akRight = false;
+            s.tie[2] = {};
+        }
+        if (s.akTop && s.akBottom && (s.tie[3].control.empty() || s.tie[3].toParent)) {
+            s.design.h = PrefH(s);
+            s.akBottom = false;
+            s.tie[3] = {};
+        }
+    }
+    return ch;
 }
 
 // Whether the place of child i across hangs on a centre tie: its own, or one of the siblings
@@ -850,6 +870,8 @@ bool CentredAcross(const std::vector<Placement>& ch, const std::map<std::string,
     for (int side : {0, 2}) {
         const AnchorTie& t = ch[i].tie[side];
         if (t.control.empty()) continue;
+namespace {
+
         if (t.side == SideRef::Center) c = true;
         if (c || t.toParent) continue;
         const std::string key = AsciiLower(t.control);

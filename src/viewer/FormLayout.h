@@ -145,6 +145,10 @@ std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, i
 struct ContentAxes {
     bool w = false, h = false;
 };
+// The children as an AutoSize container lays them out for its content size: a control held
+// on both sides of an axis by the container (or its distance to it) takes what it asks for
+// there, from its near side; one tied to a sibling on its far side keeps the size they give.
+std::vector<Placement> AskedPlacements(std::vector<Placement> children);
 void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
                  const ChildSizing& cs, int& w, int& h, int& dx, int& dy, Insets insets = {},
                  ContentAxes* axes = nullptr);

@@ -372,6 +372,20 @@ TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
         ContentSize(ps, r, ChildSizingOf(panel), w, h, dx, dy);
         EXPECT_EQ(w, f.rects.at("ButtonsPanel").w);
     }
+    // Empty panels held between their tie and their distance to the bottom ask for their
+    // 1 px each, one below the other, not for the room the designed size gives them.
+    {
+        const OracleForm f = LoadOracleForm("onepixel");
+        const LfmComponent& host = *f.root->Children[0];
+        std::vector<Placement> ps;
+        LayOut(host, 200, 150, {}, &ps);
+        ps = AskedPlacements(ps);
+        const auto r = LayoutChildren(ps, 200, 150, 200, 150);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, {}, w, h, dx, dy);
+        EXPECT_EQ(w, f.rects.at("StackHost").w);
+        EXPECT_EQ(h, f.rects.at("StackHost").h);
+    }
     // Buttons anchored to the bottom of an AutoSize panel keep their spacing on both sides.
     {
         const auto root = ParseLfm(
