@@ -704,9 +704,18 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         const guint col = static_cast<guint>(i / rows), row = static_cast<guint>(i % rows);
         t->attach(*tb, col, col + 1, row, row + 1);
     }
-    f->add(*t);
+    // Controls of its own lie over the items; the group takes the clicks on its items.
     Built b;
+    b.client = NewClient(c);
+    b.client->SetAutoSize(false);  // its size comes from its items
+    auto* cover = Gtk::manage(new Gtk::EventBox());
+    cover->set_visible_window(false);
+    cover->set_above_child(true);
+    cover->add(*t);
+    b.client->PutBackground(*cover);
+    f->add(*b.client);
     b.inner = f;
+    b.leaf = c.Children.empty();
     return b;
 }
 
