@@ -344,6 +344,12 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
     cs.enlargeV = resize("ChildSizing.EnlargeVertical");
     cs.shrinkH = resize("ChildSizing.ShrinkHorizontal");
     cs.shrinkV = resize("ChildSizing.ShrinkVertical");
+    // A radio or check group lays its items out in rows of its Columns by default.
+    if ((c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") && !c.Has("ChildSizing.Layout")) {
+        cs.layout = 1;
+        if (!c.Has("ChildSizing.ControlsPerLine"))
+            cs.perLine = static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100));
+    }
     if (c.ClassName == "TToolBar") {
         cs.layout = 0;
         cs.toolBar = true;
@@ -505,6 +511,9 @@ struct Solver {
             }
             if (s.autoSize && !fillW) q.w = s.natW;
             if ((s.autoSize || s.autoH) && !fillH) q.h = s.natH;
+            // In a ChildSizing container an edit or combo box takes the width it asks for too,
+            // in a cell or not.
+            if (cs.layout && s.autoH && s.cellW && !fillW) q.w = s.cellW;
             q.w = Clamp(q.w, s.minW, s.maxW);
             q.h = Clamp(q.h, s.minH, s.maxH);
             r[i] = q;
@@ -689,10 +698,11 @@ struct Solver {
             int x = in.l + left + leadX, y = in.t + top + leadY;
             for (size_t c = 0; c < col; ++c) x += colW[c] + gapX[c];
             for (size_t q = 0; q < row; ++q) y += rowH[q] + gapY[q];
-            // A control fills its cell, or keeps its size at the cell's start, centre or end.
+            // A control fills its cell, or keeps its size at the cell's start, centre or end
+            // (over the cell's edges when the cell is smaller).
             const Placement& s = ch[idx[n]];
             auto place = [](Placement::Cell how, int start, int room, int own, int lo, int hi, int& pos, int& size) {
-                size = how == Placement::Cell::Fill ? Clamp(room, lo, hi) : std::min(own, room);
+                size = how == Placement::Cell::Fill ? Clamp(room, lo, hi) : own;
                 pos = start + (how == Placement::Cell::Center        ? (room - size) / 2
                                : how == Placement::Cell::RightBottom ? room - size
                                                                      : 0);
@@ -1055,7 +1065,9 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int
     if (bar && !bar->IdentProp("Images").empty()) content = 26;
     if (captions) content = std::max(content, captionWidth + 8);
     w = std::max(bw, content);
-    if (SameTextNoCase(style, "tbsDropDown") || SameTextNoCase(style, "tbsButtonDrop")) w += 13;
+    // The arrow beside it: the bar's DropDownWidth.
+    if (SameTextNoCase(style, "tbsDropDown") || SameTextNoCase(style, "tbsButtonDrop"))
+        w += ClampSize(bar ? bar->IntProp("DropDownWidth", 13) : 13);
 }
 
 void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
