@@ -1179,14 +1179,17 @@ std::string ButtonCaption(const LfmComponent& b) {
 }
 
 Insets ToolBarInsets(const LfmComponent& bar) {
+    // Each edge 1 px for each of EdgeOuter and EdgeInner that is not esNone.
+    const int edge = (SameTextNoCase(bar.IdentProp("EdgeOuter", "esRaised"), "esNone") ? 0 : 1) +
+                     (SameTextNoCase(bar.IdentProp("EdgeInner", "esRaised"), "esNone") ? 0 : 1);
     Insets in;
     if (const LfmValue* e = bar.Prop("EdgeBorders"); e && e->kind == LfmValue::kSet) {
-        in.t = SetHas(e, "ebTop") ? 2 : 0;
-        in.b = SetHas(e, "ebBottom") ? 2 : 0;
-        in.l = SetHas(e, "ebLeft") ? 2 : 0;
-        in.r = SetHas(e, "ebRight") ? 2 : 0;
+        in.t = SetHas(e, "ebTop") ? edge : 0;
+        in.b = SetHas(e, "ebBottom") ? edge : 0;
+        in.l = SetHas(e, "ebLeft") ? edge : 0;
+        in.r = SetHas(e, "ebRight") ? edge : 0;
     } else {
-        in.t = 2;
+        in.t = edge;
     }
     return in;
 }

@@ -107,7 +107,8 @@ std::string ActionCaption(const LfmComponent& c);
 // What a component takes from its Action when it sets none itself: Caption, Hint, Checked,
 // Enabled, Visible, ImageIndex. "" when neither has the property.
 std::string ActionProp(const LfmComponent& c, std::string_view prop);
-// Tool bar insets: 2 px for each of EdgeBorders' top and bottom (default: top only).
+// Tool bar insets: for each side in EdgeBorders (default: the top) 1 px for each of EdgeOuter
+// and EdgeInner that is not esNone.
 Insets ToolBarInsets(const LfmComponent& bar);
 // The height of an AutoSize cool bar: its edges and its bands' rows, its designed height when
 // there is nothing in it; -1 for a vertical one.
