@@ -294,6 +294,14 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW += 2 * p.inner;
         p.natH += 2 * p.inner;
     }
+    if (LayoutRect band; c.Parent && c.Parent->ClassName == "TCoolBar" && CoolBandRect(c, band)) {
+        // The band places its control; one that sizes itself keeps its size.
+        p.design = band;
+        p.align = AlignKind::None;
+        p.akLeft = p.akTop = true;
+        p.akRight = p.akBottom = false;
+        for (AnchorTie& t : p.tie) t = {};
+    }
     // Where its size is not held (aligned across, between two anchors) a control that does not
     // size itself still asks for its caption's size; an empty group box for its caption's.
     const bool loose = (p.align != AlignKind::None && p.align != AlignKind::Custom) || (p.akLeft && p.akRight) ||
@@ -1194,39 +1202,86 @@ Insets ToolBarInsets(const LfmComponent& bar) {
     return in;
 }
 
-int CoolBarHeight(const LfmComponent& bar) {
-    if (bar.BoolProp("Vertical", false)) return -1;
-    // Each edge of EdgeBorders 1 px for each of EdgeOuter and EdgeInner that is not esNone.
+namespace {
+
+struct CoolBand {
+    const LfmComponent* control = nullptr;
+    int x = 0, w = 0;  // the band's left and width
+    size_t row = 0;
+};
+
+// The bands of a horizontal cool bar in their rows (Break starts one, a band is Width wide
+// after the one before it) and the height of each row: MinHeight, or the highest control with
+// 3 px above and below it. edges: 1 px on each side of EdgeBorders for each of EdgeOuter and
+// EdgeInner that is not esNone.
+void CoolBands(const LfmComponent& bar, std::vector<CoolBand>& out, std::vector<int>& rowH, Insets& edges) {
     const int edge = (SameTextNoCase(bar.IdentProp("EdgeOuter", "esRaised"), "esNone") ? 0 : 1) +
                      (SameTextNoCase(bar.IdentProp("EdgeInner", "esRaised"), "esNone") ? 0 : 1);
     const LfmValue* eb = bar.Prop("EdgeBorders");
-    const bool setGiven = eb && eb->kind == LfmValue::kSet;
-    int h = (!setGiven || SetHas(eb, "ebTop") ? edge : 0) + (!setGiven || SetHas(eb, "ebBottom") ? edge : 0);
-    // Bands in rows (Break starts one), 2 px between them; a band is MinHeight high, or its
-    // control with 3 px above and below.
-    int rows = 0, row = 0;
-    if (const LfmValue* bands = bar.Prop("Bands"); bands && bands->kind == LfmValue::kCollection) {
-        for (const LfmItem& b : bands->CollItems) {
-            const LfmValue* mh = b.Prop("MinHeight");
-            int bh = static_cast<int>(std::clamp<int64_t>(mh ? mh->AsInt(25) : 25, 0, kMaxCoord));
-            if (const LfmValue* ctl = b.Prop("Control"); ctl && ctl->kind == LfmValue::kIdent) {
-                for (const auto& c : bar.Children)
-                    if (SameTextNoCase(c->Name, ctl->Str)) bh = std::max<int>(bh, ClampSize(c->IntProp("Height", 0)) + 6);
-            }
-            const LfmValue* brk = b.Prop("Break");
-            if (rows == 0 || !brk || !SameTextNoCase(brk->Str, "False")) {
-                h += row + (rows ? 2 : 0);
-                row = 0;
-                ++rows;
-            }
-            row = std::max(row, bh);
+    const bool all = !eb || eb->kind != LfmValue::kSet;
+    edges = {all || SetHas(eb, "ebLeft") ? edge : 0, all || SetHas(eb, "ebTop") ? edge : 0,
+             all || SetHas(eb, "ebRight") ? edge : 0, all || SetHas(eb, "ebBottom") ? edge : 0};
+    const LfmValue* bands = bar.Prop("Bands");
+    if (!bands || bands->kind != LfmValue::kCollection) return;
+    int x = edges.l;
+    for (const LfmItem& b : bands->CollItems) {
+        CoolBand band;
+        const LfmValue* mh = b.Prop("MinHeight");
+        int bh = static_cast<int>(std::clamp<int64_t>(mh ? mh->AsInt(25) : 25, 0, kMaxCoord));
+        if (const LfmValue* ctl = b.Prop("Control"); ctl && ctl->kind == LfmValue::kIdent) {
+            for (const auto& c : bar.Children)
+                if (SameTextNoCase(c->Name, ctl->Str)) band.control = c.get();
+            if (band.control) bh = std::max<int>(bh, ClampSize(band.control->IntProp("Height", 0)) + 6);
         }
+        const LfmValue* brk = b.Prop("Break");
+        if (rowH.empty() || !brk || !SameTextNoCase(brk->Str, "False")) {
+            rowH.push_back(0);
+            x = edges.l;
+        }
+        const LfmValue* bw = b.Prop("Width");
+        band.x = x;
+        band.w = static_cast<int>(std::clamp<int64_t>(bw ? bw->AsInt(180) : 180, 0, kMaxCoord));
+        band.row = rowH.size() - 1;
+        x = ClampCoord(static_cast<int64_t>(x) + band.w);
+        rowH.back() = std::max(rowH.back(), bh);
+        out.push_back(band);
     }
-    h += row;
+}
+
+}  // namespace
+
+int CoolBarHeight(const LfmComponent& bar) {
+    if (bar.BoolProp("Vertical", false)) return -1;
+    std::vector<CoolBand> bands;
+    std::vector<int> rowH;
+    Insets edges;
+    CoolBands(bar, bands, rowH, edges);
+    // 2 px between the rows.
+    int64_t h = edges.t + edges.b;
+    for (size_t i = 0; i < rowH.size(); ++i) h += rowH[i] + (i ? 2 : 0);
     if (h > 0) return ClampSize(h);
-    int w = 0;
-    DesignClientSize(bar, w, h);
-    return h;
+    int w = 0, dh = 0;
+    DesignClientSize(bar, w, dh);
+    return dh;
+}
+
+bool CoolBandRect(const LfmComponent& control, LayoutRect& r) {
+    const LfmComponent* bar = control.Parent;
+    if (!bar || bar->ClassName != "TCoolBar" || bar->BoolProp("Vertical", false)) return false;
+    std::vector<CoolBand> bands;
+    std::vector<int> rowH;
+    Insets edges;
+    CoolBands(*bar, bands, rowH, edges);
+    for (const CoolBand& b : bands) {
+        if (b.control != &control) continue;
+        // After the grabber, 22 px; 7 px to the band's end; in the middle of its row.
+        int64_t y = edges.t;
+        for (size_t i = 0; i < b.row; ++i) y += rowH[i] + 2;
+        const int h = ClampSize(control.IntProp("Height", 0));
+        r = {ClampCoord(static_cast<int64_t>(b.x) + 22), ClampCoord(y + (rowH[b.row] - h) / 2), std::max(0, b.w - 29), h};
+        return true;
+    }
+    return false;
 }
 
 Insets PanelInsets(const LfmComponent& c) {

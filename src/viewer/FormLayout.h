@@ -113,6 +113,8 @@ Insets ToolBarInsets(const LfmComponent& bar);
 // The height of an AutoSize cool bar: its edges and its bands' rows, its designed height when
 // there is nothing in it; -1 for a vertical one.
 int CoolBarHeight(const LfmComponent& bar);
+// Where a cool bar puts the control of one of its bands; false for a control of no band.
+bool CoolBandRect(const LfmComponent& control, LayoutRect& r);
 
 // What the rewriting passes take away but the class library's layout still uses: anchor ties
 // to objects of unknown classes (their placeholders stand in their place), and the glyph a
