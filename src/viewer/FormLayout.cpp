@@ -154,6 +154,8 @@ Placement PlacementOf(const LfmComponent& c) {
     s.spT = around + ClampSize(c.IntProp("BorderSpacing.Top", 0));
     s.spR = around + ClampSize(c.IntProp("BorderSpacing.Right", 0));
     s.spB = around + ClampSize(c.IntProp("BorderSpacing.Bottom", 0));
+    // A splitter sits right at its neighbours: its own BorderSpacing does not count.
+    if (c.ClassName == "TSplitter") s.spL = s.spT = s.spR = s.spB = 0;
     s.inner = static_cast<int>(std::clamp<int64_t>(c.IntProp("BorderSpacing.InnerBorder", 0), 0, 1000));
     s.minW = ClampSize(c.IntProp("Constraints.MinWidth", 0));
     s.maxW = ClampSize(c.IntProp("Constraints.MaxWidth", 0));

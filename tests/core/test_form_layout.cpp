@@ -292,6 +292,14 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"the last of them at the edge", "alignorder", "", "B3"},
         {"of alLeft controls at the same Left the later one comes first", "alignorder", "", "L1"},
         {"of alRight controls with the same right the later one is nearest the edge", "alignorder", "", "R1"},
+        {"an alTop splitter's own BorderSpacing does not count", "splitterspacing", "", "TopSplitter"},
+        {"nor an alLeft splitter's", "splitterspacing", "", "LeftSplitter"},
+        {"the client control right after a splitter", "splitterspacing", "", "Box"},
+        {"nor an alBottom splitter's", "splitterspacing", "", "BottomSplitter"},
+        {"a splitter keeps its parent's ChildSizing spacing", "splitterspacing", "Box", "BoxSplitter",
+         Insets{1, 1, 1, 1}},
+        {"a splitter tied below a sibling sits right at it", "splitterspacing", "Box", "TiedSplitter",
+         Insets{1, 1, 1, 1}},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
