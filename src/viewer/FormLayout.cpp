@@ -477,7 +477,10 @@ struct Solver {
             bool haveA = lo, haveB = false;
             if (lo) {
                 // Placed freely on this axis: moved by the AutoSize shift.
-                const bool freeHere = s.tie[horiz ? 0 : 1].control.empty() && s.tie[horiz ? 2 : 3].control.empty() && !hi;
+                // Down, one that hangs from a sibling below moves too.
+                const AnchorTie& far = s.tie[horiz ? 2 : 3];
+                const bool freeHere = s.tie[horiz ? 0 : 1].control.empty() &&
+                                      ((far.control.empty() && !hi) || (!horiz && !far.control.empty() && !far.toParent));
                 if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
             }
             if (hi) {
@@ -861,6 +864,30 @@ int PrefH(const Placement& s) {
     return std::max(1, Clamp(h, s.minH, s.maxH));
 }
 
+// The room child i needs from its bottom down to the container's bottom: its spacing, or
+// through its tie at the bottom the sibling's height and room below.
+int Below(const std::vector<Placement>& ch, const std::map<std::string, size_t>& names,
+          const std::vector<LayoutRect>& r, const ChildSizing& cs, size_t i, std::vector<int>& memo, int depth) {
+    if (memo[i] >= 0) return memo[i];
+    const Placement& s = ch[i];
+    int room = std::max(s.spB, cs.topBottom);
+    const AnchorTie& t = s.tie[3];
+    if (s.akBottom && !t.control.empty() && !t.toParent && t.side != SideRef::Center && depth < 64) {
+        const std::string key = AsciiLower(t.control);
+        auto it = names.find(key);
+        if (it == names.end()) it = names.find(key + "2");
+        if (it != names.end() && it->second != i && ch[it->second].visible) {
+            const size_t j = it->second;
+            const Placement& o = ch[j];
+            const int oh = o.akTop && o.akBottom && o.tie[3].control.empty() ? PrefH(o) : r[j].h;
+            room = t.side == SideRef::Top ? std::max({s.spB, o.spT, cs.vert}) + oh + Below(ch, names, r, cs, j, memo, depth + 1)
+                                          : s.spB + Below(ch, names, r, cs, j, memo, depth + 1);
+        }
+    }
+    memo[i] = room;
+    return room;
+}
+
 }  // namespace
 
 std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
@@ -875,6 +902,10 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
             s.design.h = PrefH(s);
             s.akBottom = false;
             s.tie[3] = {};
+        } else if (s.akTop && s.akBottom && s.tie[1].control.empty()) {
+            // Free at the top and tied to a sibling below: it hangs from that sibling.
+            s.design.h = PrefH(s);
+            s.akTop = false;
         }
     }
     return ch;
@@ -931,14 +962,20 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     int stackH = 0, owedH = cs.topBottom, stackW = 0;
     int sideW = 0, owedW = cs.leftRight, sideH = 0, sideTop = 0, sideBottom = 0;
     bool anyStack = false, anySide = false;
-    // Controls centred across, or tied to one that is, ask for no width (down they count).
-    std::map<std::string, size_t> names;
-    for (size_t i = 0; i < ch.size(); ++i)
+    // Controls centred across, or tied to one that is, ask for no width (down they count);
+    // those tied at the bottom to a sibling ask for the chain below them.
+    bool centres = false, chains = false;
+    for (const Placement& s : ch) {
         for (int side : {0, 2})
-            if (const AnchorTie& t = ch[i].tie[side]; !t.control.empty() && t.side == SideRef::Center && names.empty())
-                for (size_t j = 0; j < ch.size(); ++j)
-                    if (!ch[j].name.empty()) names.emplace(AsciiLower(ch[j].name), j);
-    std::vector<signed char> memoX(names.empty() ? 0 : ch.size(), -1);
+            if (!s.tie[side].control.empty() && s.tie[side].side == SideRef::Center) centres = true;
+        if (!s.tie[3].control.empty() && !s.tie[3].toParent) chains = true;
+    }
+    std::map<std::string, size_t> names;
+    if (centres || chains)
+        for (size_t j = 0; j < ch.size(); ++j)
+            if (!ch[j].name.empty()) names.emplace(AsciiLower(ch[j].name), j);
+    std::vector<signed char> memoX(centres ? ch.size() : 0, -1);
+    std::vector<int> below(chains ? ch.size() : 0, -1);
     for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
         const Placement& s = ch[i];
         if (!s.visible) continue;
@@ -963,7 +1000,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         }
         default: break;
         }
-        const bool countX = names.empty() || !CentredAcross(ch, names, i, memoX, 0);
+        const bool countX = !centres || !CentredAcross(ch, names, i, memoX, 0);
         // A control stretched between two anchors asks only for its own preferred size.
         const int sw = s.akLeft && s.akRight ? PrefW(s) : r[i].w;
         const int sh = s.akTop && s.akBottom ? PrefH(s) : r[i].h;
@@ -972,11 +1009,21 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                           (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
         const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
         // The controls placed freely on an axis move by the room before them: across, before
-        // the free ones; down, before all, where the text puts them or, tied to a sibling
-        // (centred on it too), where the tie puts them.
-        const bool tiedDown = (!s.tie[1].control.empty() && !s.tie[1].toParent) ||
-                              (!s.tie[3].control.empty() && !s.tie[3].toParent);
-        if (!farY) minY = std::min(minY, (tiedDown ? r[i].y : s.design.y) - in.t - std::max(s.spT, cs.topBottom));
+        // the free ones; down, before all where the text puts them or, tied at the top to a
+        // sibling (centred on it too), where the tie puts them; not before those that hang
+        // from a sibling below them.
+        const bool hangs = s.akBottom && !s.tie[3].control.empty() && !s.tie[3].toParent;
+        const bool tiedTop = s.akTop && !s.tie[1].control.empty();
+        if (tiedTop)
+            minY = std::min(minY, (s.tie[1].toParent ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
+        else if (s.akTop && !hangs)
+            minY = std::min(minY, s.design.y - in.t - std::max(s.spT, cs.topBottom));
+        // One that hangs from a sibling asks for its place above that sibling's chain: from
+        // its tie at the top (or the top's spacing when free there) down to the bottom.
+        if (hangs) {
+            const int top = tiedTop ? r[i].y - in.t : std::max(s.spT, cs.topBottom);
+            maxY = std::max(maxY, top + (s.akTop ? PrefH(s) : r[i].h) + Below(ch, names, r, cs, i, below, 0));
+        }
         const bool freeX = s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
         if (countX) {
             anyX = true;
@@ -989,7 +1036,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         }
         anyY = true;
         if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
-        else maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
+        else if (!hangs) maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
     }
     w = h = dx = dy = 0;
     if (anyX) {

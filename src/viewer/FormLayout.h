@@ -150,7 +150,8 @@ struct ContentAxes {
 };
 // The children as an AutoSize container lays them out for its content size: a control held
 // on both sides of an axis by the container (or its distance to it) takes what it asks for
-// there, from its near side; one tied to a sibling on its far side keeps the size they give.
+// there, from its near side; one tied to a sibling on its far side keeps the size they give,
+// or, free at the top, hangs from the sibling below in what it asks for.
 std::vector<Placement> AskedPlacements(std::vector<Placement> children);
 void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
                  const ChildSizing& cs, int& w, int& h, int& dx, int& dy, Insets insets = {},
