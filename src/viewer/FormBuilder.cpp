@@ -687,9 +687,12 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     if (!c.StrProp("Caption").empty()) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
     const auto items = c.StringsProp("Items.Strings");
     const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
-    const int cols = static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100));
-    const int rows = std::max(1, (n + cols - 1) / cols);
-    auto* t = Gtk::manage(new Gtk::Table(static_cast<guint>(rows), static_cast<guint>(cols), true));
+    // The items in rows and columns as the group's ChildSizing places them.
+    int dw = 0, dh = 0;
+    DesignClientSize(c, dw, dh);
+    auto* t = Gtk::manage(new LayoutFixed(dw, dh));
+    t->SetChildSizing(ChoiceItemSizing(c));
+    t->SetRequest(0, 0);
     const bool radio = c.ClassName == "TRadioGroup";
     const int64_t index = c.IntProp("ItemIndex", -1);
     if (radio) ctx.form.radioAnchors_.push_back(std::make_unique<Gtk::RadioButton>());
@@ -701,8 +704,7 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         tb->add(*MarkupLabel(items[static_cast<size_t>(i)]));
         if (radio && i == index) tb->set_active(true);
         tb->set_focus_on_click(false);
-        const guint col = static_cast<guint>(i / rows), row = static_cast<guint>(i % rows);
-        t->attach(*tb, col, col + 1, row, row + 1);
+        t->Put(*tb, ChoiceItemPlacement(TextSize(c, CaptionText(items[static_cast<size_t>(i)])).first));
     }
     // Controls of its own lie over the items; the group takes the clicks on its items.
     Built b;

@@ -334,6 +334,33 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     return p;
 }
 
+ChildSizing ChoiceItemSizing(const LfmComponent& g) {
+    ChildSizing cs = ChildSizingOf(g);
+    const int n = static_cast<int>(std::min<size_t>(g.StringsProp("Items.Strings").size(), 1000));
+    const int cols = static_cast<int>(std::clamp<int64_t>(g.IntProp("Columns", 1), 1, 100));
+    const bool byColumns = SameTextNoCase(g.IdentProp("ColumnLayout"), "clVerticalThenHorizontal");
+    cs.layout = byColumns ? 2 : 1;
+    cs.perLine = byColumns ? std::max(1, (n + cols - 1) / cols) : cols;
+    if (!g.Has("ChildSizing.LeftRightSpacing")) cs.leftRight = 6;
+    if (!g.Has("ChildSizing.TopBottomSpacing") && g.ClassName == "TCheckGroup") cs.topBottom = 6;
+    if (!g.Has("ChildSizing.EnlargeHorizontal")) cs.enlargeH = 2;
+    if (!g.Has("ChildSizing.EnlargeVertical")) cs.enlargeV = 2;
+    if (!g.Has("ChildSizing.ShrinkHorizontal")) cs.shrinkH = 1;
+    if (!g.Has("ChildSizing.ShrinkVertical")) cs.shrinkV = 1;
+    return cs;
+}
+
+Placement ChoiceItemPlacement(int textW) {
+    Placement p;
+    p.design = {0, 0, textW + 23, 21};
+    p.autoSize = p.natGiven = true;
+    p.natW = textW + 23;
+    p.natH = 21;
+    p.inCellH = Placement::Cell::LeftTop;
+    p.inCellV = Placement::Cell::Center;
+    return p;
+}
+
 ChildSizing ChildSizingOf(const LfmComponent& c) {
     ChildSizing cs;
     cs.leftRight = ClampSize(c.IntProp("ChildSizing.LeftRightSpacing", 0));

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include <gtkmm/settings.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
@@ -172,6 +174,88 @@ TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
     EXPECT_GE(forms, 40);
     // The share this layout reaches on the whole corpus; it must not fall.
     EXPECT_GE(all.near * 1000, all.total * 914);
+}
+
+// The items of the radio and check groups in those dialogs: the oracle lists them after their
+// group as RadioButton0, CheckBox0 ... (names the form text does not have).
+TEST(LayoutCorpus, GroupItemsSitWhereTheLclPutsThem) {
+    if (!fs::is_directory(kLazarus)) GTEST_SKIP() << "no Lazarus forms in " << kLazarus;
+    RegisterKnownClasses();
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
+    const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(fs::path(QAVI_FIXTURES_DIR) / "lcl-layout"))
+        if (f.path().extension() == ".txt") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    Score all;
+    for (const auto& f : files) {
+        const Expected e = ReadExpected(f);
+        const std::string path = kLazarus + e.source;
+        if (e.source.empty() || !fs::exists(path)) continue;
+        const std::string text = test::ReadText(path);
+        const auto classes = OriginalClasses(text);
+        // Each visible group with the item lines that follow it.
+        std::vector<std::pair<std::string, std::vector<Rect>>> groups;
+        bool open = false;
+        for (const auto& [name, r] : e.rects) {
+            const bool item = (StartsWith(name, "RadioButton") && r.cls == "TRadioButton") ||
+                              (StartsWith(name, "CheckBox") && r.cls == "TCheckBox");
+            if (item && open && !classes.count(name)) {
+                groups.back().second.push_back(r);
+                continue;
+            }
+            open = (r.cls == "TRadioGroup" || r.cls == "TCheckGroup") && r.visible && classes.count(name) &&
+                   !classes.at(name).empty();
+            if (open) groups.push_back({name, {}});
+        }
+        if (groups.empty()) continue;
+        TDFMView view;
+        ASSERT_TRUE(LoadFormText(view, path, true)) << path;
+        auto form = BuildLoadedForm(view);
+        ASSERT_TRUE(form) << path;
+        Gtk::Window win;
+        win.move(0, 0);
+        win.add(form->Root());
+        win.show();
+        test::Pump();
+        LayoutFixed* client = form->ClientOf(view.FRoot->Name);
+        ASSERT_TRUE(client) << path;
+        for (const auto& [name, items] : groups) {
+            std::vector<Gtk::Widget*> shown;
+            std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& w) {
+                if (dynamic_cast<Gtk::ToggleButton*>(&w)) return shown.push_back(&w);
+                if (auto* box = dynamic_cast<Gtk::Container*>(&w))
+                    for (Gtk::Widget* ch : box->get_children()) collect(*ch);
+            };
+            // Where the items sit in their group, in groups of the LCL's size (a frame's may
+            // differ: the dialogs' test does not compare frames).
+            Gtk::Widget* g = form->Find(name);
+            const auto at = std::find_if(e.rects.begin(), e.rects.end(), [&](const auto& n) { return n.first == name; });
+            if (!g || std::abs(g->get_allocation().get_width() - at->second.w) > 2 ||
+                std::abs(g->get_allocation().get_height() - at->second.h) > 2)
+                continue;
+            collect(*g);
+            for (size_t k = 0; k < items.size(); ++k) {
+                const Rect& r = items[k];
+                if (!r.visible) continue;
+                ++all.total;
+                int x = -9999, y = -9999, w = -1, h = -1;
+                if (k < shown.size() && shown[k]->get_mapped() && shown[k]->translate_coordinates(*g, 0, 0, x, y)) {
+                    w = shown[k]->get_allocation().get_width();
+                    h = shown[k]->get_allocation().get_height();
+                }
+                const int lx = r.x - at->second.x, ly = r.y - at->second.y;
+                if (std::abs(x - lx) <= 2 && std::abs(y - ly) <= 2 && std::abs(w - r.w) <= 2 && std::abs(h - r.h) <= 2)
+                    ++all.near;
+                else if (detail)
+                    std::printf("  %s item %zu: %d %d %d %d, LCL %d %d %d %d\n", name.c_str(), k, x, y, w, h, lx, ly, r.w, r.h);
+            }
+        }
+        win.remove();
+    }
+    std::printf("%d of %d group items within 2 px\n", all.near, all.total);
+    EXPECT_GT(all.total, 50);
+    EXPECT_EQ(all.near, all.total);
 }
 
 // Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
