@@ -121,6 +121,9 @@ Placement PlacementOf(const LfmComponent& c) {
         else if (k == "TSplitter") align = "alLeft";
     }
     s.align = AlignOf(align);
+    // A splitter laid across without a Height in the text is 1 px high.
+    if (c.ClassName == "TSplitter" && (s.align == AlignKind::Top || s.align == AlignKind::Bottom) && !c.Has("Height"))
+        s.design.h = 1;
     if (const LfmValue* a = c.Prop("Anchors"); a && a->kind == LfmValue::kSet) {
         s.akLeft = SetHas(a, "akLeft");
         s.akTop = SetHas(a, "akTop");

@@ -300,6 +300,8 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
          Insets{1, 1, 1, 1}},
         {"a splitter tied below a sibling sits right at it", "splitterspacing", "Box", "TiedSplitter",
          Insets{1, 1, 1, 1}},
+        {"an alTop splitter without a Height is 1 px high", "splitterspacing", "", "ThinSplitter"},
+        {"the control below it starts 1 px down", "splitterspacing", "", "BelowThin"},
     };
     const std::map<std::string, std::pair<int, int>> nat = {
         {"CheckBox1", {98, 21}}, {"CheckBox2", {70, 21}}, {"Edit1", {17, 25}}, {"Label1", {35, 17}},
