@@ -1130,10 +1130,21 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int
     const int bh = ClampSize(bar ? bar->IntProp("ButtonHeight", 23) : 23);
     const std::string style = b.IdentProp("Style", "tbsButton");
     h = bh;
+    // The picture: the width of the bar's image list (16 by default) when the button has an
+    // ImageIndex, in range or not.
+    int image = 0;
+    if (const std::string list = bar ? bar->IdentProp("Images") : std::string(); !list.empty()) {
+        const LfmComponent* root = bar;
+        while (root->Parent) root = root->Parent;
+        const std::string index = ActionProp(b, "ImageIndex");
+        if (const LfmComponent* images = FindByName(*root, list); images && !index.empty() && index[0] != '-')
+            image = static_cast<int>(std::clamp<int64_t>(images->IntProp("Width", 16), 0, 1024));
+    }
+    const int framed = image ? image + 4 : 0;
     if (bar && ToolBarVertical(*bar)) {
         // In a column: ButtonWidth wide, separators across; a caption below the picture.
         const bool captions = bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
-        w = bar->IdentProp("Images").empty() ? bw : std::max(bw, 26);
+        w = std::max(bw, framed);
         if (SameTextNoCase(style, "tbsSeparator")) h = 8;
         else if (SameTextNoCase(style, "tbsDivider")) h = 5;
         else if (captions && captionWidth > 0) h = std::max(bh, captionHeight + 8);
@@ -1147,10 +1158,12 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int
         w = 5;
         return;
     }
+    // The picture in a frame of 2 px; a caption with 4 px on each side, below the picture, or
+    // beside it (List) with 5 px more.
     const bool captions = bar && bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
-    int content = 0;
-    if (bar && !bar->IdentProp("Images").empty()) content = 26;
-    if (captions) content = std::max(content, captionWidth + 8);
+    int content = framed;
+    if (captions && bar->BoolProp("List", false)) content = captionWidth + 8 + (image ? image + 5 : 0);
+    else if (captions) content = std::max(content, captionWidth + 8);
     w = std::max(bw, content);
     // The arrow beside it: the bar's DropDownWidth.
     if (SameTextNoCase(style, "tbsDropDown") || SameTextNoCase(style, "tbsButtonDrop"))

@@ -184,7 +184,7 @@ OracleForm LoadOracleForm(const std::string& name) {
 // Caption widths as Pango gives them in the oracle's default font (17 px high).
 std::pair<int, int> FakeText(const LfmComponent&, const std::string& text) {
     static const std::map<std::string, int> widths = {
-        {"Schließen", 70}, {"Öffnen aus der Aktion", 154}, {"Neu", 28}, {"Ein ziemlich langer Knopf", 180},
+        {"Schließen", 70}, {"Öffnen", 48}, {"Öffnen aus der Aktion", 154}, {"Neu", 28}, {"Ein ziemlich langer Knopf", 180},
         {"", 0},
     };
     const auto it = widths.find(text);
@@ -467,6 +467,21 @@ TEST(FormLayout, AutoSizeCoolBarsTakeTheirBands) {
         "    end\n  end\n  object V: TCoolBar\n    Vertical = True\n  end\nend\n");
     EXPECT_EQ(CoolBarHeight(*root->Children[0]), 50);
     EXPECT_EQ(CoolBarHeight(*root->Children[1]), -1);
+}
+
+// A tool button's picture counts with an ImageIndex (in range or not) at its list's Width;
+// beside the caption in a List bar.
+TEST(FormLayout, ToolButtonsTakeTheirPicture) {
+    const OracleForm f = LoadOracleForm("toolimages");
+    int n = 0;
+    for (const auto& bar : f.root->Children)
+        for (const auto& b : bar->Children) {
+            const Placement p = PlaceChild(*b, FakeText);
+            EXPECT_EQ(p.natW, f.rects.at(b->Name).w) << b->Name;
+            EXPECT_EQ(p.natH, f.rects.at(b->Name).h) << b->Name;
+            ++n;
+        }
+    EXPECT_EQ(n, 8);
 }
 
 TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
