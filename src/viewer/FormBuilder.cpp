@@ -736,7 +736,9 @@ Built Combo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     }
     if (items.size() > kMaxItems) items.resize(kMaxItems);
     const int64_t index = c.IntProp("ItemIndex", -1);
-    const bool list = SameTextNoCase(c.IdentProp("Style"), "csDropDownList") || c.ClassName == "TColorBox" ||
+    // Drop-down lists and owner-drawn boxes have no entry.
+    const bool list = SameTextNoCase(c.IdentProp("Style"), "csDropDownList") ||
+                      StartsWith(AsciiLower(c.IdentProp("Style")), "csownerdraw") || c.ClassName == "TColorBox" ||
                       c.ClassName == "TFilterComboBox";
     Built b;
     if (list) {
