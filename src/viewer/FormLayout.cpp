@@ -40,21 +40,27 @@ size_t CharLen(std::string_view s, size_t i) {
     return std::min(n, s.size() - i);
 }
 
-// The size a control has when the form text gives none, as the class library creates it.
+// The size a control has when the form text gives none, as the class library loads it: most
+// controls are 1 x 1 and graphic ones 0 x 0; a few keep the size they are created with, or
+// the height they size themselves to.
 void DefaultSize(const LfmComponent& c, int64_t& w, int64_t& h) {
     static const struct {
         const char* cls;
         int w, h;
     } sizes[] = {
-        {"TPanel", 170, 50},      {"TGroupBox", 185, 105},  {"TButton", 75, 25},
-        {"TBitBtn", 75, 30},      {"TSpeedButton", 23, 22}, {"TEdit", 80, 23},
-        {"TMemo", 150, 90},       {"TCheckBox", 90, 19},    {"TRadioButton", 90, 19},
-        {"TListBox", 100, 80},    {"TComboBox", 100, 23},   {"TStringGrid", 200, 100},
-        {"TDrawGrid", 200, 100},  {"TImage", 90, 90},       {"TShape", 65, 65},
-        {"TBevel", 50, 50},       {"TPageControl", 200, 200}, {"TProgressBar", 100, 20},
-        {"TTrackBar", 100, 25},   {"TScrollBar", 121, 17},  {"TSplitter", 5, 100},
-        {"TToolBar", 100, 26},    {"TStatusBar", 100, 23},  {"TLabel", 65, 17},
-        {"TScrollBox", 150, 150}, {"TTreeView", 121, 97},   {"TListView", 250, 150},
+        {"TPanel", 1, 1},         {"TGroupBox", 1, 1},      {"TButton", 1, 1},
+        {"TBitBtn", 1, 1},        {"TSpeedButton", 0, 0},   {"TEdit", 1, 25},
+        {"TMemo", 36, 36},        {"TCheckBox", 21, 21},    {"TRadioButton", 21, 21},
+        {"TListBox", 1, 1},       {"TComboBox", 1, 27},     {"TStringGrid", 200, 100},
+        {"TDrawGrid", 200, 100},  {"TImage", 0, 0},         {"TShape", 0, 0},
+        {"TBevel", 0, 0},         {"TPageControl", 1, 1},   {"TProgressBar", 1, 1},
+        {"TTrackBar", 1, 39},     {"TScrollBar", 1, 16},    {"TSplitter", 5, 1},
+        {"TToolBar", 1, 32},      {"TStatusBar", 1, 21},    {"TLabel", 1, 1},
+        {"TScrollBox", 1, 1},     {"TTreeView", 121, 97},   {"TListView", 1, 1},
+        {"TCheckListBox", 1, 1},  {"TPaintBox", 0, 0},      {"TRadioGroup", 1, 1},
+        {"TCheckGroup", 1, 1},    {"TSpinEdit", 1, 25},     {"TFloatSpinEdit", 1, 25},
+        {"TToggleBox", 1, 1},     {"TStaticText", 1, 1},    {"TColorBox", 1, 25},
+        {"TMaskEdit", 1, 25},     {"TCoolBar", 1, 75},
     };
     w = h = 0;
     if (c.ClassName == "TToolButton") {
@@ -121,9 +127,6 @@ Placement PlacementOf(const LfmComponent& c) {
         else if (k == "TSplitter") align = "alLeft";
     }
     s.align = AlignOf(align);
-    // A splitter laid across without a Height in the text is 1 px high.
-    if (c.ClassName == "TSplitter" && (s.align == AlignKind::Top || s.align == AlignKind::Bottom) && !c.Has("Height"))
-        s.design.h = 1;
     if (const LfmValue* a = c.Prop("Anchors"); a && a->kind == LfmValue::kSet) {
         s.akLeft = SetHas(a, "akLeft");
         s.akTop = SetHas(a, "akTop");
@@ -208,6 +211,41 @@ Placement PlacementOf(const LfmComponent& c) {
     }
     return s;
 }
+
+namespace {
+
+// The height of a caption broken into lines at its spaces (and line ends) where a line would be
+// wider than w; a word wider than w keeps a line of its own.
+int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text) {
+    const int lineH = text(c, "Ag").second;
+    int lines = 0;
+    size_t start = 0;
+    while (start <= caption.size()) {
+        size_t end = caption.find('\n', start);
+        if (end == std::string::npos) end = caption.size();
+        const std::string para = caption.substr(start, end - start);
+        std::string line;
+        size_t p = 0;
+        for (int words = 0; p <= para.size() && words < 500; ++words) {
+            size_t q = para.find(' ', p);
+            if (q == std::string::npos) q = para.size();
+            const std::string word = para.substr(p, q - p);
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && text(c, longer).first > w) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+            p = q + 1;
+        }
+        ++lines;
+        start = end + 1;
+    }
+    return lines * lineH;
+}
+
+}  // namespace
 
 Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     Placement p = PlacementOf(c);
@@ -306,6 +344,14 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.akLeft = p.akTop = true;
         p.akRight = p.akBottom = false;
         for (AnchorTie& t : p.tie) t = {};
+    }
+    if (p.autoSize && k == "TLabel" && c.BoolProp("WordWrap", false) && !c.StrProp("Caption").empty()) {
+        // Where its width is held, a wrapping label is as high as its lines there.
+        const LfmComponent* comp = &c;
+        const int inner = p.inner;
+        p.heightAt = [comp, text, inner](int w) {
+            return WrappedHeight(*comp, CaptionText(comp->StrProp("Caption")), w - 2 * inner, text) + 2 * inner;
+        };
     }
     // Where its size is not held (aligned across, between two anchors) a control that does not
     // size itself still asks for its caption's size; an empty group box for its caption's.
@@ -503,6 +549,8 @@ struct Solver {
             const int dpos = horiz ? s.design.x : s.design.y, dsize = horiz ? s.design.w : s.design.h;
             const int dnow = horiz ? nowW : nowH, ddes = horiz ? designW : designH;
             int size = horiz ? q.w : q.h;
+            if (!horiz && s.heightAt && s.akLeft && s.akRight && !(s.akTop && s.akBottom))
+                size = Clamp(s.heightAt(q.w), s.minH, s.maxH);
             int a = dpos, b = 0;
             bool haveA = lo, haveB = false;
             if (lo) {
@@ -741,8 +789,8 @@ struct Solver {
             int x = in.l + left + leadX, y = in.t + top + leadY;
             for (size_t c = 0; c < col; ++c) x += colW[c] + gapX[c];
             for (size_t q = 0; q < row; ++q) y += rowH[q] + gapY[q];
-            // A control fills its cell, or keeps its size at the cell's start, centre or end
-            // (over the cell's edges when the cell is smaller).
+            // A control fills its cell, or keeps its size at the cell's start, centre or end:
+            // no wider than the cell, but over its top and bottom when it is lower.
             const Placement& s = ch[idx[n]];
             auto place = [](Placement::Cell how, int start, int room, int own, int lo, int hi, int& pos, int& size) {
                 size = how == Placement::Cell::Fill ? Clamp(room, lo, hi) : own;
@@ -751,7 +799,7 @@ struct Solver {
                                                                      : 0);
             };
             LayoutRect& q = r[idx[n]];
-            place(s.inCellH, x, colW[col], q.w, s.minW, s.maxW, q.x, q.w);
+            place(s.inCellH, x, colW[col], std::min(q.w, colW[col]), s.minW, s.maxW, q.x, q.w);
             place(s.inCellV, y, rowH[row], q.h, s.minH, s.maxH, q.y, q.h);
         }
     }

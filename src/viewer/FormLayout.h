@@ -59,6 +59,8 @@ struct Placement {
     int prefW = -1, prefH = -1;
     int inner = 0;  // BorderSpacing.InnerBorder: added on each side of the content size
     bool emptyPanel = false;  // a panel without controls: asks for no size between two anchors
+    // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
+    std::function<int(int w)> heightAt;
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };
     Cell inCellH = Cell::Fill, inCellV = Cell::Fill;
 };

@@ -574,3 +574,27 @@ TEST(FormLayout, AutoSizeRadioGroupsFitTheirItems) {
         EXPECT_EQ(p.natH, f.rects.at(g->Name).h) << g->Name;
     }
 }
+
+// A wrapping AutoSize label whose width is held is as high as its lines at that width: broken
+// at spaces before the word that does not fit, and at line ends; a longer word keeps a line.
+TEST(FormLayout, WrappingLabelsAreAsHighAsTheirLines) {
+    const struct {
+        const char* caption;
+        int width, h;
+    } rows[] = {
+        {"'aaa bbb ccc'", 50, 34},
+        {"'aaa bbb ccc'", 77, 17},
+        {"'aaaaaaaaaa bb'", 30, 34},
+        {"'aa'#10'bb'", 200, 34},
+        {"'aaa bbb ccc ddd eee'", 50, 51},
+    };
+    for (const auto& row : rows) {
+        const auto root = ParseLfm("object F: TF\n  object L: TLabel\n    Left = 10\n    Width = " + std::to_string(row.width) +
+                                   "\n    Anchors = [akTop, akLeft, akRight]\n    Caption = " + row.caption +
+                                   "\n    WordWrap = True\n  end\nend\n");
+        const Placement p = PlaceChild(*root->Children[0], FakeText);
+        const auto r = LayoutChildren({p}, 400, 300, 400, 300);
+        EXPECT_EQ(r[0].w, row.width) << row.caption;
+        EXPECT_EQ(r[0].h, row.h) << row.caption;
+    }
+}
