@@ -1,6 +1,6 @@
 // libFuzzer target: the viewer's layout of any loaded form (ties in circles, ties to hidden or
-// missing controls, outside sizes, ChildSizing tables, tool bars, AutoSize containers) ends and
-// gives every child a rectangle.
+// missing controls, outside sizes, ChildSizing tables, tool bars, AutoSize containers, the items
+// of radio and check groups) ends and gives every child a rectangle.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +30,12 @@ void LayOut(const qavi::LfmComponent& c) {
     qavi::ContentSize(ps, r, cs, w, h, dx, dy);
     r = qavi::LayoutChildren(ps, dw, dh, w, h, {}, cs, dx, dy);
     if (r.size() != ps.size()) std::abort();
+    if (c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") {
+        std::vector<qavi::Placement> items;
+        for (const auto& s : c.StringsProp("Items.Strings"))
+            if (items.size() < 1000) items.push_back(qavi::ChoiceItemPlacement(static_cast<int>(s.size()) * 7));
+        if (qavi::LayoutChildren(items, dw, dh, dw, dh, {}, qavi::ChoiceItemSizing(c)).size() != items.size()) std::abort();
+    }
     for (const auto& ch : c.Children) LayOut(*ch);
 }
 
