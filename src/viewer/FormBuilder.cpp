@@ -499,7 +499,9 @@ Built ButtonLike(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     if (k == "TToolButton") {
         const std::string style = c.IdentProp("Style");
         if (SameTextNoCase(style, "tbsSeparator") || SameTextNoCase(style, "tbsDivider")) {
-            b.inner = Gtk::manage(new Gtk::VSeparator());
+            // Across the bar: upright in a row, lying in a column.
+            if (c.Parent && ToolBarVertical(*c.Parent)) b.inner = Gtk::manage(new Gtk::HSeparator());
+            else b.inner = Gtk::manage(new Gtk::VSeparator());
             return b;
         }
     }

@@ -9,6 +9,7 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
+#include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
@@ -413,4 +414,21 @@ TEST(FormViewer, CaptionsFromActions) {
     EXPECT_EQ(button->get_tooltip_text(), "Eine Datei öffnen");
     // As wide as the action's caption with its frame.
     EXPECT_GT(s.Rect("ToolButton1", "ToolBar1").w, 40);
+}
+
+// A separator lies across its bar: upright in a row, flat in a column.
+TEST(FormViewer, ToolBarSeparatorsLieAcrossTheirBar) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TF\n  Height = 200\n  Width = 300\n  object Row: TToolBar\n"
+                       "    object RowSep: TToolButton\n      Style = tbsSeparator\n    end\n  end\n"
+                       "  object Column: TToolBar\n    Align = alLeft\n    Width = 30\n"
+                       "    object ColumnSep: TToolButton\n      Style = tbsDivider\n    end\n  end\nend\n",
+                       true));
+    auto inner = [&](const char* name) {
+        auto* wrap = dynamic_cast<Gtk::Bin*>(s.form->Find(name));
+        return wrap ? wrap->get_child() : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<Gtk::VSeparator*>(inner("RowSep")), nullptr);
+    EXPECT_NE(dynamic_cast<Gtk::HSeparator*>(inner("ColumnSep")), nullptr);
+    EXPECT_EQ(s.Rect("ColumnSep", "Column").h, 5);
 }
