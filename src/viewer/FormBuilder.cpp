@@ -134,10 +134,12 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
             rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked, shiftX_, shiftY_);
             ContentSize(placements, rects, asked, w, h, dx, dy, insets_, &axes);
         }
+        // Where no child asks for room a form keeps its size and a container asks for none,
+        // its border and bevel neither (a tool bar tells its own with -1).
         if (keepUnasked_ && !axes.w) w = -1;
         if (keepUnasked_ && !axes.h) h = -1;
-        contentW_ = w >= 0 ? w + insets_.l + insets_.r : reqW_;
-        contentH_ = h >= 0 ? h + insets_.t + insets_.b : reqH_;
+        contentW_ = w < 0 ? reqW_ : axes.w || sizing_.toolBar ? w + insets_.l + insets_.r : 0;
+        contentH_ = h < 0 ? reqH_ : axes.h || sizing_.toolBar ? h + insets_.t + insets_.b : 0;
         if (autoSize_) {
             r->width = contentW_;
             r->height = contentH_;
