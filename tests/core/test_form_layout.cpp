@@ -99,12 +99,12 @@ TEST(FormLayout, PlacementFromTheFormTextClampsOutsideValues) {
     EXPECT_EQ(PlacementOf(*root->Children[1]).align, AlignKind::Bottom);
     EXPECT_EQ(PlacementOf(*root->Children[2]).align, AlignKind::Top);
     EXPECT_EQ(PlacementOf(*root->Children[3]).align, AlignKind::Left);
-    // Sizes the text leaves out are the class's own.
-    EXPECT_EQ(PlacementOf(*root->Children[1]).design.h, 23);
+    // Sizes the text leaves out are those the class library loads.
+    EXPECT_EQ(PlacementOf(*root->Children[1]).design.h, 21);
     const auto tb = ParseLfm("object F: TF\n  object T: TToolBar\n    ButtonWidth = 30\n"
                              "    object B: TToolButton\n    end\n  end\n  object P: TPanel\n  end\nend\n");
     EXPECT_EQ(PlacementOf(*tb->Children[0]->Children[0]).design, (LayoutRect{0, 0, 30, 22}));
-    EXPECT_EQ(PlacementOf(*tb->Children[1]).design, (LayoutRect{0, 0, 170, 50}));
+    EXPECT_EQ(PlacementOf(*tb->Children[1]).design, (LayoutRect{0, 0, 1, 1}));
 }
 
 TEST(FormLayout, ColoursFontsAndCaptions) {
@@ -596,5 +596,19 @@ TEST(FormLayout, WrappingLabelsAreAsHighAsTheirLines) {
         const auto r = LayoutChildren({p}, 400, 300, 400, 300);
         EXPECT_EQ(r[0].w, row.width) << row.caption;
         EXPECT_EQ(r[0].h, row.h) << row.caption;
+    }
+}
+
+TEST(FormLayout, SizesTheTextLeavesOutAreThoseTheLclLoads) {
+    // One control of each class at 10,10 without Width and Height: most are 1 x 1, graphic
+    // controls 0 x 0, grids and tree views keep the size they are made with, edits, tool bars
+    // and status bars have their own height.
+    const OracleForm f = LoadOracleForm("defaultsizes");
+    ASSERT_GT(f.root->Children.size(), 30u);
+    for (const auto& c : f.root->Children) {
+        const LayoutRect want = f.rects.at(c->Name);
+        const LayoutRect got = PlacementOf(*c).design;
+        EXPECT_EQ(got.w, want.w) << c->ClassName;
+        EXPECT_EQ(got.h, want.h) << c->ClassName;
     }
 }
