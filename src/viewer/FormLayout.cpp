@@ -816,14 +816,21 @@ struct Solver {
                 const LayoutRect &p = ch[a].design, &q = ch[b].design;
                 return p.x != q.x ? p.x < q.x : p.y < q.y;
             });
-            int y = in.t;
+            int x = in.l + cs.indent, y = in.t, colW = cs.buttonW;
             for (size_t i : idx) {
                 LayoutRect& q = r[i];
                 const Placement& s = ch[i];
                 if (!s.toolButton && !s.autoSize && !s.autoH) q.w = cs.buttonW;
-                q.x = in.l + cs.indent;
+                // A full column starts the next beside it, as far as its widest button (Wrapable).
+                if (cs.wrap && y > in.t && y + q.h > nowH - in.b) {
+                    x += colW;
+                    y = in.t;
+                    colW = cs.buttonW;
+                }
+                q.x = x;
                 q.y = y;
                 y += q.h;
+                if (s.toolButton) colW = std::max(colW, q.w);
             }
             return;
         }
