@@ -949,24 +949,29 @@ int PrefH(const Placement& s) {
     return std::max(1, Clamp(h, s.minH, s.maxH));
 }
 
-// The room child i needs from its bottom down to the container's bottom: its spacing, or
-// through its tie at the bottom the sibling's height and room below.
-int Below(const std::vector<Placement>& ch, const std::map<std::string, size_t>& names,
-          const std::vector<LayoutRect>& r, const ChildSizing& cs, size_t i, std::vector<int>& memo, int depth) {
+// The room child i needs from its far side (bottom, or right across) to the container's: its
+// spacing, or through its tie there the sibling's size and the room beyond it.
+int Beyond(const std::vector<Placement>& ch, const std::map<std::string, size_t>& names,
+           const std::vector<LayoutRect>& r, const ChildSizing& cs, size_t i, bool across, std::vector<int>& memo,
+           int depth) {
     if (memo[i] >= 0) return memo[i];
     const Placement& s = ch[i];
-    int room = std::max(s.spB, cs.topBottom);
-    const AnchorTie& t = s.tie[3];
-    if (s.akBottom && !t.control.empty() && !t.toParent && t.side != SideRef::Center && depth < 64) {
+    const int ownFar = across ? s.spR : s.spB;
+    int room = std::max(ownFar, across ? cs.leftRight : cs.topBottom);
+    const AnchorTie& t = s.tie[across ? 2 : 3];
+    if ((across ? s.akRight : s.akBottom) && !t.control.empty() && !t.toParent && t.side != SideRef::Center &&
+        depth < 64) {
         const std::string key = AsciiLower(t.control);
         auto it = names.find(key);
         if (it == names.end()) it = names.find(key + "2");
         if (it != names.end() && it->second != i && ch[it->second].visible) {
             const size_t j = it->second;
             const Placement& o = ch[j];
-            const int oh = o.akTop && o.akBottom && o.tie[3].control.empty() ? PrefH(o) : r[j].h;
-            room = t.side == SideRef::Top ? std::max({s.spB, o.spT, cs.vert}) + oh + Below(ch, names, r, cs, j, memo, depth + 1)
-                                          : s.spB + Below(ch, names, r, cs, j, memo, depth + 1);
+            const int os = across ? (o.akLeft && o.akRight && o.tie[2].control.empty() ? PrefW(o) : r[j].w)
+                                  : (o.akTop && o.akBottom && o.tie[3].control.empty() ? PrefH(o) : r[j].h);
+            const int gap = std::max({ownFar, across ? o.spL : o.spT, across ? cs.horz : cs.vert});
+            room = t.side == SideRef::Top ? gap + os + Beyond(ch, names, r, cs, j, across, memo, depth + 1)
+                                          : ownFar + Beyond(ch, names, r, cs, j, across, memo, depth + 1);
         }
     }
     memo[i] = room;
@@ -1053,14 +1058,15 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     for (const Placement& s : ch) {
         for (int side : {0, 2})
             if (!s.tie[side].control.empty() && s.tie[side].side == SideRef::Center) centres = true;
-        if (!s.tie[3].control.empty() && !s.tie[3].toParent) chains = true;
+        if ((!s.tie[3].control.empty() && !s.tie[3].toParent) || (!s.tie[2].control.empty() && !s.tie[2].toParent))
+            chains = true;
     }
     std::map<std::string, size_t> names;
     if (centres || chains)
         for (size_t j = 0; j < ch.size(); ++j)
             if (!ch[j].name.empty()) names.emplace(AsciiLower(ch[j].name), j);
     std::vector<signed char> memoX(centres ? ch.size() : 0, -1);
-    std::vector<int> below(chains ? ch.size() : 0, -1);
+    std::vector<int> below(chains ? ch.size() : 0, -1), beyond(below);
     for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
         const Placement& s = ch[i];
         if (!s.visible) continue;
@@ -1107,10 +1113,17 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         // its tie at the top (or the top's spacing when free there) down to the bottom.
         if (hangs) {
             const int top = tiedTop ? r[i].y - in.t : std::max(s.spT, cs.topBottom);
-            maxY = std::max(maxY, top + (s.akTop ? PrefH(s) : r[i].h) + Below(ch, names, r, cs, i, below, 0));
+            maxY = std::max(maxY, top + (s.akTop ? PrefH(s) : r[i].h) + Beyond(ch, names, r, cs, i, false, below, 0));
         }
         const bool freeX = s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
-        if (countX) {
+        // Across, one tied at its right to a sibling asks for the chain to the right side.
+        const bool hangsX = s.akRight && !s.tie[2].control.empty() && !s.tie[2].toParent;
+        if (countX && hangsX) {
+            anyX = true;
+            const int left = s.akLeft && !s.tie[0].control.empty() ? r[i].x - in.l : std::max(s.spL, cs.leftRight);
+            maxX = std::max(maxX, left + (s.akLeft ? PrefW(s) : r[i].w) + Beyond(ch, names, r, cs, i, true, beyond, 0));
+            if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
+        } else if (countX) {
             anyX = true;
             if (farX) {
                 maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
