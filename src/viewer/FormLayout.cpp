@@ -231,13 +231,25 @@ int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, cons
             if (q == std::string::npos) q = para.size();
             const std::string word = para.substr(p, q - p);
             const std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && text(c, longer).first > w) {
-                ++lines;
-                line = word;
-            } else {
-                line = longer;
-            }
             p = q + 1;
+            if (text(c, longer).first <= w) {
+                line = longer;
+                continue;
+            }
+            if (!line.empty()) ++lines;
+            // On a line of its own, a word wider than w is broken between its characters.
+            line.clear();
+            for (size_t k = 0; k < word.size() && k < 4000;) {
+                const size_t n = CharLen(word, k);
+                const std::string more = line + word.substr(k, n);
+                if (!line.empty() && text(c, more).first > w) {
+                    ++lines;
+                    line = word.substr(k, n);
+                } else {
+                    line = more;
+                }
+                k += n;
+            }
         }
         ++lines;
         start = end + 1;
@@ -655,12 +667,16 @@ struct Solver {
             const int y = T + std::max(bt, s.spT);
             r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
             r[i].w = Clamp(r[i].w, s.minW, s.maxW);
+            if (s.heightAt) r[i].h = Clamp(s.heightAt(r[i].w), s.minH, s.maxH);
             if (int pos; s.akBottom && FarSide(i, 3, pos)) r[i].h = Clamp(std::max(0, pos - y), s.minH, s.maxH);
             T = std::min(B, y + r[i].h);
             bt = std::max(s.spB, cs.vert);
         }
         for (size_t i : Ordered(AlignKind::Bottom, true)) {
             const auto& s = ch[i];
+            if (s.heightAt)
+                r[i].h = Clamp(s.heightAt(Clamp(std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), s.minW, s.maxW)),
+                               s.minH, s.maxH);
             const int y = B - std::max(bb, s.spB) - r[i].h;
             r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
             r[i].w = Clamp(r[i].w, s.minW, s.maxW);
@@ -804,13 +820,15 @@ struct Solver {
         }
     }
 
-    // A tool bar's rows: its controls from the left, those aligned to the left among them (at
-    // the bar's top, in their own height); other aligned controls stay where the text puts them.
-    // A control that does not size itself is as high as the buttons.
+    // A tool bar's rows: its controls from the left, around the aligned ones, which stay where
+    // the text puts them. A control that does not size itself is as high as the buttons.
     void Flow() {
-        std::vector<size_t> idx;
-        for (size_t i = 0; i < ch.size(); ++i)
-            if (ch[i].visible && (ch[i].align == AlignKind::None || ch[i].align == AlignKind::Left)) idx.push_back(i);
+        std::vector<size_t> idx, fixed;
+        for (size_t i = 0; i < ch.size(); ++i) {
+            if (!ch[i].visible) continue;
+            if (ch[i].align == AlignKind::None) idx.push_back(i);
+            else if (fixed.size() < 64) fixed.push_back(i);
+        }
         if (cs.vertical) {
             std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
                 const LayoutRect &p = ch[a].design, &q = ch[b].design;
@@ -845,14 +863,25 @@ struct Solver {
         for (size_t i : idx) {
             LayoutRect& q = r[i];
             const Placement& s = ch[i];
-            const bool left = s.align == AlignKind::Left;
-            if (!left && !s.autoSize && !s.autoH) q.h = cs.buttonH;
-            if (cs.wrap && x > x0 && x + q.w > nowW - in.r) {
-                x = x0;
-                y += cs.buttonH;
+            if (!s.autoSize && !s.autoH) q.h = cs.buttonH;
+            // Past the aligned controls in its way; a full row starts the next (Wrapable).
+            for (size_t step = 0; step <= 2 * fixed.size() + 1; ++step) {
+                if (cs.wrap && x > x0 && x + q.w > nowW - in.r) {
+                    x = x0;
+                    y += cs.buttonH;
+                }
+                bool moved = false;
+                for (size_t j : fixed) {
+                    const LayoutRect& o = r[j];
+                    if (x < o.x + o.w && o.x < x + q.w && y < o.y + o.h && o.y < y + q.h) {
+                        x = o.x + o.w;
+                        moved = true;
+                    }
+                }
+                if (!moved) break;
             }
             q.x = x;
-            q.y = left ? y - in.t : y;
+            q.y = y;
             x += q.w;
         }
     }
@@ -1030,15 +1059,15 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                  int& h, int& dx, int& dy, Insets in, ContentAxes* axes) {
     int minX = kMaxCoord, minY = kMaxCoord, maxX = 0, maxY = 0;
     if (cs.toolBar) {
-        // A tool bar: its rows from the indent on; without controls it keeps its size (-1).
+        // A tool bar: its rows from the indent on; without controls that are not aligned it
+        // keeps its size (-1).
         dx = dy = 0;
         w = h = -1;
         for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
             const Placement& s = ch[i];
-            if (!s.visible || (s.align != AlignKind::None && s.align != AlignKind::Left)) continue;
+            if (!s.visible || s.align != AlignKind::None) continue;
             minX = std::min(minX, r[i].x);
             maxX = std::max(maxX, r[i].x + r[i].w);
-            if (s.align == AlignKind::Left) continue;
             minY = std::min(minY, r[i].y);
             maxY = std::max(maxY, r[i].y + r[i].h);
         }

@@ -576,7 +576,8 @@ TEST(FormLayout, AutoSizeRadioGroupsFitTheirItems) {
 }
 
 // A wrapping AutoSize label whose width is held is as high as its lines at that width: broken
-// at spaces before the word that does not fit, and at line ends; a longer word keeps a line.
+// at spaces before the word that does not fit, and at line ends; a word wider than the label
+// starts a line and is broken between its characters.
 TEST(FormLayout, WrappingLabelsAreAsHighAsTheirLines) {
     const struct {
         const char* caption;
@@ -584,7 +585,7 @@ TEST(FormLayout, WrappingLabelsAreAsHighAsTheirLines) {
     } rows[] = {
         {"'aaa bbb ccc'", 50, 34},
         {"'aaa bbb ccc'", 77, 17},
-        {"'aaaaaaaaaa bb'", 30, 34},
+        {"'aaaaaaaaaa bb'", 30, 68},
         {"'aa'#10'bb'", 200, 34},
         {"'aaa bbb ccc ddd eee'", 50, 51},
     };
