@@ -56,9 +56,9 @@ LayoutFixed::LayoutFixed(int designW, int designH, Insets insets)
     set_has_window(false);
 }
 
-void LayoutFixed::Put(Gtk::Widget& child, const Placement& placement, LayoutFixed* client) {
+void LayoutFixed::Put(Gtk::Widget& child, const Placement& placement, std::vector<LayoutFixed*> clients) {
     put(child, 0, 0);
-    children_.push_back({&child, placement, client});
+    children_.push_back({&child, placement, std::move(clients)});
 }
 
 void LayoutFixed::PutBackground(Gtk::Widget& w) {
@@ -89,11 +89,24 @@ std::vector<Placement> LayoutFixed::Measured() const {
             s.natW = req.width + 2 * s.inner;
             s.natH = req.height + 2 * s.inner;
         }
-        if (c.client && !s.autoSize && c.client->contentW_ >= 0 && c.client->contentH_ >= 0) {
-            // A container that does not size itself asks for its content with its frame.
-            const Gtk::Requisition outer = c.w->get_requisition(), inner = c.client->get_requisition();
-            s.prefW = std::max(s.prefW, c.client->contentW_ + outer.width - inner.width);
-            s.prefH = std::max(s.prefH, c.client->contentH_ + outer.height - inner.height);
+        // A container that does not size itself asks for its content with its frame; a page
+        // control for the largest of its pages' contents.
+        int contentW = -1, contentH = -1, innerW = 0, innerH = 0;
+        for (const LayoutFixed* client : c.clients) {
+            if (client->contentW_ < 0 || client->contentH_ < 0) {
+                contentW = -1;
+                break;
+            }
+            const Gtk::Requisition inner = client->get_requisition();
+            contentW = std::max(contentW, client->contentW_);
+            contentH = std::max(contentH, client->contentH_);
+            innerW = std::max(innerW, inner.width);
+            innerH = std::max(innerH, inner.height);
+        }
+        if (!s.autoSize && contentW >= 0) {
+            const Gtk::Requisition outer = c.w->get_requisition();
+            s.prefW = std::max(s.prefW, contentW + outer.width - innerW);
+            s.prefH = std::max(s.prefH, contentH + outer.height - innerH);
             if (sizing_.layout) s.cellW = s.prefW, s.cellH = s.prefH;
         }
         placements.push_back(s);
@@ -106,11 +119,10 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
     // Containers whose size here follows what they ask for tell their content size.
     const bool asks = autoSize_ || asked_ || sizing_.layout;
     for (auto& c : children_) {
-        if (c.client) {
-            const Placement& p = c.placement;
-            c.client->asked_ = asks && (sizing_.layout || (p.align != AlignKind::None && p.align != AlignKind::Custom) ||
-                                        (p.akLeft && p.akRight) || (p.akTop && p.akBottom));
-        }
+        const Placement& p = c.placement;
+        const bool asked = asks && (sizing_.layout || (p.align != AlignKind::None && p.align != AlignKind::Custom) ||
+                                    (p.akLeft && p.akRight) || (p.akTop && p.akBottom));
+        for (LayoutFixed* client : c.clients) client->asked_ = asked;
         c.w->size_request();
     }
     r->width = reqW_;
@@ -342,6 +354,7 @@ struct Built {
     bool leaf = true;               // the wrapper takes the clicks
     bool childrenDone = false;      // the builder placed the children itself
     bool transparent = false;       // no own background (labels)
+    std::vector<LayoutFixed*> pages;  // a page control's pages' client areas
 };
 
 }  // namespace
@@ -352,7 +365,8 @@ struct BuildCtx {
     std::vector<std::function<void()>> afterShow;
     std::map<const LayoutFixed*, Gtk::RadioButton::Group> radioGroups;
     std::unique_ptr<FormImageLists> imageLists;
-    std::map<const Gtk::Widget*, LayoutFixed*> clientOf;  // a container's wrapper -> its client area
+    // A container's wrapper -> its client area (a page control's: its pages').
+    std::map<const Gtk::Widget*, std::vector<LayoutFixed*>> clientOf;
 
     // The picture the component shows from the form's data (glyph, picture, image list); null when none.
     Glib::RefPtr<Gdk::Pixbuf> PictureFor(const LfmComponent& c) {
@@ -375,7 +389,7 @@ struct BuildCtx {
             Gtk::Widget* w = Build(*ch, &client);
             if (!w) continue;
             const auto sub = clientOf.find(w);
-            client.Put(*w, PlaceChild(*ch, TextSize), sub == clientOf.end() ? nullptr : sub->second);
+            client.Put(*w, PlaceChild(*ch, TextSize), sub == clientOf.end() ? std::vector<LayoutFixed*>() : sub->second);
         }
     }
     void Register(const LfmComponent& c, Gtk::Widget& w) {
@@ -939,6 +953,7 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     int active = tabs ? IndexOfChild(c, c.IdentProp("ActivePage")) : static_cast<int>(c.IntProp("PageIndex", 0));
     if (tabs && active < 0) active = static_cast<int>(c.IntProp("TabIndex", 0));
     int pageNo = 0, activePage = -1;
+    std::vector<LayoutFixed*> pages;
     for (const auto& ch : c.Children) {
         Gtk::Widget* w = ctx.Build(*ch, nullptr);
         if (!w) continue;
@@ -952,6 +967,7 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
             tab = hb;
         }
         nb->append_page(*w, *tab);
+        if (const auto it = ctx.clientOf.find(w); it != ctx.clientOf.end()) pages.push_back(it->second.front());
         if (pageNo == active) activePage = pageNo;
         ++pageNo;
     }
@@ -960,6 +976,7 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     b.inner = nb;
     b.leaf = false;
     b.childrenDone = true;
+    b.pages = std::move(pages);
     return b;
 }
 
@@ -1322,7 +1339,8 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
     Describe(*wrap, c.Name);
     Register(c, *wrap);
     if (b.client && !c.Name.empty()) form.clients_[c.Name] = b.client;
-    if (b.client) clientOf[wrap] = b.client;
+    if (b.client) clientOf[wrap] = {b.client};
+    else if (!b.pages.empty()) clientOf[wrap] = b.pages;
 
     uint32_t rgb = 0;
     if (ColorOf(c, "Color", rgb) && !c.BoolProp("ParentColor", false)) {

@@ -25,8 +25,8 @@ struct LfmComponent;
 class LayoutFixed : public Gtk::Fixed {
 public:
     LayoutFixed(int designW, int designH, Insets insets = {});
-    // client: the child's own LayoutFixed when it is a container.
-    void Put(Gtk::Widget& child, const Placement& placement, LayoutFixed* client = nullptr);
+    // clients: the child's own LayoutFixed when it is a container, its pages' for a page control.
+    void Put(Gtk::Widget& child, const Placement& placement, std::vector<LayoutFixed*> clients = {});
     // A widget filling the whole area below the children (a panel's caption).
     void PutBackground(Gtk::Widget& w);
     // The size asked for (default: the designed size).
@@ -54,7 +54,7 @@ private:
     struct Child {
         Gtk::Widget* w;
         Placement placement;
-        LayoutFixed* client;
+        std::vector<LayoutFixed*> clients;
     };
     std::vector<Child> children_;
     Gtk::Widget* background_ = nullptr;
