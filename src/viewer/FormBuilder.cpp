@@ -32,6 +32,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/separatormenuitem.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/table.h>
 #include <gtkmm/textview.h>
@@ -339,7 +340,19 @@ Glib::RefPtr<Gdk::Pixbuf> ToPixbuf(const RgbaPicture& p) {
 
 // The size of a text in the font the component shows (what only Pango can tell).
 std::pair<int, int> TextSize(const LfmComponent& c, const std::string& text) {
-    static Gtk::Label* probe = new Gtk::Label();
+    // A label outside any window keeps the font settings it was made with: a new one when the
+    // screen's resolution or default font has changed since.
+    static std::unique_ptr<Gtk::Label> probe;
+    static int dpi = 0;
+    static Glib::ustring fontName;
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const int nowDpi = settings ? settings->property_gtk_xft_dpi().get_value() : 0;
+    const Glib::ustring nowFont = settings ? settings->property_gtk_font_name().get_value() : Glib::ustring();
+    if (!probe || nowDpi != dpi || nowFont != fontName) {
+        probe = std::make_unique<Gtk::Label>();
+        dpi = nowDpi;
+        fontName = nowFont;
+    }
     auto layout = probe->create_pango_layout(Valid(text));
     const FontChoice f = ResolveFont(c);
     if (!f.IsDefault()) layout->set_font_description(FontOf(f, probe->get_style()->get_font()));

@@ -277,4 +277,31 @@ TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
     EXPECT_EQ(forms, 60);
 }
 
+// Texts the layout measures itself (an AutoSize button's caption) follow the screen's
+// resolution as the widgets' own do (a label's), also after it has changed.
+TEST(LayoutCorpus, TextsAreMeasuredAtTheScreensCurrentResolution) {
+    RegisterKnownClasses();
+    const std::string text =
+        "object F: TForm\n  Width = 600\n  Height = 200\n"
+        "  object B: TButton\n    Left = 8\n    Top = 8\n    AutoSize = True\n    Caption = 'Ein ziemlich langer Knopf'\n  end\n"
+        "  object L: TLabel\n    Left = 8\n    Top = 80\n    Caption = 'Ein ziemlich langer Knopf'\n  end\nend\n";
+    int labelW[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        Gtk::Settings::get_default()->property_gtk_xft_dpi() = round == 0 ? kOracleDpi : 2 * kOracleDpi;
+        TDFMView view;
+        ASSERT_TRUE(LoadFormBytes(view, text, true, ""));
+        auto form = BuildLoadedForm(view);
+        ASSERT_TRUE(form);
+        Gtk::Window win;
+        win.add(form->Root());
+        win.show();
+        test::Pump();
+        labelW[round] = form->Find("L")->get_allocation().get_width();
+        EXPECT_EQ(form->Find("B")->get_allocation().get_width(), labelW[round] + 10) << round;
+        win.remove();
+    }
+    EXPECT_GT(labelW[1], labelW[0] * 3 / 2);
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
+}
+
 }  // namespace
