@@ -30,6 +30,12 @@ void LayOut(const qavi::LfmComponent& c) {
     qavi::ContentSize(ps, r, cs, w, h, dx, dy);
     r = qavi::LayoutChildren(ps, dw, dh, w, h, {}, cs, dx, dy);
     if (r.size() != ps.size()) std::abort();
+    // As an AutoSize container asks for its content: at what the children ask for.
+    const auto asked = qavi::AskedPlacements(ps);
+    qavi::ContentAxes axes;
+    r = qavi::LayoutChildren(asked, dw, dh, dw, dh, qavi::PanelInsets(c), cs);
+    qavi::ContentSize(asked, r, cs, w, h, dx, dy, qavi::PanelInsets(c), &axes);
+    if (qavi::LayoutChildren(asked, dw, dh, dw, dh, qavi::PanelInsets(c), cs, dx, dy).size() != ps.size()) std::abort();
     if (c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") {
         std::vector<qavi::Placement> items;
         for (const auto& s : c.StringsProp("Items.Strings"))
