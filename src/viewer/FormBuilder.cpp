@@ -669,14 +669,39 @@ Built Memo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     return b;
 }
 
+// A wrapping label breaks its lines at the width it is given, not at the one GTK guesses when
+// it asks for its size.
+class WrapLabel : public Gtk::Label {
+public:
+    explicit WrapLabel(const LfmComponent& c) : c_(c) {}
+
+protected:
+    void on_size_allocate(Gtk::Allocation& a) override {
+        Gtk::Label::on_size_allocate(a);
+        int xpad = 0, ypad = 0;
+        get_padding(xpad, ypad);
+        const std::string lines = WrapCaption(c_, CaptionText(c_.StrProp("Caption")), a.get_width() - 2 * xpad, TextSize);
+        auto layout = get_layout();
+        layout->set_width(-1);
+        layout->set_markup(Glib::Markup::escape_text(Valid(lines)));
+    }
+
+private:
+    const LfmComponent& c_;
+};
+
 Built LabelLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
-    auto* l = MarkupLabel(c.StrProp("Caption"));
+    const bool wrap = c.BoolProp("WordWrap", false);
+    Gtk::Label* l = wrap ? Gtk::manage(new WrapLabel(c)) : MarkupLabel(c.StrProp("Caption"));
+    if (wrap) l->set_markup(CaptionMarkup(Valid(c.StrProp("Caption"))));
     const std::string al = c.IdentProp("Alignment");
     const std::string lay = c.IdentProp("Layout");
     const float x = SameTextNoCase(al, "taCenter") ? 0.5f : SameTextNoCase(al, "taRightJustify") ? 1.f : 0.f;
     const float y = SameTextNoCase(lay, "tlCenter") ? 0.5f : SameTextNoCase(lay, "tlBottom") ? 1.f : 0.f;
     l->set_alignment(x, y);
-    l->set_line_wrap(c.BoolProp("WordWrap", false));
+    l->set_line_wrap(wrap);
+    // Each line in its place, as the alignment says.
+    if (wrap) l->set_justify(x == 0.5f ? Gtk::JUSTIFY_CENTER : x == 1.f ? Gtk::JUSTIFY_RIGHT : Gtk::JUSTIFY_LEFT);
     Built b;
     b.transparent = c.ClassName == "TLabel" && !c.Has("Color");
     if (c.ClassName == "TStaticText" && !SameTextNoCase(c.IdentProp("BorderStyle", "sbsNone"), "sbsNone")) {

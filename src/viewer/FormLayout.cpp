@@ -212,13 +212,8 @@ Placement PlacementOf(const LfmComponent& c) {
     return s;
 }
 
-namespace {
-
-// The height of a caption broken into lines at its spaces (and line ends) where a line would be
-// wider than w; a word wider than w keeps a line of its own.
-int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text) {
-    const int lineH = text(c, "Ag").second;
-    int lines = 0;
+std::string WrapCaption(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text) {
+    std::string out;
     size_t start = 0;
     while (start <= caption.size()) {
         size_t end = caption.find('\n', start);
@@ -236,14 +231,14 @@ int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, cons
                 line = longer;
                 continue;
             }
-            if (!line.empty()) ++lines;
+            if (!line.empty()) out += line + '\n';
             // On a line of its own, a word wider than w is broken between its characters.
             line.clear();
             for (size_t k = 0; k < word.size() && k < 4000;) {
                 const size_t n = CharLen(word, k);
                 const std::string more = line + word.substr(k, n);
                 if (!line.empty() && text(c, more).first > w) {
-                    ++lines;
+                    out += line + '\n';
                     line = word.substr(k, n);
                 } else {
                     line = more;
@@ -251,10 +246,19 @@ int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, cons
                 k += n;
             }
         }
-        ++lines;
+        out += line;
+        if (end < caption.size()) out += '\n';
         start = end + 1;
     }
-    return lines * lineH;
+    return out;
+}
+
+namespace {
+
+// The height of a caption broken into lines as WrapCaption breaks it.
+int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text) {
+    const std::string lines = WrapCaption(c, caption, w, text);
+    return static_cast<int>(1 + std::count(lines.begin(), lines.end(), '\n')) * text(c, "Ag").second;
 }
 
 }  // namespace
@@ -852,8 +856,11 @@ struct Solver {
             }
             return;
         }
+        // The designed row: where the middle of the control falls, in the height it has here.
         auto row = [&](size_t i) {
-            return std::max(0, ch[i].design.y - in.t + ch[i].design.h / 2) / std::max(1, cs.buttonH);
+            const Placement& s = ch[i];
+            const int h = s.autoSize || s.autoH ? r[i].h : cs.buttonH;
+            return std::max(0, s.design.y - in.t + h / 2) / std::max(1, cs.buttonH);
         };
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
             return row(a) != row(b) ? row(a) < row(b) : ch[a].design.x < ch[b].design.x;

@@ -72,6 +72,9 @@ using LayoutTextSize = std::function<std::pair<int, int>(const LfmComponent& c, 
 // tool buttons, AutoSize buttons and empty labels from their captions. Other content sizes
 // (natW x natH of labels, check boxes, edits) come from the widget.
 Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text);
+// The caption with a line end where a label w px wide breaks it: at the spaces before words
+// that do not fit, and between the characters of a word wider than w.
+std::string WrapCaption(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text);
 
 // ChildSizing of a container.
 struct ChildSizing {

@@ -613,3 +613,14 @@ TEST(FormLayout, SizesTheTextLeavesOutAreThoseTheLclLoads) {
         EXPECT_EQ(got.h, want.h) << c->ClassName;
     }
 }
+
+// Where the lines break: at the spaces before a word that does not fit, and at line ends; a
+// word wider than the label on lines of its own, broken between its characters.
+TEST(FormLayout, WrapCaptionBreaksAtSpacesThenBetweenCharacters) {
+    const auto root = ParseLfm("object F: TF\n  object L: TLabel\n  end\nend\n");
+    const LfmComponent& l = *root->Children[0];
+    EXPECT_EQ(WrapCaption(l, "aaa bbb ccc", 50, FakeText), "aaa bbb\nccc");
+    EXPECT_EQ(WrapCaption(l, "aaaaaaaaaa bb", 30, FakeText), "aaaa\naaaa\naa\nbb");
+    EXPECT_EQ(WrapCaption(l, "aa\nbb cc", 200, FakeText), "aa\nbb cc");
+    EXPECT_EQ(WrapCaption(l, "Cols/Rows ab", 70, FakeText), "Cols/Rows\nab");
+}
