@@ -39,7 +39,7 @@ void LayOut(const qavi::LfmComponent& c) {
     if (c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") {
         std::vector<qavi::Placement> items;
         for (const auto& s : c.StringsProp("Items.Strings"))
-            if (items.size() < 1000) items.push_back(qavi::ChoiceItemPlacement(static_cast<int>(s.size()) * 7));
+            if (items.size() < 1000) items.push_back(qavi::ChoiceItemPlacement(static_cast<int>(s.size()) * 7, 17));
         if (qavi::LayoutChildren(items, dw, dh, dw, dh, {}, qavi::ChoiceItemSizing(c)).size() != items.size()) std::abort();
     }
     for (const auto& ch : c.Children) LayOut(*ch);

@@ -760,7 +760,8 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         tb->add(*MarkupLabel(items[static_cast<size_t>(i)]));
         if (radio && i == index) tb->set_active(true);
         tb->set_focus_on_click(false);
-        t->Put(*tb, ChoiceItemPlacement(TextSize(c, CaptionText(items[static_cast<size_t>(i)])).first));
+        const auto size = TextSize(c, CaptionText(items[static_cast<size_t>(i)]));
+        t->Put(*tb, ChoiceItemPlacement(size.first, size.second));
     }
     // Controls of its own lie over the items; the group takes the clicks on its items.
     Built b;

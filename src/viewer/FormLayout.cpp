@@ -285,8 +285,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
             if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
         }
     } else if (k == "TRadioGroup" || k == "TCheckGroup") {
-        // The items as check or radio buttons (text + 23 x 21) in ChildSizing rows, in a frame
-        // of 2 px with the caption's height at the top.
+        // The items as check or radio buttons (text + 23 x text + 4) in ChildSizing rows, in a
+        // frame of 2 px with the caption's height at the top.
         const ChildSizing cs = ChildSizingOf(c);
         const auto items = c.StringsProp("Items.Strings");
         const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
@@ -308,7 +308,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int lr = c.Has("ChildSizing.LeftRightSpacing") ? cs.leftRight : 6;
         const int tb = c.Has("ChildSizing.TopBottomSpacing") || k == "TRadioGroup" ? cs.topBottom : 6;
         int w = 4 + (n ? 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz : 0);
-        const int h = top + 2 + (n ? 2 * tb + rows * 21 + (rows - 1) * cs.vert : 0);
+        const int itemH = text(c, "Ag").second + 4;
+        const int h = top + 2 + (n ? 2 * tb + rows * itemH + (rows - 1) * cs.vert : 0);
         // At least as wide as the caption in its frame.
         if (const std::string cap = CaptionText(c.StrProp("Caption")); !cap.empty()) w = std::max(w, text(c, cap).first + 10);
         // Not AutoSize: what it asks for where its size is not held.
@@ -415,12 +416,12 @@ ChildSizing ChoiceItemSizing(const LfmComponent& g) {
     return cs;
 }
 
-Placement ChoiceItemPlacement(int textW) {
+Placement ChoiceItemPlacement(int textW, int textH) {
     Placement p;
-    p.design = {0, 0, textW + 23, 21};
+    p.design = {0, 0, textW + 23, textH + 4};
     p.autoSize = p.natGiven = true;
     p.natW = textW + 23;
-    p.natH = 21;
+    p.natH = textH + 4;
     p.inCellH = Placement::Cell::LeftTop;
     p.inCellV = Placement::Cell::Center;
     return p;

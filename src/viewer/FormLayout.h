@@ -99,9 +99,9 @@ ChildSizing ChildSizingOf(const LfmComponent& c);
 // ColumnLayout clVerticalThenHorizontal), rows and columns sharing what is left equally; its
 // LeftRightSpacing is 6, a check group's TopBottomSpacing too, unless the text sets them.
 ChildSizing ChoiceItemSizing(const LfmComponent& group);
-// An item of a radio or check group with a caption textW wide: caption and box, text + 23 x 21,
-// at its cell's left and centred in its height.
-Placement ChoiceItemPlacement(int textW);
+// An item of a radio or check group with a caption of textW x textH: caption and box, text + 23
+// x text + 4, at its cell's left and centred in its height.
+Placement ChoiceItemPlacement(int textW, int textH);
 
 // A tool button's size (its style, the bar's ButtonWidth/ButtonHeight, ShowCaptions and image
 // size) from the width of its caption in the bar's font.

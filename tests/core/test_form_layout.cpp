@@ -517,35 +517,40 @@ TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
 
 // An AutoSize radio group is as high as its items in ChildSizing rows: the LCL gives 117 to
 // four items (imagelisteditor.lfm) and 19 to a group without items.
-// The items of radio and check groups in their client area (rectangles from the oracle; the
-// captions "Eins", "Zwei", "Drei" and "Zwei lang" are 29, 34, 29 and 69 px wide there).
+// The items of radio and check groups in their client area (rectangles from the oracle, with
+// the captions' sizes there: "Eins", "Zwei", "Drei" and "Zwei lang" 29, 34, 29 and 69 x 17 px).
 TEST(FormLayout, ChoiceItemsShareTheGroupsRoom) {
-    const std::map<std::string, int> widths = {{"Eins", 29}, {"Zwei", 34}, {"Drei", 29}, {"Zwei lang", 69}};
     const std::string three = "  Items.Strings = (\n    'Eins'\n    'Zwei'\n    'Drei'\n  )\nend\n";
-    const std::string wide = "  Items.Strings = (\n    'Eins'\n    'Zwei lang'\n    'Drei'\n  )\nend\n";
     struct Case {
         std::string text;
         int w, h;
+        std::vector<int> textW;
+        int textH;
         std::vector<LayoutRect> want;
     } cases[] = {
         // Rows share the height, each item centred in its row.
-        {"object R: TRadioGroup\n" + three, 196, 101, {{6, 6, 52, 21}, {6, 40, 57, 21}, {6, 74, 52, 21}}},
+        {"object R: TRadioGroup\n" + three, 196, 101, {29, 34, 29}, 17, {{6, 6, 52, 21}, {6, 40, 57, 21}, {6, 74, 52, 21}}},
         // Columns as wide as their widest item, sharing the rest.
-        {"object R: TRadioGroup\n  Columns = 2\n" + wide, 216, 101, {{6, 15, 52, 21}, {88, 15, 92, 21}, {6, 65, 52, 21}}},
+        {"object R: TRadioGroup\n  Columns = 2\n" + three, 216, 101, {29, 69, 29}, 17,
+         {{6, 15, 52, 21}, {88, 15, 92, 21}, {6, 65, 52, 21}}},
         // Too little room: the rows shrink, the items keep their height.
-        {"object R: TRadioGroup\n" + three, 196, 31, {{6, -5, 52, 21}, {6, 5, 57, 21}, {6, 15, 52, 21}}},
+        {"object R: TRadioGroup\n" + three, 196, 31, {29, 34, 29}, 17, {{6, -5, 52, 21}, {6, 5, 57, 21}, {6, 15, 52, 21}}},
         // A check group keeps 6 px above and below.
-        {"object C: TCheckGroup\n  Columns = 2\n" + wide, 216, 101, {{6, 18, 52, 21}, {88, 18, 92, 21}, {6, 62, 52, 21}}},
+        {"object C: TCheckGroup\n  Columns = 2\n" + three, 216, 101, {29, 69, 29}, 17,
+         {{6, 18, 52, 21}, {88, 18, 92, 21}, {6, 62, 52, 21}}},
         // Its ChildSizing written out as the defaults are; ControlsPerLine follows Columns.
         {"object R: TRadioGroup\n  ChildSizing.LeftRightSpacing = 6\n  ChildSizing.EnlargeHorizontal = crsHomogenousChildResize\n"
          "  ChildSizing.EnlargeVertical = crsHomogenousChildResize\n  ChildSizing.Layout = cclLeftToRightThenTopToBottom\n"
          "  ChildSizing.ControlsPerLine = 3\n  Items.Strings = (\n    'Eins'\n    'Zwei'\n  )\nend\n",
-         196, 101, {{6, 15, 52, 21}, {6, 65, 57, 21}}},
+         196, 101, {29, 34}, 17, {{6, 15, 52, 21}, {6, 65, 57, 21}}},
+        // A larger font: the items are 4 px higher than their text.
+        {"object C: TCheckGroup\n  ChildSizing.TopBottomSpacing = 3\n" + three, 152, 75, {54, 38, 117}, 19,
+         {{6, 3, 77, 23}, {6, 26, 61, 23}, {6, 49, 140, 23}}},
     };
     for (const auto& c : cases) {
         const auto g = ParseLfm(c.text);
         std::vector<Placement> items;
-        for (const auto& s : g->StringsProp("Items.Strings")) items.push_back(ChoiceItemPlacement(widths.at(s)));
+        for (int w : c.textW) items.push_back(ChoiceItemPlacement(w, c.textH));
         EXPECT_EQ(LayoutChildren(items, c.w, c.h, c.w, c.h, {}, ChoiceItemSizing(*g)), c.want) << c.text;
     }
 }
