@@ -334,6 +334,50 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
     }
 }
 
+// What an AutoSize panel without a border asks for, as the builder asks it: the children at
+// what they ask for, laid out in the designed size, the freely placed ones moved, then measured.
+TEST(FormLayout, AutoSizeContentAsTheLclMeasuresIt) {
+    const struct {
+        const char* rule;
+        const char* form;
+        const char* host;
+        std::map<std::string, std::pair<int, int>> nat;  // what the widgets ask for (their text)
+    } rows[] = {
+        {"free controls move across before the free ones, down before the tied ones too", "autosizeshift",
+         "TiedHost", {{"TiedLabel", {28, 17}}}},
+        {"what is centred across asks for no width, what hangs on it neither", "autosizecentred", "CentreHost",
+         {{"MidLabel", {1, 1}}, {"MidCombo", {44, 27}}, {"FreeLabel", {95, 17}}}},
+        {"a control centred down counts with its spacing", "autosizecentred", "DownHost",
+         {{"SelectionCheck", {111, 21}}}},
+        {"a chain tied at the right asks for every link", "xchain", "RowHost", {{"PathEdit", {17, 25}}}},
+        {"a control hanging at the right of a sibling asks from the left edge", "xchain", "LabelHost",
+         {{"NameLabel", {42, 17}}, {"NameEdit", {17, 25}}}},
+    };
+    for (const auto& row : rows) {
+        const OracleForm f = LoadOracleForm(row.form);
+        const LfmComponent* host = nullptr;
+        for (const auto& ch : f.root->Children)
+            if (ch->Name == row.host) host = ch.get();
+        ASSERT_TRUE(host) << row.rule;
+        int dw = 0, dh = 0;
+        DesignClientSize(*host, dw, dh);
+        std::vector<Placement> ps;
+        LayOut(*host, dw, dh, row.nat, &ps);
+        ps = AskedPlacements(ps);
+        const ChildSizing cs = ChildSizingOf(*host);
+        auto r = LayoutChildren(ps, dw, dh, dw, dh, {}, cs);
+        int w = 0, h = 0, dx = 0, dy = 0;
+        ContentSize(ps, r, cs, w, h, dx, dy);
+        if (dx || dy) {
+            r = LayoutChildren(ps, dw, dh, dw, dh, {}, cs, dx, dy);
+            int ignoreX = 0, ignoreY = 0;
+            ContentSize(ps, r, cs, w, h, ignoreX, ignoreY);
+        }
+        EXPECT_EQ(w, f.rects.at(row.host).w) << row.rule;
+        EXPECT_EQ(h, f.rects.at(row.host).h) << row.rule;
+    }
+}
+
 TEST(FormLayout, AutoSizeContainersTakeTheirContentSize) {
     // A panel with ChildSizing rows: 4 + 21 + 3 + 21 + 4.
     {
