@@ -290,7 +290,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const ChildSizing cs = ChildSizingOf(c);
         const auto items = c.StringsProp("Items.Strings");
         const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
-        const int cols = std::max(1, static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100)));
+        // No more columns than items.
+        const int cols = std::max(1, std::min(n, static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100))));
         const int rows = std::max(1, (n + cols - 1) / cols);
         // Each column as wide as its widest item; the items fill the rows first unless the
         // ColumnLayout says columns.
@@ -308,7 +309,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int lr = c.Has("ChildSizing.LeftRightSpacing") ? cs.leftRight : 6;
         const int tb = c.Has("ChildSizing.TopBottomSpacing") || k == "TRadioGroup" ? cs.topBottom : 6;
         int w = 4 + (n ? 2 * lr + std::accumulate(colW.begin(), colW.end(), 0) + (cols - 1) * cs.horz : 0);
-        const int itemH = text(c, "Ag").second + 4;
+        const int itemH = std::max(21, text(c, "Ag").second + 4);
         const int h = top + 2 + (n ? 2 * tb + rows * itemH + (rows - 1) * cs.vert : 0);
         // At least as wide as the caption in its frame.
         if (const std::string cap = CaptionText(c.StrProp("Caption")); !cap.empty()) w = std::max(w, text(c, cap).first + 10);
@@ -418,10 +419,10 @@ ChildSizing ChoiceItemSizing(const LfmComponent& g) {
 
 Placement ChoiceItemPlacement(int textW, int textH) {
     Placement p;
-    p.design = {0, 0, textW + 23, textH + 4};
+    p.design = {0, 0, textW + 23, std::max(21, textH + 4)};
     p.autoSize = p.natGiven = true;
     p.natW = textW + 23;
-    p.natH = textH + 4;
+    p.natH = std::max(21, textH + 4);
     p.inCellH = Placement::Cell::LeftTop;
     p.inCellV = Placement::Cell::Center;
     return p;
@@ -771,7 +772,8 @@ struct Solver {
                 idx.push_back(i);
         }
         if (idx.empty()) return;
-        const int per = cs.perLine > 0 ? cs.perLine : static_cast<int>(idx.size());
+        // No more cells in a line than there are controls.
+        const int per = cs.perLine > 0 ? std::min(cs.perLine, static_cast<int>(idx.size())) : static_cast<int>(idx.size());
         const bool rowsFirst = cs.layout == 1;
         const int lines = (static_cast<int>(idx.size()) + per - 1) / per;
         const int cols = rowsFirst ? per : lines, rows = rowsFirst ? lines : per;
