@@ -150,21 +150,22 @@ AlignKind AlignOf(std::string_view ident);
 std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, int designW,
                                        int designH, int nowW, int nowH, Insets insets = {},
                                        const ChildSizing& cs = {}, int shiftX = 0, int shiftY = 0);
-// The client size an AutoSize container takes for its children (the rectangles from a layout
-// in its designed size), and the shift that moves its freely placed children (no tie on that
-// side) to its left and top spacing; the layout is then made again with that shift. A tool
-// bar without controls on an axis gives -1 there: it keeps its size.
-// Rectangles are in the container's coordinates, its insets (border, bevel) inside; w x h
-// leaves them out. axes, when given, tells on which axes some child asks for room at all (a
-// control centred in the container, and what hangs on it, asks for none on that axis).
-struct ContentAxes {
-    bool w = false, h = false;
-};
 // The children as an AutoSize container lays them out for its content size: a control held
 // on both sides of an axis by the container (or its distance to it) takes what it asks for
 // there, from its near side; one tied to a sibling on its far side keeps the size they give,
 // or, free at the top, hangs from the sibling below in what it asks for.
 std::vector<Placement> AskedPlacements(std::vector<Placement> children);
+// The client size an AutoSize container takes for its children (the rectangles from a layout
+// of AskedPlacements in its designed size), and the shift that moves its freely placed
+// children to its left and top spacing; the layout is then made again with that shift. A
+// control tied at its far side to a sibling asks for the whole chain to the container's far
+// side. A tool bar without controls on an axis gives -1 there: it keeps its size.
+// Rectangles are in the container's coordinates, its insets (border, bevel) inside; w x h
+// leaves them out. axes, when given, tells on which axes some child asks for room at all (a
+// control centred across in the container, and what hangs on it, asks for no width).
+struct ContentAxes {
+    bool w = false, h = false;
+};
 void ContentSize(const std::vector<Placement>& children, const std::vector<LayoutRect>& rects,
                  const ChildSizing& cs, int& w, int& h, int& dx, int& dy, Insets insets = {},
                  ContentAxes* axes = nullptr);
