@@ -136,7 +136,9 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
         // The content as its cells ask, not stretched to the designed size.
         ChildSizing asked = sizing_;
         asked.enlargeH = asked.enlargeV = asked.shrinkH = asked.shrinkV = 0;
-        auto rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked);
+        // A tool bar's rows wrap at the width it was given.
+        const int rowW = sizing_.toolBar && barW_ >= 0 ? barW_ : designW_;
+        auto rects = LayoutChildren(placements, designW_, designH_, rowW, designH_, insets_, asked);
         int w = 0, h = 0, dx = 0, dy = 0;
         ContentAxes axes;
         ContentSize(placements, rects, asked, w, h, dx, dy, insets_, &axes);
@@ -174,6 +176,14 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
     set_allocation(a);
     const auto placements = Measured();
     const int w = a.get_width(), h = a.get_height();
+    if (sizing_.toolBar && autoSize_ && sizing_.wrap && w != barW_) {
+        // Its rows at this width: asked again when they need another height.
+        barW_ = w;
+        const auto rows = LayoutChildren(placements, designW_, designH_, w, designH_, insets_, sizing_);
+        int cw = 0, ch = 0, dx = 0, dy = 0;
+        ContentSize(placements, rows, sizing_, cw, ch, dx, dy, insets_);
+        if (ch >= 0 && ch + insets_.t + insets_.b != get_requisition().height) queue_resize();
+    }
     const auto rects = LayoutChildren(placements, designW_, designH_, w, h, insets_, sizing_, shiftX_, shiftY_);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {
@@ -475,7 +485,11 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
         // Scroll bars where the children's content is larger than the client area; the border
         // is outside the client area.
         auto* sw = Gtk::manage(new ScrollArea());
-        sw->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+        // A bar made invisible never shows.
+        auto policy = [&](const char* bar) {
+            return c.BoolProp(bar, true) ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_NEVER;
+        };
+        sw->set_policy(policy("HorzScrollBar.Visible"), policy("VertScrollBar.Visible"));
         const bool border = !SameTextNoCase(c.IdentProp("BorderStyle", "bsSingle"), "bsNone");
         sw->set_shadow_type(border ? Gtk::SHADOW_IN : Gtk::SHADOW_NONE);
         auto* vp = Gtk::manage(new Gtk::Viewport(*sw->get_hadjustment(), *sw->get_vadjustment()));
