@@ -535,7 +535,9 @@ struct Solver {
             const int b = horiz ? nowW - in.r : nowH - in.b;
             const int edge = horiz ? cs.leftRight : cs.topBottom;
             if (t->side == SideRef::Center) {
-                pos = low ? (a + b - size) / 2 : (a + b + size) / 2;
+                // Centred: half the room (rounded down) less half its size (rounded down).
+                const int c = a + (b - a) / 2 - size / 2;
+                pos = low ? c : c + size;
             } else if (t->side == SideRef::Top) {
                 pos = low ? a + std::max(own, edge) : a - own;
             } else {
@@ -549,7 +551,8 @@ struct Solver {
         const int qa = horiz ? q.x : q.y, qs = horiz ? q.w : q.h;
         const int between = horiz ? cs.horz : cs.vert;
         if (t->side == SideRef::Center) {
-            pos = low ? qa + (qs - size) / 2 : qa + (qs + size) / 2;
+            const int c = qa + qs / 2 - size / 2;
+            pos = low ? c : c + size;
         } else if (t->side == SideRef::Top) {
             pos = low ? qa + own : qa - std::max({own, Sp(o, side - 2), between});
         } else {

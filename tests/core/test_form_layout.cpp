@@ -223,6 +223,10 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"AutoSize keeps the width two anchors hold", "anchors", "", "CheckBox1"},
         {"an edit is as high as its font", "anchors", "", "Edit1"},
         {"a tie to a sibling's centre", "anchors", "", "Label1"},
+        {"centred: half the sibling's width less half the control's, each rounded down", "centrerounding", "",
+         "OnWide"},
+        {"centred on a narrower sibling, over its left edge", "centrerounding", "", "OnNarrow"},
+        {"centred in the form, odd sizes rounded down", "centrerounding", "", "OnForm"},
         {"ties to the form's sides with BorderSpacing.Around", "anchors", "", "ComboBox1"},
         {"a combo box and a spin edit sized to the font, Constraints.MinWidth", "anchors", "", "SpinEdit1"},
         {"an AutoSize button tied to the right and bottom", "anchors", "", "Button1"},
@@ -345,6 +349,7 @@ TEST(FormLayout, AutoSizeContentAsTheLclMeasuresIt) {
     } rows[] = {
         {"free controls move across before the free ones, down before the tied ones too", "autosizeshift",
          "TiedHost", {{"TiedLabel", {28, 17}}}},
+        {"a centred tie down still bounds the move up", "autosizeshift", "CentredHost", {{"SideLabel", {36, 17}}}},
         {"what is centred across asks for no width, what hangs on it neither", "autosizecentred", "CentreHost",
          {{"MidLabel", {1, 1}}, {"MidCombo", {44, 27}}, {"FreeLabel", {95, 17}}}},
         {"a control centred down counts with its spacing", "autosizecentred", "DownHost",
