@@ -71,6 +71,8 @@ private:
     bool scrolled_ = false;
     void ScrollRequest(Gtk::Requisition* r);
     int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
+    // The width an AutoSize tool bar was given: its rows wrap at it (-1 before the first).
+    int barW_ = -1;
 };
 
 // The widgets of one loaded form.
