@@ -849,11 +849,23 @@ struct Solver {
                 LayoutRect& q = r[i];
                 const Placement& s = ch[i];
                 if (!s.toolButton && !s.autoSize && !s.autoH) q.w = cs.buttonW;
-                // A full column starts the next beside it, as far as its widest button (Wrapable).
-                if (cs.wrap && y > in.t && y + q.h > nowH - in.b) {
-                    x += colW;
-                    y = in.t;
-                    colW = cs.buttonW;
+                // Below the aligned controls in its way; a full column starts the next beside it,
+                // as far as its widest button (Wrapable).
+                for (size_t step = 0; step <= 2 * fixed.size() + 1; ++step) {
+                    if (cs.wrap && y > in.t && y + q.h > nowH - in.b) {
+                        x += colW;
+                        y = in.t;
+                        colW = cs.buttonW;
+                    }
+                    bool moved = false;
+                    for (size_t j : fixed) {
+                        const LayoutRect& o = r[j];
+                        if (x < o.x + o.w && o.x < x + q.w && y < o.y + o.h && o.y < y + q.h) {
+                            y = o.y + o.h;
+                            moved = true;
+                        }
+                    }
+                    if (!moved) break;
                 }
                 q.x = x;
                 q.y = y;
