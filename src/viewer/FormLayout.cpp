@@ -1103,7 +1103,8 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     bool anyX = false, anyY = false;
     // Aligned children: the top and bottom ones stacked, the others side by side below them;
     // across the stack each asks for its preferred size.
-    int stackH = 0, owedH = cs.topBottom, stackW = 0;
+    int stackW = 0;
+    std::vector<size_t> tops, bottoms;
     int sideW = 0, owedW = cs.leftRight, sideH = 0, sideTop = 0, sideBottom = 0;
     bool anyStack = false, anySide = false;
     // Controls centred across, or tied to one that is, ask for no width (down they count);
@@ -1128,8 +1129,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         case AlignKind::Top:
         case AlignKind::Bottom:
             anyStack = true;
-            stackH += std::max(owedH, s.spT) + r[i].h;
-            owedH = std::max(s.spB, cs.vert);
+            (s.align == AlignKind::Top ? tops : bottoms).push_back(i);
             stackW = std::max(stackW, std::max(cs.leftRight, s.spL) + PrefW(s) + std::max(cs.leftRight, s.spR));
             continue;
         case AlignKind::Left:
@@ -1198,12 +1198,26 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     if (anyY) h = std::max(0, maxY);
     if (minY < kMaxCoord) dy = -minY;
     if (anyStack || anySide) {
-        int H = stackH;
-        if (anySide) {
-            H += std::max(owedH, sideTop) + sideH;
-            owedH = std::max(sideBottom, cs.topBottom);
-        }
-        H += std::max(owedH, cs.topBottom);
+        // The top controls are chained from the top edge, the bottom ones from the bottom edge;
+        // only controls between them (left, right, client) join the two chains.
+        auto chain = [&](std::vector<size_t>& idx, bool fromBottom, int& owed) {
+            std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+                const LayoutRect &p = ch[a].design, &q = ch[b].design;
+                const int pa = fromBottom ? -(p.y + p.h) : p.y, qa = fromBottom ? -(q.y + q.h) : q.y;
+                return pa != qa ? pa < qa : a > b;
+            });
+            int len = 0;
+            owed = cs.topBottom;
+            for (size_t i : idx) {
+                len += std::max(owed, fromBottom ? ch[i].spB : ch[i].spT) + r[i].h;
+                owed = std::max(fromBottom ? ch[i].spT : ch[i].spB, cs.vert);
+            }
+            return len;
+        };
+        int owedT = 0, owedB = 0;
+        const int top = chain(tops, false, owedT), bottom = chain(bottoms, true, owedB);
+        const int H = anySide ? top + std::max(owedT, sideTop) + sideH + std::max(owedB, sideBottom) + bottom
+                              : std::max(top + std::max(owedT, cs.topBottom), bottom + std::max(owedB, cs.topBottom));
         const int W = anySide ? sideW + std::max(owedW, cs.leftRight) : 0;
         w = std::max({w, stackW, W});
         h = std::max(h, H);
