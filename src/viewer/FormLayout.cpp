@@ -1279,7 +1279,8 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int
     const int framed = image ? image + 4 : 0;
     if (bar && ToolBarVertical(*bar)) {
         // In a column: ButtonWidth wide, separators across; a caption below the picture.
-        const bool captions = bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
+        const bool captions = bar->BoolProp("ShowCaptions", false) &&
+                              (b.BoolProp("ShowCaption", true) || !bar->BoolProp("List", false));
         w = std::max(bw, framed);
         if (SameTextNoCase(style, "tbsSeparator")) h = 8;
         else if (SameTextNoCase(style, "tbsDivider")) h = 5;
@@ -1295,8 +1296,10 @@ void ToolButtonSize(const LfmComponent& b, int captionWidth, int& w, int& h, int
         return;
     }
     // The picture in a frame of 2 px; a caption with 4 px on each side, below the picture, or
-    // beside it (List) with 5 px more.
-    const bool captions = bar && bar->BoolProp("ShowCaptions", false) && b.BoolProp("ShowCaption", true);
+    // beside it (List) with 5 px more. A button's ShowCaption off takes its caption's room only
+    // in a List bar.
+    const bool captions = bar && bar->BoolProp("ShowCaptions", false) &&
+                          (b.BoolProp("ShowCaption", true) || !bar->BoolProp("List", false));
     int content = framed;
     if (captions && bar->BoolProp("List", false)) content = captionWidth + 8 + (image ? image + 5 : 0);
     else if (captions) content = std::max(content, captionWidth + 8);
