@@ -751,9 +751,23 @@ struct Solver {
             for (int64_t i = 0; given != extra; i = (i + 1) % n) add[static_cast<size_t>(i)] += step, given += step;
             for (int64_t i = 0; i < n; ++i)
                 size[static_cast<size_t>(i)] = static_cast<int>(std::max<int64_t>(0, size[static_cast<size_t>(i)] + add[static_cast<size_t>(i)]));
+        } else if (mode == 2 && extra > 0) {
+            // The same step for each from the first on, the last ones get what is left.
+            const int64_t step = (extra + n - 1) / n;
+            int64_t left = extra;
+            for (int64_t i = 0; i < n && left > 0; ++i) {
+                const int64_t d = std::min(step, left);
+                size[static_cast<size_t>(i)] = static_cast<int>(size[static_cast<size_t>(i)] + d);
+                left -= d;
+            }
         } else if (mode == 2) {
-            for (int64_t i = 0; i < n; ++i)
-                size[static_cast<size_t>(i)] = static_cast<int>(std::max<int64_t>(0, size[static_cast<size_t>(i)] + share(extra, n, i)));
+            // Taken from the first ones, each down to 1 px.
+            int64_t owed = -extra;
+            for (int64_t i = 0; i < n && owed > 0; ++i) {
+                const int64_t d = std::min<int64_t>(owed, std::max(0, size[static_cast<size_t>(i)] - 1));
+                size[static_cast<size_t>(i)] = static_cast<int>(size[static_cast<size_t>(i)] - d);
+                owed -= d;
+            }
         } else if (mode == 3 && extra > 0) {
             // The spaces before, between and after the cells.
             lead = static_cast<int>(share(extra, n + 1, 0));
