@@ -659,16 +659,17 @@ Built SpinEdit(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     return b;
 }
 
+// A scroll bar as the control's ScrollBars shows it: always, when the content needs it, or never.
+Gtk::PolicyType ScrollPolicy(const LfmComponent& c, const char* byDefault, bool horiz) {
+    const std::string s = AsciiLower(c.IdentProp("ScrollBars", byDefault));
+    if (s == "ssboth" || (horiz ? s == "sshorizontal" : s == "ssvertical")) return Gtk::POLICY_ALWAYS;
+    if (s == "ssautoboth" || (horiz ? s == "ssautohorizontal" : s == "ssautovertical")) return Gtk::POLICY_AUTOMATIC;
+    return Gtk::POLICY_NEVER;
+}
+
 Built Memo(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     auto* sw = Gtk::manage(new Gtk::ScrolledWindow());
-    const std::string sb = c.IdentProp("ScrollBars", "ssNone");
-    auto pol = [&](bool horiz) {
-        const std::string s = AsciiLower(sb);
-        if (s == "ssboth" || (horiz ? s == "sshorizontal" : s == "ssvertical")) return Gtk::POLICY_ALWAYS;
-        if (s == "ssautoboth" || (horiz ? s == "ssautohorizontal" : s == "ssautovertical")) return Gtk::POLICY_AUTOMATIC;
-        return Gtk::POLICY_NEVER;
-    };
-    sw->set_policy(pol(true), pol(false));
+    sw->set_policy(ScrollPolicy(c, "ssNone", true), ScrollPolicy(c, "ssNone", false));
     sw->set_shadow_type(Gtk::SHADOW_IN);
     auto* tv = Gtk::manage(new Gtk::TextView());
     std::string text;
@@ -885,7 +886,10 @@ Built ListLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
             tv->get_selection()->select(Gtk::TreePath(std::to_string(index)));
     }
     Built b;
-    b.inner = Scrolled(*tv);
+    auto* sw = Scrolled(*tv);
+    // A tree view shows both scroll bars unless its ScrollBars says otherwise.
+    if (k == "TTreeView") sw->set_policy(ScrollPolicy(c, "ssBoth", true), ScrollPolicy(c, "ssBoth", false));
+    b.inner = sw;
     return b;
 }
 

@@ -10,6 +10,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
@@ -390,6 +391,35 @@ TEST(FormViewer, FontsAndTheirColoursReachTheWidgets) {
         EXPECT_EQ(caption->get_style()->get_font().get_size(), 17 * Pango::SCALE);
         const Gdk::Color fg = caption->get_style()->get_fg(Gtk::STATE_NORMAL);
         EXPECT_FALSE(fg.get_red() == 0xFFFF && fg.get_green() == 0);
+    }
+}
+
+// Scroll bars of memos and tree views as their ScrollBars say; a tree view shows both unless
+// it says otherwise.
+TEST(FormViewer, ScrollBarsAsTheControlSaysThem) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TF\n  Height = 200\n  Width = 400\n"
+                       "  object T1: TTreeView\n    Width = 90\n    Height = 90\n  end\n"
+                       "  object T2: TTreeView\n    Left = 100\n    Width = 90\n    Height = 90\n"
+                       "    ScrollBars = ssAutoBoth\n  end\n"
+                       "  object T3: TTreeView\n    Left = 200\n    Width = 90\n    Height = 90\n"
+                       "    ScrollBars = ssVertical\n  end\n"
+                       "  object M1: TMemo\n    Left = 300\n    Width = 90\n    Height = 90\n  end\nend\n",
+                       true));
+    const struct {
+        const char* name;
+        Gtk::PolicyType h, v;
+    } cases[] = {{"T1", Gtk::POLICY_ALWAYS, Gtk::POLICY_ALWAYS},
+                 {"T2", Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC},
+                 {"T3", Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS},
+                 {"M1", Gtk::POLICY_NEVER, Gtk::POLICY_NEVER}};
+    for (const auto& c : cases) {
+        auto* sw = dynamic_cast<Gtk::ScrolledWindow*>(static_cast<Gtk::EventBox*>(s.form->Find(c.name))->get_child());
+        ASSERT_NE(sw, nullptr) << c.name;
+        Gtk::PolicyType h, v;
+        sw->get_policy(h, v);
+        EXPECT_EQ(h, c.h) << c.name;
+        EXPECT_EQ(v, c.v) << c.name;
     }
 }
 
