@@ -1119,7 +1119,8 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     // across the stack each asks for its preferred size.
     int stackW = 0;
     std::vector<size_t> tops, bottoms;
-    int sideW = 0, owedW = cs.leftRight, sideH = 0, sideTop = 0, sideBottom = 0;
+    std::vector<size_t> lefts, rights, clients;
+    int sideH = 0, sideTop = 0, sideBottom = 0;
     bool anyStack = false, anySide = false;
     // Controls centred across, or tied to one that is, ask for no width (down they count);
     // those tied at the bottom to a sibling ask for the chain below them.
@@ -1150,8 +1151,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         case AlignKind::Right:
         case AlignKind::Client: {
             anySide = true;
-            sideW += std::max(owedW, s.spL) + (s.align == AlignKind::Client ? PrefW(s) : r[i].w);
-            owedW = std::max(s.spR, cs.horz);
+            (s.align == AlignKind::Left ? lefts : s.align == AlignKind::Right ? rights : clients).push_back(i);
             sideH = std::max(sideH, PrefH(s));
             sideTop = std::max(sideTop, s.spT);
             sideBottom = std::max(sideBottom, s.spB);
@@ -1213,26 +1213,41 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     if (minY < kMaxCoord) dy = -minY;
     if (anyStack || anySide) {
         // The top controls are chained from the top edge, the bottom ones from the bottom edge;
-        // only controls between them (left, right, client) join the two chains.
-        auto chain = [&](std::vector<size_t>& idx, bool fromBottom, int& owed) {
+        // only controls between them (left, right, client) join the two chains. Across, the
+        // left and right ones likewise, joined by client ones.
+        auto chain = [&](std::vector<size_t>& idx, bool across, bool fromEnd, int& owed) {
             std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
                 const LayoutRect &p = ch[a].design, &q = ch[b].design;
-                const int pa = fromBottom ? -(p.y + p.h) : p.y, qa = fromBottom ? -(q.y + q.h) : q.y;
+                const int pa = across ? (fromEnd ? -(p.x + p.w) : p.x) : (fromEnd ? -(p.y + p.h) : p.y);
+                const int qa = across ? (fromEnd ? -(q.x + q.w) : q.x) : (fromEnd ? -(q.y + q.h) : q.y);
                 return pa != qa ? pa < qa : a > b;
             });
             int len = 0;
-            owed = cs.topBottom;
+            owed = across ? cs.leftRight : cs.topBottom;
             for (size_t i : idx) {
-                len += std::max(owed, fromBottom ? ch[i].spB : ch[i].spT) + r[i].h;
-                owed = std::max(fromBottom ? ch[i].spT : ch[i].spB, cs.vert);
+                const Placement& c = ch[i];
+                len += std::max(owed, across ? (fromEnd ? c.spR : c.spL) : (fromEnd ? c.spB : c.spT)) +
+                       (across ? r[i].w : r[i].h);
+                owed = std::max(across ? (fromEnd ? c.spL : c.spR) : (fromEnd ? c.spT : c.spB), across ? cs.horz : cs.vert);
             }
             return len;
         };
-        int owedT = 0, owedB = 0;
-        const int top = chain(tops, false, owedT), bottom = chain(bottoms, true, owedB);
+        int owedT = 0, owedB = 0, owedL = 0, owedR = 0;
+        const int top = chain(tops, false, false, owedT), bottom = chain(bottoms, false, true, owedB);
         const int H = anySide ? top + std::max(owedT, sideTop) + sideH + std::max(owedB, sideBottom) + bottom
                               : std::max(top + std::max(owedT, cs.topBottom), bottom + std::max(owedB, cs.topBottom));
-        const int W = anySide ? sideW + std::max(owedW, cs.leftRight) : 0;
+        const int left = chain(lefts, true, false, owedL), right = chain(rights, true, true, owedR);
+        int W = 0;
+        if (!clients.empty()) {
+            int mid = 0, owed = owedL;
+            for (size_t i : clients) {
+                mid += std::max(owed, ch[i].spL) + PrefW(ch[i]);
+                owed = std::max(ch[i].spR, cs.horz);
+            }
+            W = left + mid + std::max(owed, owedR) + right;
+        } else if (anySide) {
+            W = std::max(left + std::max(owedL, cs.leftRight), right + std::max(owedR, cs.leftRight));
+        }
         w = std::max({w, stackW, W});
         h = std::max(h, H);
     }
