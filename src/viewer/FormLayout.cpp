@@ -514,8 +514,32 @@ struct Solver {
 
     // The position of side `side` (0 left, 1 top, 2 right, 3 bottom) of child i from its tie;
     // false when it has none that counts.
+    // Whether the tie of side `side` of child i comes back to i: through each tied control the
+    // side that places it on that axis (its left or top when anchored there, else its right or
+    // bottom), up to a control held by the parent or by nothing. Such a side is not tied.
+    bool Circle(size_t i, int side) {
+        const bool horiz = side == 0 || side == 2;
+        const int lo = horiz ? 0 : 1, hi = horiz ? 2 : 3;
+        size_t k = i;
+        for (int steps = 0; steps < 64; ++steps) {
+            const AnchorTie& t = ch[k].tie[side];
+            if (t.control.empty() || t.toParent) return false;
+            const int j = Find(t.control);
+            if (j < 0) return false;
+            if (static_cast<size_t>(j) == i) return true;
+            const Placement& o = ch[static_cast<size_t>(j)];
+            const bool oLo = horiz ? o.akLeft : o.akTop, oHi = horiz ? o.akRight : o.akBottom;
+            if (oLo) side = lo;
+            else if (oHi) side = hi;
+            else return false;
+            k = static_cast<size_t>(j);
+        }
+        return false;
+    }
+
     bool TiePos(size_t i, int side, int size, int& pos) {
         const Placement& s = ch[i];
+        if (Circle(i, side)) return false;
         const bool horiz = side == 0 || side == 2;
         const bool low = side < 2;  // left or top
         const AnchorTie* t = &s.tie[side];
@@ -1226,8 +1250,10 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             owed = across ? cs.leftRight : cs.topBottom;
             for (size_t i : idx) {
                 const Placement& c = ch[i];
+                // Anchored on its far side too it is stretched there: it asks for its preferred size.
+                const bool far = across ? (fromEnd ? c.akLeft : c.akRight) : (fromEnd ? c.akTop : c.akBottom);
                 len += std::max(owed, across ? (fromEnd ? c.spR : c.spL) : (fromEnd ? c.spB : c.spT)) +
-                       (across ? r[i].w : r[i].h);
+                       (far ? (across ? PrefW(c) : PrefH(c)) : (across ? r[i].w : r[i].h));
                 owed = std::max(across ? (fromEnd ? c.spL : c.spR) : (fromEnd ? c.spT : c.spB), across ? cs.horz : cs.vert);
             }
             return len;
