@@ -36,6 +36,7 @@ void LayOut(const qavi::LfmComponent& c) {
     r = qavi::LayoutChildren(asked, dw, dh, dw, dh, qavi::PanelInsets(c), cs);
     qavi::ContentSize(asked, r, cs, w, h, dx, dy, qavi::PanelInsets(c), &axes);
     if (qavi::LayoutChildren(asked, dw, dh, dw, dh, qavi::PanelInsets(c), cs, dx, dy).size() != ps.size()) std::abort();
+    if (c.ClassName == "TCoolBar" && qavi::CoolBarHeight(c) < -1) std::abort();
     if (c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") {
         std::vector<qavi::Placement> items;
         for (const auto& s : c.StringsProp("Items.Strings"))
