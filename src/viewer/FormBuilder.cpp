@@ -207,6 +207,15 @@ bool LayoutFixed::on_expose_event(GdkEventExpose* e) {
                                           a.get_width() - 2 * off, a.get_height() - 2 * off);
         }
     }
+    if ((edges_.l || edges_.t || edges_.r || edges_.b) && get_window()) {
+        const Gtk::Allocation a = get_allocation();
+        const Gdk::Rectangle area(&e->area);
+        const int x0 = a.get_x(), y0 = a.get_y(), x1 = x0 + a.get_width(), y1 = y0 + a.get_height();
+        if (edges_.t) get_style()->paint_hline(get_window(), Gtk::STATE_NORMAL, area, *this, "toolbar", x0, x1, y0);
+        if (edges_.b) get_style()->paint_hline(get_window(), Gtk::STATE_NORMAL, area, *this, "toolbar", x0, x1, y1 - 2);
+        if (edges_.l) get_style()->paint_vline(get_window(), Gtk::STATE_NORMAL, area, *this, "toolbar", y0, y1, x0);
+        if (edges_.r) get_style()->paint_vline(get_window(), Gtk::STATE_NORMAL, area, *this, "toolbar", y0, y1, x1 - 2);
+    }
     return Gtk::Fixed::on_expose_event(e);
 }
 
@@ -460,6 +469,7 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
     const bool panel = c.ClassName == "TPanel";
     b.client = NewClient(c, panel ? PanelInsets(c) : c.ClassName == "TToolBar" ? ToolBarInsets(c) : Insets{});
+    if (c.ClassName == "TToolBar") b.client->SetEdges(ToolBarInsets(c));
     if (panel) {
         b.client->SetBevel(BevelOf(c.IdentProp("BevelOuter", "bvRaised")),
                            BevelOf(c.IdentProp("BevelInner", "bvNone")),
@@ -657,6 +667,16 @@ Built SpinEdit(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
     b.inner = s;
     return b;
+}
+
+// A panel or tool bar whose colour is the default one, its own or through ParentColor.
+bool PanelOfDefaultColour(const LfmComponent& c) {
+    if (c.ClassName != "TPanel" && c.ClassName != "TToolBar") return false;
+    for (const LfmComponent* p = &c; p; p = p->Parent) {
+        const bool parentColour = p->BoolProp("ParentColor", false) && p->Parent;
+        if (!parentColour) return !p->Has("Color") || SameTextNoCase(p->IdentProp("Color"), "clDefault");
+    }
+    return true;
 }
 
 // A scroll bar as the control's ScrollBars shows it: always, when the content needs it, or never.
@@ -1234,14 +1254,30 @@ Built Arrow(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
 
 Built Plain(BuildCtx&, const LfmComponent&, LayoutFixed*) {
     Built b;
-    b.inner = Gtk::manage(new Gtk::DrawingArea());
+    // Nothing of its own to paint: what lies below shows through.
+    b.inner = Gtk::manage(new Gtk::Alignment());
     b.transparent = true;
     return b;
 }
 
+// A splitter with the theme's grip in its middle, along its length.
+class SplitterArea : public Gtk::DrawingArea {
+protected:
+    bool on_expose_event(GdkEventExpose* e) override {
+        const Gtk::Allocation a = get_allocation();
+        const bool across = a.get_width() >= a.get_height();
+        const int len = std::min(30, across ? a.get_width() : a.get_height());
+        const int x = across ? (a.get_width() - len) / 2 : 0, y = across ? 0 : (a.get_height() - len) / 2;
+        gtk_paint_handle(get_style()->gobj(), get_window()->gobj(), GTK_STATE_NORMAL, GTK_SHADOW_NONE, &e->area,
+                         GTK_WIDGET(gobj()), "paned", x, y, across ? len : a.get_width(),
+                         across ? a.get_height() : len, across ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL);
+        return true;
+    }
+};
+
 Built Splitter(BuildCtx&, const LfmComponent&, LayoutFixed*) {
     Built b;
-    b.inner = Gtk::manage(new Gtk::DrawingArea());
+    b.inner = Gtk::manage(new SplitterArea());
     return b;
 }
 
@@ -1407,6 +1443,24 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
     } else if (b.transparent || b.leaf) {
         // Only an input window over the control: nothing of its own to paint.
         wrap->set_visible_window(false);
+    } else if (PanelOfDefaultColour(c)) {
+        // The class library paints panels and tool bars of the default colour lighter than the form, in the
+        // theme's prelight background; the theme is known once the panel is on the screen.
+        wrap->signal_realize().connect([wrap] {
+            const Gdk::Color light = wrap->get_style()->get_bg(Gtk::STATE_PRELIGHT);
+            if (!(wrap->get_style()->get_bg(Gtk::STATE_NORMAL) == light)) wrap->modify_bg(Gtk::STATE_NORMAL, light);
+        });
+    }
+    if (!c.BoolProp("ParentColor", false) &&
+        (SameTextNoCase(c.IdentProp("Color"), "clBtnFace") || SameTextNoCase(c.IdentProp("Color"), "clForm"))) {
+        // The face colour of the theme, also where the widget shows its text (lists, edits).
+        Gtk::Widget* inner = b.inner;
+        inner->signal_realize().connect([inner] {
+            const Gdk::Color face = inner->get_style()->get_bg(Gtk::STATE_NORMAL);
+            auto* bin = dynamic_cast<Gtk::Bin*>(inner);
+            for (Gtk::Widget* w : {inner, bin ? bin->get_child() : nullptr})
+                if (w && !(w->get_style()->get_base(Gtk::STATE_NORMAL) == face)) w->modify_base(Gtk::STATE_NORMAL, face);
+        });
     }
     ApplyFont(*b.inner, ResolveFont(c));
     const std::string hint = c.ClassName == "TToolButton" ? ActionProp(c, "Hint") : c.StrProp("Hint");

@@ -33,6 +33,8 @@ public:
     void SetRequest(int w, int h);
     // Drawn frame of a panel: 0 none, 1 raised, -1 lowered.
     void SetBevel(int outer, int inner, int width);
+    // Etched lines along the sides a tool bar's EdgeBorders name (2 px each).
+    void SetEdges(Insets edges) { edges_ = edges; }
     void SetChildSizing(const ChildSizing& cs) { sizing_ = cs; }
     // Asks for the size of its children instead of the designed size (AutoSize).
     // keepUnasked: on an axis where no child asks for room it keeps its size (a form), else it
@@ -71,6 +73,7 @@ private:
     bool scrolled_ = false;
     void ScrollRequest(Gtk::Requisition* r);
     int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
+    Insets edges_;
     // The width an AutoSize tool bar was given: its rows wrap at it (-1 before the first).
     int barW_ = -1;
 };

@@ -423,6 +423,34 @@ TEST(FormViewer, ScrollBarsAsTheControlSaysThem) {
     }
 }
 
+// Panels and tool bars of the default colour are painted in the theme's light background, as
+// the class library paints them; the face colour is the theme's; paint boxes paint nothing.
+TEST(FormViewer, DefaultAndFaceColoursAsTheClassLibraryPaintsThem) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TF\n  Height = 200\n  Width = 500\n"
+                       "  object P1: TPanel\n    Width = 90\n    Height = 90\n  end\n"
+                       "  object P2: TPanel\n    Left = 100\n    Width = 90\n    Height = 90\n"
+                       "    Color = clBtnFace\n    ParentColor = False\n  end\n"
+                       "  object P3: TPanel\n    Left = 200\n    Width = 90\n    Height = 90\n"
+                       "    ParentColor = True\n  end\n"
+                       "  object T1: TTreeView\n    Left = 300\n    Width = 90\n    Height = 90\n"
+                       "    Color = clBtnFace\n  end\n"
+                       "  object B1: TPaintBox\n    Left = 400\n    Width = 90\n    Height = 90\n  end\n"
+                       "  object ToolBar1: TToolBar\n    Top = 100\n    Height = 26\n    Width = 500\n  end\nend\n",
+                       true));
+    auto bg = [&](const char* n) { return s.form->Find(n)->get_style()->get_bg(Gtk::STATE_NORMAL); };
+    const Gdk::Color light = s.form->Find("P1")->get_style()->get_bg(Gtk::STATE_PRELIGHT);
+    const Gdk::Color face = s.form->Root().get_style()->get_bg(Gtk::STATE_NORMAL);
+    ASSERT_FALSE(light == face);  // the theme tells them apart
+    EXPECT_TRUE(bg("P1") == light);
+    EXPECT_TRUE(bg("P2") == face);
+    EXPECT_TRUE(bg("P3") == light);  // the form's default colour
+    EXPECT_TRUE(bg("ToolBar1") == light);
+    auto* tree = static_cast<Gtk::Bin*>(static_cast<Gtk::EventBox*>(s.form->Find("T1"))->get_child())->get_child();
+    EXPECT_TRUE(tree->get_style()->get_base(Gtk::STATE_NORMAL) == face);
+    EXPECT_FALSE(static_cast<Gtk::EventBox*>(s.form->Find("B1"))->get_child()->get_has_window());
+}
+
 // Menu items and tool buttons with an Action show its caption, hint and state.
 TEST(FormViewer, CaptionsFromActions) {
     Shown s;
