@@ -1527,8 +1527,16 @@ bool HasWidgetBuilder(std::string_view className) { return Registry().count(std:
 void UseHostFontForMarkers(Gtk::Widget& host) {
     const Pango::FontDescription font = host.get_style() ? host.get_style()->get_font() : Pango::FontDescription();
     SetMarkerTextWidth([font](const std::string& text) {
-        static Gtk::Label probe;
-        auto layout = probe.create_pango_layout(MakeValidUtf8(text));
+        // As in TextSize: a new label when the screen's resolution has changed.
+        static std::unique_ptr<Gtk::Label> probe;
+        static int dpi = 0;
+        const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+        const int now = settings ? settings->property_gtk_xft_dpi().get_value() : 0;
+        if (!probe || now != dpi) {
+            probe = std::make_unique<Gtk::Label>();
+            dpi = now;
+        }
+        auto layout = probe->create_pango_layout(MakeValidUtf8(text));
         layout->set_font_description(font);
         int w = 0, h = 0;
         layout->get_pixel_size(w, h);

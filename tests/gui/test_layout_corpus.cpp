@@ -301,6 +301,17 @@ TEST(LayoutCorpus, TextsAreMeasuredAtTheScreensCurrentResolution) {
         win.remove();
     }
     EXPECT_GT(labelW[1], labelW[0] * 3 / 2);
+    // The design view's marker texts, in the host window's font.
+    const TextWidthFn saved = MarkerTextWidth();
+    Gtk::Label host;
+    UseHostFontForMarkers(host);
+    int markerW[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        Gtk::Settings::get_default()->property_gtk_xft_dpi() = round == 0 ? kOracleDpi : 2 * kOracleDpi;
+        markerW[round] = MarkerTextWidth()("Timer1: TTimer");
+    }
+    EXPECT_GT(markerW[1], markerW[0] * 3 / 2);
+    SetMarkerTextWidth(saved);
     Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
 }
 
