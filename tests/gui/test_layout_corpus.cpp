@@ -173,7 +173,7 @@ TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
                 all.total ? 100.0 * all.near / all.total : 0.0);
     EXPECT_GE(forms, 40);
     // The share this layout reaches on the whole corpus; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 914);
+    EXPECT_GE(all.near * 1000, all.total * 995);
 }
 
 // The items of the radio and check groups in those dialogs: the oracle lists them after their
