@@ -868,6 +868,21 @@ struct Solver {
         }
     }
 
+    // Moves (x, y) on along the flow, down a column or right along a row, past the aligned
+    // controls a w x h rectangle there would overlap; false when none is in its way.
+    bool PastFixed(const std::vector<size_t>& fixed, bool down, int& x, int& y, int w, int h) const {
+        bool moved = false;
+        for (size_t j : fixed) {
+            const LayoutRect& o = r[j];
+            if (x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h) {
+                if (down) y = o.y + o.h;
+                else x = o.x + o.w;
+                moved = true;
+            }
+        }
+        return moved;
+    }
+
     // A tool bar's rows: its controls from the left, around the aligned ones, which stay where
     // the text puts them. A control that does not size itself is as high as the buttons.
     void Flow() {
@@ -895,15 +910,7 @@ struct Solver {
                         y = in.t;
                         colW = cs.buttonW;
                     }
-                    bool moved = false;
-                    for (size_t j : fixed) {
-                        const LayoutRect& o = r[j];
-                        if (x < o.x + o.w && o.x < x + q.w && y < o.y + o.h && o.y < y + q.h) {
-                            y = o.y + o.h;
-                            moved = true;
-                        }
-                    }
-                    if (!moved) break;
+                    if (!PastFixed(fixed, true, x, y, q.w, q.h)) break;
                 }
                 q.x = x;
                 q.y = y;
@@ -933,15 +940,7 @@ struct Solver {
                     x = x0;
                     y += cs.buttonH;
                 }
-                bool moved = false;
-                for (size_t j : fixed) {
-                    const LayoutRect& o = r[j];
-                    if (x < o.x + o.w && o.x < x + q.w && y < o.y + o.h && o.y < y + q.h) {
-                        x = o.x + o.w;
-                        moved = true;
-                    }
-                }
-                if (!moved) break;
+                if (!PastFixed(fixed, false, x, y, q.w, q.h)) break;
             }
             q.x = x;
             q.y = y;

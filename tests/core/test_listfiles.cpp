@@ -80,7 +80,9 @@ TEST(ListFiles, DamagedBytesTable) {
         EXPECT_EQ(got.state, r.state);
         EXPECT_EQ(got.lines, r.lines);
         EXPECT_EQ(got.dropped, r.dropped);
-        if (r.state == State::Damaged) EXPECT_FALSE(got.why.empty());
+        if (r.state == State::Damaged) {
+            EXPECT_FALSE(got.why.empty());
+        }
     }
     // Random bytes in a history are text in 1252, every line valid UTF-8 (NUL counts as a character).
     const ListRead history = ParseListBytes(random, ListKind::History);

@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <gtkmm/window.h>
-
-#include "GuiTestUtil.h"
-#include "viewer/FormBuilder.h"
-#include "viewer/uLoadLFM.h"
+#include "ShownForm.h"
 
 using namespace qavi;
 
@@ -42,14 +38,10 @@ void Press(GdkWindow* win) {
 TEST(GroupChildren, PressesOnItemsAreTheGroupsAndOnItsEditTheEdits) {
     RegisterKnownClasses();
     const std::string path = (std::filesystem::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules" / "groupedits.lfm").string();
-    TDFMView view;
-    ASSERT_TRUE(LoadFormText(view, path, true));
-    auto form = BuildLoadedForm(view);
-    ASSERT_TRUE(form);
-    Gtk::Window win;
-    win.add(form->Root());
-    win.show();
-    test::Pump();
+    test::ShownForm shown;
+    ASSERT_TRUE(shown.OpenFile(path));
+    TDFMView& view = shown.view;
+    LoadedForm* form = shown.form.get();
     std::vector<std::string> pressed;
     view.FHookHandler = [&](const LfmComponent& c, const ViewerClick&) { pressed.push_back(c.Name); };
     HookAllComponents(view, *form);
@@ -70,5 +62,4 @@ TEST(GroupChildren, PressesOnItemsAreTheGroupsAndOnItsEditTheEdits) {
     Press(onItems);
     Press(onEdit);
     EXPECT_EQ(pressed, (std::vector<std::string>{"Gruppe", "Breite"}));
-    win.remove();
 }

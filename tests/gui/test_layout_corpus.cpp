@@ -15,6 +15,7 @@
 #include <gtkmm/window.h>
 
 #include "GuiTestUtil.h"
+#include "ShownForm.h"
 #include "common/uCommon.h"
 #include "viewer/FormBuilder.h"
 #include "viewer/uLoadLFM.h"
@@ -98,15 +99,10 @@ Score Measure(const Expected& e, const std::string& path, bool detail) {
     Score s;
     const std::string text = test::ReadText(path);
     const auto classes = OriginalClasses(text);
-    TDFMView view;
-    if (!LoadFormText(view, path, true) || view.FFrame) return s;
-    auto form = BuildLoadedForm(view);
-    if (!form) return s;
-    Gtk::Window win;
-    win.move(0, 0);
-    win.add(form->Root());
-    win.show();
-    test::Pump();
+    test::ShownForm shown;
+    TDFMView& view = shown.view;
+    if (!shown.Show(LoadFormText(view, path, true) && !view.FFrame)) return s;
+    LoadedForm* form = shown.form.get();
     LayoutFixed* client = form->ClientOf(view.FRoot->Name);
     if (detail && client)
         std::printf("  FORM %d %d, LCL %d %d\n", client->get_allocation().get_width(),
@@ -141,7 +137,6 @@ Score Measure(const Expected& e, const std::string& path, bool detail) {
                          nullptr, nullptr, nullptr);
         }
     }
-    win.remove();
     return s;
 }
 
@@ -209,16 +204,10 @@ TEST(LayoutCorpus, GroupItemsSitWhereTheLclPutsThem) {
             if (open) groups.push_back({name, {}});
         }
         if (groups.empty()) continue;
-        TDFMView view;
-        ASSERT_TRUE(LoadFormText(view, path, true)) << path;
-        auto form = BuildLoadedForm(view);
-        ASSERT_TRUE(form) << path;
-        Gtk::Window win;
-        win.move(0, 0);
-        win.add(form->Root());
-        win.show();
-        test::Pump();
-        LayoutFixed* client = form->ClientOf(view.FRoot->Name);
+        test::ShownForm shownForm;
+        ASSERT_TRUE(shownForm.OpenFile(path)) << path;
+        LoadedForm* form = shownForm.form.get();
+        LayoutFixed* client = form->ClientOf(shownForm.view.FRoot->Name);
         ASSERT_TRUE(client) << path;
         for (const auto& [name, items] : groups) {
             std::vector<Gtk::Widget*> shown;
@@ -251,7 +240,6 @@ TEST(LayoutCorpus, GroupItemsSitWhereTheLclPutsThem) {
                     std::printf("  %s item %zu: %d %d %d %d, LCL %d %d %d %d\n", name.c_str(), k, x, y, w, h, lx, ly, r.w, r.h);
             }
         }
-        win.remove();
     }
     std::printf("%d of %d group items within 2 px\n", all.near, all.total);
     EXPECT_GT(all.total, 50);
@@ -288,17 +276,10 @@ TEST(LayoutCorpus, TextsAreMeasuredAtTheScreensCurrentResolution) {
     int labelW[2] = {0, 0};
     for (int round = 0; round < 2; ++round) {
         Gtk::Settings::get_default()->property_gtk_xft_dpi() = round == 0 ? kOracleDpi : 2 * kOracleDpi;
-        TDFMView view;
-        ASSERT_TRUE(LoadFormBytes(view, text, true, ""));
-        auto form = BuildLoadedForm(view);
-        ASSERT_TRUE(form);
-        Gtk::Window win;
-        win.add(form->Root());
-        win.show();
-        test::Pump();
-        labelW[round] = form->Find("L")->get_allocation().get_width();
-        EXPECT_EQ(form->Find("B")->get_allocation().get_width(), labelW[round] + 10) << round;
-        win.remove();
+        test::ShownForm shown;
+        ASSERT_TRUE(shown.Show(LoadFormBytes(shown.view, text, true, "")));
+        labelW[round] = shown.form->Find("L")->get_allocation().get_width();
+        EXPECT_EQ(shown.form->Find("B")->get_allocation().get_width(), labelW[round] + 10) << round;
     }
     EXPECT_GT(labelW[1], labelW[0] * 3 / 2);
     // The design view's marker texts, in the host window's font.

@@ -444,7 +444,9 @@ TEST(Shutdown, DamagedListsAreToldOnceAndNeverWrittenOver) {
         EXPECT_EQ(boxes.shown.size(), 1u);  // nothing more at exit
     }
     for (const File& f : files)
-        if (f.movedAside) EXPECT_TRUE(ReadText(cfg.DataFile(f.name) + ".defekt") == f.bytes) << f.name;
+        if (f.movedAside) {
+            EXPECT_TRUE(ReadText(cfg.DataFile(f.name) + ".defekt") == f.bytes) << f.name;
+        }
     EXPECT_TRUE(ReadText(cfg.DataFile("MethodenHints.dat")) == files[4].bytes);
     EXPECT_TRUE(ReadText(AppFolders().IniFileName) == iniBytes);
     EXPECT_EQ(ReadText(cfg.DataFile("Lastfiles.dat")), unit + "\n");

@@ -6,11 +6,8 @@
 
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
-#include "GuiTestUtil.h"
-#include "viewer/FormBuilder.h"
-#include "viewer/uLoadLFM.h"
+#include "ShownForm.h"
 
 using namespace qavi;
 
@@ -19,14 +16,9 @@ TEST(WrappedLabels, ShowTheLinesTheLayoutCounts) {
     // The oracle's screen: 1280x1024 at 100.04 dpi.
     Gtk::Settings::get_default()->property_gtk_xft_dpi() = 102437;
     const std::string path = (std::filesystem::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules" / "wordwrap.lfm").string();
-    TDFMView view;
-    ASSERT_TRUE(LoadFormText(view, path, true));
-    auto form = BuildLoadedForm(view);
-    ASSERT_TRUE(form);
-    Gtk::Window win;
-    win.add(form->Root());
-    win.show();
-    test::Pump();
+    test::ShownForm shown;
+    ASSERT_TRUE(shown.OpenFile(path));
+    LoadedForm* form = shown.form.get();
     const struct {
         const char* name;
         int lines;
@@ -39,12 +31,13 @@ TEST(WrappedLabels, ShowTheLinesTheLayoutCounts) {
         ASSERT_TRUE(label) << row.name;
         const auto layout = label->get_layout();
         EXPECT_EQ(layout->get_line_count(), row.lines) << row.name;
-        if (*row.text) EXPECT_EQ(layout->get_text(), row.text) << row.name;
+        if (*row.text) {
+            EXPECT_EQ(layout->get_text(), row.text) << row.name;
+        }
         // All of them inside the label.
         int w = 0, h = 0;
         layout->get_pixel_size(w, h);
         EXPECT_LE(w, label->get_allocation().get_width()) << row.name;
         EXPECT_LE(h, label->get_allocation().get_height()) << row.name;
     }
-    win.remove();
 }
