@@ -1052,6 +1052,8 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     Built b;
     b.inner = nb;
     b.leaf = false;
+    // The tab row shows what lies below, as the class library draws it; the pages paint their own.
+    b.transparent = true;
     b.childrenDone = true;
     b.pages = std::move(pages);
     return b;

@@ -424,7 +424,7 @@ TEST(FormViewer, ScrollBarsAsTheControlSaysThem) {
 }
 
 // Panels and tool bars of the default colour are painted in the theme's light background, as
-// the class library paints them; the face colour is the theme's; paint boxes paint nothing.
+// the class library paints them; the face colour is the theme's; paint boxes and a page control's tab row paint nothing.
 TEST(FormViewer, DefaultAndFaceColoursAsTheClassLibraryPaintsThem) {
     Shown s;
     ASSERT_TRUE(s.Load("object F: TF\n  Height = 200\n  Width = 500\n"
@@ -436,7 +436,9 @@ TEST(FormViewer, DefaultAndFaceColoursAsTheClassLibraryPaintsThem) {
                        "  object T1: TTreeView\n    Left = 300\n    Width = 90\n    Height = 90\n"
                        "    Color = clBtnFace\n  end\n"
                        "  object B1: TPaintBox\n    Left = 400\n    Width = 90\n    Height = 90\n  end\n"
-                       "  object ToolBar1: TToolBar\n    Top = 100\n    Height = 26\n    Width = 500\n  end\nend\n",
+                       "  object ToolBar1: TToolBar\n    Top = 100\n    Height = 26\n    Width = 500\n  end\n"
+                       "  object PC: TPageControl\n    Top = 130\n    Height = 60\n    Width = 200\n"
+                       "    object TS: TTabSheet\n      Caption = 'Blatt'\n    end\n  end\nend\n",
                        true));
     auto bg = [&](const char* n) { return s.form->Find(n)->get_style()->get_bg(Gtk::STATE_NORMAL); };
     const Gdk::Color light = s.form->Find("P1")->get_style()->get_bg(Gtk::STATE_PRELIGHT);
@@ -449,6 +451,8 @@ TEST(FormViewer, DefaultAndFaceColoursAsTheClassLibraryPaintsThem) {
     auto* tree = static_cast<Gtk::Bin*>(static_cast<Gtk::EventBox*>(s.form->Find("T1"))->get_child())->get_child();
     EXPECT_TRUE(tree->get_style()->get_base(Gtk::STATE_NORMAL) == face);
     EXPECT_FALSE(static_cast<Gtk::EventBox*>(s.form->Find("B1"))->get_child()->get_has_window());
+    // A page control's tab row shows what lies below it.
+    EXPECT_FALSE(static_cast<Gtk::EventBox*>(s.form->Find("PC"))->get_visible_window());
 }
 
 // Menu items and tool buttons with an Action show its caption, hint and state.
