@@ -424,7 +424,8 @@ TEST(FormViewer, ScrollBarsAsTheControlSaysThem) {
 }
 
 // Panels and tool bars of the default colour are painted in the theme's light background, as
-// the class library paints them; the face colour is the theme's; paint boxes and a page control's tab row paint nothing.
+// the class library paints them; the face colour is the theme's; paint boxes and a page
+// control's tab row paint nothing.
 TEST(FormViewer, DefaultAndFaceColoursAsTheClassLibraryPaintsThem) {
     Shown s;
     ASSERT_TRUE(s.Load("object F: TF\n  Height = 200\n  Width = 500\n"
