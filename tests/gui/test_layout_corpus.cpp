@@ -255,14 +255,14 @@ TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
     const fs::path dir = fs::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules";
     const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
     int forms = 0;
-    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform", "cells", "cellresize", "cellbuttons", "stretched", "radiocolumns", "farbutton", "buttondrop", "editbutton", "trackbar", "cellradios", "cellspacing", "toolbarrows", "buttonedits", "alignedties", "alignedkeep", "unanchored", "placeholderfacts", "hiddenunknown", "tiechain", "speedbuttons", "smallmemo", "coolbars", "bitbtnglyphs", "scrollbars", "alignedspeed", "scrollask", "hiddentabs", "alignedasks", "autosizecentred", "centredform", "autosizeshift", "singleborder", "alignorder", "actionbuttons", "groupedits", "groupcaptions", "verticalbar", "cellshrink", "onepixel", "dropwidth", "toolbaredges", "wordwrap", "coolbands", "splitterspacing", "hangingchain", "toolimages", "ownerdrawcombo", "cellnarrow", "defaultsizes", "wrapaligned", "emptyasks", "columnwrap", "xchain", "xchain2", "pagecontent", "hiddenbars", "insetshift", "groupfont", "fewitems", "anchorcircle", "cellshare", "farstretched"}) {
+    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform", "cells", "cellresize", "cellbuttons", "stretched", "radiocolumns", "farbutton", "buttondrop", "editbutton", "trackbar", "cellradios", "cellspacing", "toolbarrows", "buttonedits", "alignedties", "alignedkeep", "unanchored", "placeholderfacts", "hiddenunknown", "tiechain", "speedbuttons", "smallmemo", "coolbars", "bitbtnglyphs", "scrollbars", "alignedspeed", "scrollask", "hiddentabs", "alignedasks", "autosizecentred", "centredform", "autosizeshift", "singleborder", "alignorder", "actionbuttons", "groupedits", "groupcaptions", "verticalbar", "cellshrink", "onepixel", "dropwidth", "toolbaredges", "wordwrap", "coolbands", "splitterspacing", "hangingchain", "toolimages", "ownerdrawcombo", "cellnarrow", "defaultsizes", "wrapaligned", "emptyasks", "columnwrap", "xchain", "xchain2", "pagecontent", "hiddenbars", "insetshift", "groupfont", "fewitems", "anchorcircle", "cellshare", "farstretched", "barwidth", "showcaption", "sidechains", "stackchains", "toolbaraligned", "toolbarorder"}) {
         const Expected e = ReadExpected(dir / (std::string(name) + ".txt"));
         const Score s = Measure(e, (dir / e.source).string(), detail);
         EXPECT_EQ(s.near, s.total) << name;
         EXPECT_GT(s.total, 0) << name;
         ++forms;
     }
-    EXPECT_EQ(forms, 67);
+    EXPECT_EQ(forms, 73);
 }
 
 // Texts the layout measures itself (an AutoSize button's caption) follow the screen's
