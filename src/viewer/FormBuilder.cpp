@@ -357,11 +357,12 @@ Glib::RefPtr<Gdk::Pixbuf> ToPixbuf(const RgbaPicture& p) {
     return pb;
 }
 
-// The size of a text in the font the component shows (what only Pango can tell).
-std::pair<int, int> TextSize(const LfmComponent& c, const std::string& text) {
-    // A label outside any window keeps the font settings it was made with: a new one when the
-    // screen's resolution or default font has changed since.
+// The label texts are measured with. A label outside any window keeps the font settings it was
+// made with: a new one when the screen's resolution or default font has changed since.
+// generation counts the labels made, so that what was measured with an earlier one is known.
+Gtk::Label& ProbeLabel(int* generation = nullptr) {
     static std::unique_ptr<Gtk::Label> probe;
+    static int made = 0;
     static int dpi = 0;
     static Glib::ustring fontName;
     const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
@@ -369,12 +370,20 @@ std::pair<int, int> TextSize(const LfmComponent& c, const std::string& text) {
     const Glib::ustring nowFont = settings ? settings->property_gtk_font_name().get_value() : Glib::ustring();
     if (!probe || nowDpi != dpi || nowFont != fontName) {
         probe = std::make_unique<Gtk::Label>();
+        ++made;
         dpi = nowDpi;
         fontName = nowFont;
     }
-    auto layout = probe->create_pango_layout(Valid(text));
+    if (generation) *generation = made;
+    return *probe;
+}
+
+// The size of a text in the font the component shows (what only Pango can tell).
+std::pair<int, int> TextSize(const LfmComponent& c, const std::string& text) {
+    Gtk::Label& probe = ProbeLabel();
+    auto layout = probe.create_pango_layout(Valid(text));
     const FontChoice f = ResolveFont(c);
-    if (!f.IsDefault()) layout->set_font_description(FontOf(f, probe->get_style()->get_font()));
+    if (!f.IsDefault()) layout->set_font_description(FontOf(f, probe.get_style()->get_font()));
     int w = 0, h = 0;
     layout->get_pixel_size(w, h);
     return {w, h};
@@ -715,14 +724,26 @@ protected:
         Gtk::Label::on_size_allocate(a);
         int xpad = 0, ypad = 0;
         get_padding(xpad, ypad);
-        const std::string lines = WrapCaption(c_, CaptionText(c_.StrProp("Caption")), a.get_width() - 2 * xpad, TextSize);
+        const int width = a.get_width() - 2 * xpad;
+        // The lines are made again only for another width or measuring label (GTK makes its
+        // layout anew when it has dropped it, so ours is set on each allocation from the lines kept).
+        int generation = 0;
+        ProbeLabel(&generation);
+        if (width != width_ || generation != measuredBy_) {
+            width_ = width;
+            measuredBy_ = generation;
+            lines_ = Glib::Markup::escape_text(Valid(WrapCaption(c_, CaptionText(c_.StrProp("Caption")), width, TextSize)));
+        }
         auto layout = get_layout();
         layout->set_width(-1);
-        layout->set_markup(Glib::Markup::escape_text(Valid(lines)));
+        layout->set_markup(lines_);
     }
 
 private:
     const LfmComponent& c_;
+    int width_ = -1;
+    int measuredBy_ = 0;  // the measuring label's generation
+    Glib::ustring lines_;
 };
 
 Built LabelLike(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
@@ -1529,16 +1550,7 @@ bool HasWidgetBuilder(std::string_view className) { return Registry().count(std:
 void UseHostFontForMarkers(Gtk::Widget& host) {
     const Pango::FontDescription font = host.get_style() ? host.get_style()->get_font() : Pango::FontDescription();
     SetMarkerTextWidth([font](const std::string& text) {
-        // As in TextSize: a new label when the screen's resolution has changed.
-        static std::unique_ptr<Gtk::Label> probe;
-        static int dpi = 0;
-        const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
-        const int now = settings ? settings->property_gtk_xft_dpi().get_value() : 0;
-        if (!probe || now != dpi) {
-            probe = std::make_unique<Gtk::Label>();
-            dpi = now;
-        }
-        auto layout = probe->create_pango_layout(MakeValidUtf8(text));
+        auto layout = ProbeLabel().create_pango_layout(MakeValidUtf8(text));
         layout->set_font_description(font);
         int w = 0, h = 0;
         layout->get_pixel_size(w, h);

@@ -707,12 +707,10 @@ struct Solver {
         }
         for (size_t i : Ordered(AlignKind::Bottom, true)) {
             const auto& s = ch[i];
-            if (s.heightAt)
-                r[i].h = Clamp(s.heightAt(Clamp(std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), s.minW, s.maxW)),
-                               s.minH, s.maxH);
+            const int w = Clamp(std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), s.minW, s.maxW);
+            if (s.heightAt) r[i].h = Clamp(s.heightAt(w), s.minH, s.maxH);
             const int y = B - std::max(bb, s.spB) - r[i].h;
-            r[i] = {L + std::max(bl, s.spL), y, std::max(0, R - L - std::max(bl, s.spL) - std::max(br, s.spR)), r[i].h};
-            r[i].w = Clamp(r[i].w, s.minW, s.maxW);
+            r[i] = {L + std::max(bl, s.spL), y, w, r[i].h};
             if (int pos; s.akTop && FarSide(i, 1, pos)) {
                 r[i].h = Clamp(std::max(0, y + r[i].h - pos), s.minH, s.maxH);
                 r[i].y = B - std::max(bb, s.spB) - r[i].h;
