@@ -1,7 +1,10 @@
 // The main window: menus, tool bars, tab bar, page area, side and bottom panels, status bar.
-// Its members are spread over a few files by topic: Main.cpp (creation, show, close),
-// Main_Tabs.cpp (tabs and opening files), Main_Status.cpp (timer, status bar, layouts, views),
-// Main_Manager.cpp (the manager tool bar).
+// Its members are spread over files by topic: Main.cpp (creation, show, close), Main_Tabs.cpp
+// (tabs and opening files), Main_Status.cpp (timer, status bar, layouts, views, help),
+// Main_Manager.cpp (the manager tab), Main_Find.cpp (find bar and hit list), Main_FindAll.cpp
+// (search in project files, method database), Main_History.cpp (back and forward),
+// Main_Ide.cpp (IDE versions, run and compile), Main_Convert.cpp (conversion commands);
+// MainHosts.cpp lends it to the lower folders through their host interfaces.
 #pragma once
 
 #include <functional>

@@ -512,8 +512,6 @@ struct Solver {
     }
     static int Sp(const Placement& p, int side) { return side == 0 ? p.spL : side == 1 ? p.spT : side == 2 ? p.spR : p.spB; }
 
-    // The position of side `side` (0 left, 1 top, 2 right, 3 bottom) of child i from its tie;
-    // false when it has none that counts.
     // Whether the tie of side `side` of child i comes back to i: through each tied control the
     // side that places it on that axis (its left or top when anchored there, else its right or
     // bottom), up to a control held by the parent or by nothing. Such a side is not tied.
@@ -537,6 +535,8 @@ struct Solver {
         return false;
     }
 
+    // The position of side `side` (0 left, 1 top, 2 right, 3 bottom) of child i from its tie;
+    // false when it has none that counts.
     bool TiePos(size_t i, int side, int size, int& pos) {
         const Placement& s = ch[i];
         if (Circle(i, side)) return false;
