@@ -811,8 +811,9 @@ struct Solver {
                 idx.push_back(i);
         }
         if (idx.empty()) return;
-        // No more cells in a line than there are controls.
-        const int per = cs.perLine > 0 ? std::min(cs.perLine, static_cast<int>(idx.size())) : static_cast<int>(idx.size());
+        // No more cells in a line than there are controls; without ControlsPerLine one each, so
+        // left to right gives a column, top to bottom a row.
+        const int per = std::max(1, std::min(cs.perLine, static_cast<int>(idx.size())));
         const bool rowsFirst = cs.layout == 1;
         const int lines = (static_cast<int>(idx.size()) + per - 1) / per;
         const int cols = rowsFirst ? per : lines, rows = rowsFirst ? lines : per;

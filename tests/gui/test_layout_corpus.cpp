@@ -3,6 +3,7 @@
 // QAVI_LAYOUT_DETAIL=1 prints every control that is more than 2 px off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,21 +249,32 @@ TEST(LayoutCorpus, GroupItemsSitWhereTheLclPutsThem) {
 
 // Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
 // a menu in the form's height, an AutoSize form, a scroll box's border): every control where
-// the LCL puts it.
+// the LCL puts it. Every form of the folder with the oracle's rectangles beside it runs;
+// QAVI_LAYOUT_RULE=name runs only that one.
 TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
     RegisterKnownClasses();
     Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
     const fs::path dir = fs::path(QAVI_FIXTURES_DIR) / "lcl-layout-rules";
     const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
-    int forms = 0;
-    for (const char* name : {"anchors", "toolbar", "childsizing", "menuform", "autosizeform", "cells", "cellresize", "cellbuttons", "stretched", "radiocolumns", "farbutton", "buttondrop", "editbutton", "trackbar", "cellradios", "cellspacing", "toolbarrows", "buttonedits", "alignedties", "alignedkeep", "unanchored", "placeholderfacts", "hiddenunknown", "tiechain", "speedbuttons", "smallmemo", "coolbars", "bitbtnglyphs", "scrollbars", "alignedspeed", "scrollask", "hiddentabs", "alignedasks", "autosizecentred", "centredform", "autosizeshift", "singleborder", "alignorder", "actionbuttons", "groupedits", "groupcaptions", "verticalbar", "cellshrink", "onepixel", "dropwidth", "toolbaredges", "wordwrap", "coolbands", "splitterspacing", "hangingchain", "toolimages", "ownerdrawcombo", "cellnarrow", "defaultsizes", "wrapaligned", "emptyasks", "columnwrap", "xchain", "xchain2", "pagecontent", "hiddenbars", "insetshift", "groupfont", "fewitems", "anchorcircle", "cellshare", "farstretched", "barwidth", "showcaption", "sidechains", "stackchains", "toolbaraligned", "toolbarorder"}) {
-        const Expected e = ReadExpected(dir / (std::string(name) + ".txt"));
-        const Score s = Measure(e, (dir / e.source).string(), detail);
+    const char* only = std::getenv("QAVI_LAYOUT_RULE");
+    std::vector<fs::path> forms;
+    for (const auto& f : fs::directory_iterator(dir))
+        if (f.path().extension() == ".lfm" && (!only || f.path().stem() == only)) forms.push_back(f.path());
+    std::sort(forms.begin(), forms.end());
+    for (const auto& lfm : forms) {
+        const std::string name = lfm.stem().string();
+        fs::path txt = lfm;
+        txt.replace_extension(".txt");
+        // A rule form without the oracle's rectangles shows nothing.
+        ASSERT_TRUE(fs::exists(txt)) << name << ": no " << txt.filename();
+        const Expected e = ReadExpected(txt);
+        EXPECT_EQ(e.source, lfm.filename().string()) << name;
+        if (detail) std::printf("== %s\n", name.c_str());
+        const Score s = Measure(e, lfm.string(), detail);
         EXPECT_EQ(s.near, s.total) << name;
         EXPECT_GT(s.total, 0) << name;
-        ++forms;
     }
-    EXPECT_EQ(forms, 73);
+    EXPECT_FALSE(forms.empty());
 }
 
 // Texts the layout measures itself (an AutoSize button's caption) follow the screen's
