@@ -829,8 +829,14 @@ struct Solver {
             cell(n, col, row);
             const Placement& s = ch[idx[n]];
             LayoutRect& q = r[idx[n]];
-            if (s.cellW) q.w = Clamp(s.cellW, s.minW, s.maxW);
-            if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
+            if (s.emptyPanel) {
+                // A panel without controls asks for nothing there, at least 1 px.
+                q.w = Clamp(1, s.minW, s.maxW);
+                q.h = Clamp(1, s.minH, s.maxH);
+            } else {
+                if (s.cellW) q.w = Clamp(s.cellW, s.minW, s.maxW);
+                if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
+            }
             colW[col] = std::max(colW[col], q.w);
             rowH[row] = std::max(rowH[row], q.h);
             colL[col] = std::max(colL[col], s.spL);
