@@ -407,7 +407,7 @@ void Tchild_Source::SetFormText(const std::string& fileName, const std::string& 
     if (FFormSaved.badBytes) WarnBadBytes(fileName, firstBad);
 }
 
-bool Tchild_Source::CanCloseFile() {
+bool Tchild_Source::AskToClose(std::vector<codeview::CodeView*>& discarded) {
     struct Page {
         codeview::CodeView& memo;
         const std::string& name;
@@ -420,11 +420,19 @@ bool Tchild_Source::CanCloseFile() {
             // The normal save: its encoding, its fold file, its name dialog for a new file.
             if (!(&p.memo == &AdvMemo1 ? Save1Click() : SaveFormText())) return false;
         } else if (answer == MsgResult::No) {
-            p.memo.SetModified(false);
+            discarded.push_back(&p.memo);
         } else {
             return false;
         }
     }
+    return true;
+}
+
+bool Tchild_Source::CanCloseFile() {
+    // "Nein" to the code text and "Abbrechen" to the form text leaves both modified.
+    std::vector<codeview::CodeView*> discarded;
+    if (!AskToClose(discarded)) return false;
+    for (codeview::CodeView* memo : discarded) memo->SetModified(false);
     return true;
 }
 

@@ -82,6 +82,9 @@ public:
     void Umbenennen1Click();
     // The close query: true when the window may close.
     bool CanCloseFile();
+    // Asks about each unsaved text ("Ja" saves it); false on "Abbrechen" or a failed save. The
+    // texts answered "Nein" are added to discarded and stay modified until the caller drops them.
+    bool AskToClose(std::vector<codeview::CodeView*>& discarded);
     bool FormCloseQuery();
     // The bytes a save of the code text (formText: of the form text) would write now, without a
     // question: a text the code page cannot hold is written as UTF-8, as "Ja" there does.

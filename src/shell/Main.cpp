@@ -721,7 +721,7 @@ void TMainForm::FormShow() {
 void TMainForm::FormCloseQuery(bool& CanClose) {
     CanClose = false;
     // 1. "Abbrechen" in a save question stops the closing; nothing is lost.
-    if (!CloseAllPages()) return;
+    if (!ClosePagesToQuit()) return;
     CanClose = true;
     // 2.-4. One box for everything that could not be written, each with its reason.
     const std::vector<std::string> failures = WriteAllAtClose(kCloseLockWaitMs);

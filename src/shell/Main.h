@@ -104,8 +104,12 @@ public:
     void RenameActivePage();
     void PrintActivePage();
     void CloseActivePage();
-    // Closes every editor page; false when a save question was answered "Abbrechen".
+    // Closes every editor page ("Alle schliessen"): a page whose question is answered
+    // "Abbrechen" stays and the others still close; false when one stayed.
     bool CloseAllPages();
+    // The pages' part of closing the program: every unsaved page is asked first, and only then
+    // are they closed; "Abbrechen" leaves every page open as it was and asks no more.
+    bool ClosePagesToQuit();
     void GotoLineClick();
     void ReloadActivePage();
     void AdvMDITabSet1Change(int newTab);

@@ -465,6 +465,25 @@ bool TMainForm::CloseAllPages() {
     return all;
 }
 
+bool TMainForm::ClosePagesToQuit() {
+    const int shownTab = AdvMDITabSet1.get_current_page();
+    Tchild_Source* const current = FCurrentChild;
+    std::vector<codeview::CodeView*> discarded;
+    for (int page = Pages.Count() - 1; page >= 0; --page) {
+        Tchild_Source* c = Pages.At(page);
+        if (!c->AdvMemo1.Modified() && !c->AdvMemoDFM.Modified()) continue;
+        SelectPage(page);  // the question is asked over its page
+        FCurrentChild = c;
+        if (!c->AskToClose(discarded)) {
+            if (AdvMDITabSet1.get_current_page() != shownTab) AdvMDITabSet1.set_current_page(shownTab);
+            FCurrentChild = current;
+            return false;
+        }
+    }
+    for (codeview::CodeView* memo : discarded) memo->SetModified(false);
+    return CloseAllPages();
+}
+
 void TMainForm::CloseProject() {
     ProjectFiles.clear();
     ClearStructureTree();

@@ -594,6 +594,20 @@ TEST_F(ChildSource, CloseQueryAnswers) {
         EXPECT_EQ(w->AdvMemo1.GetText(), "b\n");
         EXPECT_EQ(Bytes(f), c.bytes);
     }
+    // "Nein" to the code text, then "Abbrechen" to the form text: both stay as they were.
+    const std::string unit = Put("u.pas", "unit u;\n"), form = Put("u.dfm", "object F: TF\nend\n");
+    auto w = Open(unit);
+    TStructurePage::LoadFormTextOf(*w);
+    ASSERT_EQ(w->FFormFileName, form);
+    w->AdvMemo1.ReplaceText("unit v;\n");
+    w->AdvMemoDFM.ReplaceText("object G: TG\nend\n");
+    boxes.clear();
+    answers = {MsgResult::No, MsgResult::Cancel};
+    EXPECT_FALSE(w->FormCloseQuery());
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(w->AdvMemo1.Modified());
+    EXPECT_TRUE(w->AdvMemoDFM.Modified());
+    EXPECT_EQ(Bytes(unit), "unit u;\n");
 }
 
 TEST_F(ChildSource, CloseQueryYesOnANewFileAsksForAName) {

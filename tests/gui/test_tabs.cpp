@@ -282,6 +282,43 @@ TEST_F(Tabs, ClosingPagesAndTheProject) {
     form->FileExit();
 }
 
+TEST_F(Tabs, AbbrechenWhileQuittingLeavesEveryPageAsItWas) {
+    auto form = Started();
+    const std::string project = std::string(QAVI_FIXTURES_DIR) + "/projects/delphi/notes/Notes.dpr";
+    const std::string a = Put("a.txt", "a\n"), b = Put("b.txt", "b\n");
+    for (const std::string& f : {project, a, b}) form->OpenThisFileType(f, true, "");
+    const std::vector<std::string> open = {"Manager", "Editor", "Notes.dpr", "a.txt", "b.txt"};
+    form->PageChild(1)->AdvMemo1.InsertText("neu ");
+    form->PageChild(2)->AdvMemo1.InsertText("neu ");
+    form->SelectPage(0);
+
+    // The unchanged project page stays too; after "Abbrechen" nothing more is asked.
+    for (const std::vector<MsgResult>& answers :
+         {std::vector<MsgResult>{MsgResult::Cancel}, std::vector<MsgResult>{MsgResult::No, MsgResult::Cancel}}) {
+        boxes.shown.clear();
+        for (MsgResult r : answers) boxes.Answer(r);
+        form->FileExit();
+        EXPECT_FALSE(form->Closed());
+        EXPECT_EQ(boxes.shown.size(), answers.size());
+        ASSERT_EQ(TabCaptions(*form), open);
+        EXPECT_TRUE(form->PageChild(1)->AdvMemo1.Modified());
+        EXPECT_TRUE(form->PageChild(2)->AdvMemo1.Modified()) << "answered \"Nein\", then the closing stopped";
+        EXPECT_EQ(form->AdvMDITabSet1.get_current_page(), 2);
+        EXPECT_EQ(form->FCurrentChild, form->PageChild(0));
+        EXPECT_TRUE(CurrentProject);
+        EXPECT_TRUE(form->pnProjBack.get_visible());
+    }
+    // "Ja" to the one, "Nein" to the other: the program closes with the one saved.
+    boxes.shown.clear();
+    boxes.Answer(MsgResult::No);
+    boxes.Answer(MsgResult::Yes);
+    form->FileExit();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(ReadText(b), "b\n");
+    EXPECT_EQ(ReadText(a), "neu a\n");
+}
+
 TEST_F(Tabs, TabChangeShowsManagerOrPages) {
     auto form = Started({Put("a.txt", "a\n"), Put("b.txt", "b\n")});
     form->AdvMDITabSet1.set_current_page(0);
