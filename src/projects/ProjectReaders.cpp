@@ -55,9 +55,9 @@ std::string GetFileDateText(const std::string& fileName) {
 
 namespace {
 
-// Lines of a file that must be read, decoded to UTF-8 by the text loader; a missing,
-// non-regular or unreadable file is an error.
-std::vector<std::string> LoadLines(const std::string& path) {
+// A file that must be read, decoded to UTF-8 by the text loader; a missing, non-regular or
+// unreadable file is an error.
+std::string LoadText(const std::string& path) {
     std::string text, encoding;
     try {
         LoadFileAsUtf8(text, path, encoding);
@@ -68,8 +68,10 @@ std::vector<std::string> LoadLines(const std::string& path) {
     }
     // The UTF-16 and UTF-32 decoders keep the mark as U+FEFF.
     if (StartsWith(text, "\xEF\xBB\xBF")) text.erase(0, 3);
-    return SplitLines(text);
+    return text;
 }
+
+std::vector<std::string> LoadLines(const std::string& path) { return SplitLines(LoadText(path)); }
 
 // Lines of an optional file beside the project: empty when it does not exist, an error when
 // it exists but cannot be read.
@@ -189,6 +191,95 @@ std::string DelphiIdeVersion(const std::string& projectFile, const std::vector<s
     return version;
 }
 
+// An entry of a uses or contains clause that names a file: Name in 'file' {FormName}.
+struct UsesEntry {
+    std::string file;
+    bool form = false;
+};
+
+// The entries that name a file, of the first uses clause (of a package also of its contains
+// clause) up to the ";" that ends it. Comments ("//", "{ }", "(* *)") and what follows the
+// clause never count; a "{ }" comment after an entry's file name marks its form ("{$...}" is a
+// compiler directive and does not).
+std::vector<UsesEntry> ScanUsesClause(const std::string& text, bool package) {
+    enum class Tok { Word, String, Comma, Semicolon, Comment, Other, End };
+    const size_t n = text.size();
+    size_t i = 0;
+    std::string value;
+    auto wordByte = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+    };
+    auto skipTo = [&](const char* end, size_t from) {
+        const size_t at = text.find(end, from);
+        i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
+    };
+    auto next = [&]() -> Tok {
+        while (i < n) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const char after = i + 1 < n ? text[i + 1] : '\0';
+            if (c == '/' && after == '/') {
+                skipTo("\n", i + 2);
+            } else if (c == '{') {
+                skipTo("}", i + 1);
+                if (after != '$') return Tok::Comment;
+            } else if (c == '(' && after == '*') {
+                skipTo("*)", i + 2);
+            } else if (c <= ' ') {
+                ++i;
+            } else if (c == '\'') {
+                // A string ends on its line; '' is a quote inside it.
+                value.clear();
+                for (++i; i < n && text[i] != '\n'; ++i) {
+                    if (text[i] != '\'') {
+                        value += text[i];
+                    } else if (i + 1 < n && text[i + 1] == '\'') {
+                        value += text[++i];
+                    } else {
+                        ++i;
+                        return Tok::String;
+                    }
+                }
+                return Tok::Other;
+            } else if (wordByte(c)) {
+                const size_t start = i;
+                while (i < n && wordByte(static_cast<unsigned char>(text[i]))) ++i;
+                value.assign(text, start, i - start);
+                return Tok::Word;
+            } else {
+                ++i;
+                return c == ',' ? Tok::Comma : c == ';' ? Tok::Semicolon : Tok::Other;
+            }
+        }
+        return Tok::End;
+    };
+    Tok t;
+    while ((t = next()) != Tok::End)
+        if (t == Tok::Word && (SameTextNoCase(value, "uses") || (package && SameTextNoCase(value, "contains"))))
+            break;
+    std::vector<UsesEntry> out;
+    UsesEntry entry;
+    bool afterIn = false, named = false;
+    auto finish = [&] {
+        if (named && !entry.file.empty()) out.push_back(entry);
+        entry = {};
+        afterIn = named = false;
+    };
+    while ((t = next()) != Tok::End && t != Tok::Semicolon) {
+        if (t == Tok::Comma) {
+            finish();
+        } else if (t == Tok::String && afterIn && !named) {
+            entry.file = value;
+            named = true;
+        } else if (t == Tok::Comment) {
+            entry.form = entry.form || named;
+            continue;
+        }
+        afterIn = t == Tok::Word && !named && SameTextNoCase(value, "in");
+    }
+    finish();
+    return out;
+}
+
 ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
     RequireProjectFile(fileName);
     ProjectReadResult r;
@@ -224,21 +315,11 @@ ProjectReadResult ReadDelphi(const std::string& fileName, bool package) {
     }
 
     std::vector<Entry> entries;
-    bool inUses = false;
-    for (const auto& line : LoadLines(fileName)) {
-        // A package names its units after "contains".
-        if (!inUses) {
-            const std::string lower = AsciiLower(line);
-            inUses = Contains(lower, "uses") || (package && Contains(lower, "contains"));
-        }
-        if (!inUses || !Contains(line, " in ")) continue;
+    for (UsesEntry& e : ScanUsesClause(LoadText(fileName), package)) {
         ++p.UnitCount;
-        size_t p1 = line.find('\'');
-        size_t p2 = p1 == std::string::npos ? p1 : line.find('\'', p1 + 1);
-        if (p2 == std::string::npos) continue;
-        std::string unit = line.substr(p1 + 1, p2 - p1 - 1);
+        std::string unit = std::move(e.file);
         std::string form;
-        if (Contains(line, "}")) {
+        if (e.form) {
             form = ProjectChangeExt(unit, r.FormExt);
             ++p.FormCount;
             if (p.FrameWork == "None" && FindCompanion(ResolveProjectPath(p.ProjectDir, form), r.FormExt).empty()) {

@@ -1,6 +1,7 @@
 // Readers of Delphi (.dpr, .dpk with .dproj, .dof, .bdsproj), Lazarus (.lpr with .lpi) and
-// script (.ssproj) projects. They are line scanners; each returns the whole outcome of a read
-// as a value, and nothing global changes until ApplyProject takes it over.
+// script (.ssproj) projects. The Delphi readers take the entries of the uses clause as Pascal
+// tokens, the others scan lines; each returns the whole outcome of a read as a value, and
+// nothing global changes until ApplyProject takes it over.
 #pragma once
 
 #include "common/data.h"

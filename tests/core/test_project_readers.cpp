@@ -168,23 +168,56 @@ TEST(ProjectReaders, DelphiUnitLines) {
     WriteText(d / "P.dpr",
               "program P;\n"
               "// Old in 'Old.pas' is not used any more\n"
+              "{ Gone in 'Gone.pas' {GoneForm}\n"
+              "(* Was in 'Was.pas' {WasForm} *)\n"
               "USES\n"
-              "  A in 'A.pas', B in 'B.pas';\n"
+              "  A in 'A.pas', B in 'B.pas',\n"
               "  NoQuote in NoQuote.pas,\n"
-              "  Yak in 'Yak.pas',\n"
+              "  // Enable padding in customized tooltips\n"
+              "  Vcl.Forms,\n"
+              "  {$IFDEF DEBUG} Yak in 'Yak.pas', {$ENDIF}\n"
               "  Up in '..\\x\\Up.pas' {UpForm},\n"
               "  Long in '" + longName + "',\n"
-              "  Zeta in 'Zeta.pas';\n"
-              "begin\nend.\n");
+              "  Zeta IN 'Zeta.pas' { ZetaFrame: TFrame };\n"
+              "  After in 'After.pas';\n"
+              "{$R *.res}\n"
+              "begin\n"
+              "  // Be aware that the slashes in ShortDateFormat\n"
+              "  ShowMessage('Text in ''quotes'' {x}');\n"
+              "end.\n");
     ProjectReadResult r = ReadDelphiProject(d / "P.dpr");
-    // One unit per line; a line without quotes counts but adds nothing; ".." names sort as if
-    // they began with "XXXXX", keep their text whole and bring their form along.
-    EXPECT_EQ(r.Files, (Strings{"P.dpr", "A.pas", longName, "..\\x\\Up.dfm", "..\\x\\Up.pas", "Yak.pas",
-                                "Zeta.pas"}));
+    // Every entry of the clause that names a file counts, and only those: neither comments nor
+    // what follows the clause's ";". ".." names sort as if they began with "XXXXX", keep their
+    // text whole and bring their form along.
+    EXPECT_EQ(r.Files, (Strings{"P.dpr", "A.pas", "B.pas", longName, "..\\x\\Up.dfm", "..\\x\\Up.pas",
+                                "Yak.pas", "Zeta.dfm", "Zeta.pas"}));
     EXPECT_EQ(r.Project.UnitCount, 6);
-    EXPECT_EQ(r.Project.FormCount, 1);
+    EXPECT_EQ(r.Project.FormCount, 2);
+    EXPECT_EQ(r.FilesInfo, "9 Dateien (6 .pas, 2 .frm) ");
     EXPECT_EQ(r.IdeVersion, "");
     EXPECT_EQ(r.Project.OptionsFile, "");
+
+    // A package names its units after "contains"; its requires clause names none.
+    WriteText(d / "K.dpk",
+              "package K;\n{$R *.res}\nrequires\n  rtl, // in 'x'\n  vcl;\n"
+              "contains\n  KReg in 'KReg.pas',\n  KFrame in 'src\\KFrame.pas' {KFrame: TFrame};\nend.\n");
+    r = ReadDelphiPackage(d / "K.dpk");
+    EXPECT_EQ(r.Files, (Strings{"K.dpk", "KReg.pas", "src\\KFrame.dfm", "src\\KFrame.pas"}));
+    EXPECT_EQ(r.Project.UnitCount, 2);
+    EXPECT_EQ(r.Project.FormCount, 1);
+
+    // A file that ends inside the clause, a comment or a string keeps the entries that were whole.
+    const struct {
+        const char* text;
+        int units;
+    } cuts[] = {{"uses\n  A in 'A.pas',\n  B in 'B.pas' {B", 2},
+                {"uses\n  A in 'A.pas',\n  B in 'B.p", 1},
+                {"uses\n  A in 'A.pas', (* B in 'B.pas'", 1},
+                {"uses\n  A in 'A.pas', B in", 1}};
+    for (const auto& c : cuts) {
+        WriteText(d / "C.dpr", c.text);
+        EXPECT_EQ(ReadDelphiProject(d / "C.dpr").Project.UnitCount, c.units) << c.text;
+    }
 }
 
 TEST(ProjectReaders, FrameworkNoneTurnsToFmxAtTheFirstFmxForm) {

@@ -2,6 +2,7 @@
 
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -115,6 +116,8 @@ TEST(ProjectTreePage, OpensEachProjectWithItsTreeLabelsAndVersion) {
         const char* firstUnit;
     } cases[] = {
         {"delphi/app/App.dpr", "App (VCL)", "9 Dateien (5 .pas, 3 .frm) ", true, "Delphi 10 Seattle", "about.pas"},
+        // Its program body has comments and a string with " in ".
+        {"delphi/notes/Notes.dpr", "Notes (VCL)", "6 Dateien (3 .pas, 2 .frm) ", true, "", "Helpers.pas"},
         {"delphi7/Old.dpr", "Old (VCL)", "3 Dateien (1 .pas, 1 .frm) ", true, "Delphi 7", "Unit1.pas"},
         {"package/Pack.dpk", "Pack (VCL)", "4 Dateien (2 .pas, 1 .frm) ", true, "Delphi XE5", "Pack.dpk"},
         {"fmx/FmxApp.dpr", "FmxApp (FMX)", "6 Dateien (3 .pas, 2 .frm) ", true, "Delphi 10 Berlin", "Data.pas"},
@@ -141,6 +144,20 @@ TEST(ProjectTreePage, OpensEachProjectWithItsTreeLabelsAndVersion) {
         Gtk::ComboBoxText& list = c.delphiList ? p.page.cbDVersions : p.page.CBLVersions;
         EXPECT_EQ(std::string(list.get_active_text()), c.version);
         EXPECT_EQ(CurrentProject->ProjectFile, Fixture(c.file));
+        if (c.delphiList) {
+            // The panel counts what the tree lists under "Units": the units and their forms.
+            const std::vector<std::string> model = p.Model();
+            const auto units = std::find(model.begin(), model.end(), "0 Units");
+            ASSERT_NE(units, model.end());
+            const auto end = std::find_if(units + 1, model.end(), [](const std::string& n) { return n[0] == '0'; });
+            const long pas = std::count_if(units, end, [](const std::string& n) {
+                return n[0] == '1' && AsciiLower(ExtractFileExt(n)) == ".pas";
+            });
+            const long forms = std::count_if(units, end, [](const std::string& n) { return n[0] == '2'; });
+            EXPECT_EQ(p.page.pnFilesInfo.get_text(), std::to_string(pas + forms + 1) + " Dateien (" +
+                                                         std::to_string(pas) + " .pas, " + std::to_string(forms) +
+                                                         " .frm) ");
+        }
 
         // A double-click on the first unit asks the main window to open it by its name as written.
         p.opened.clear();
