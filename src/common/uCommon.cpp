@@ -222,6 +222,14 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+std::string Utf8Lower(std::string_view s) {
+    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
+    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
+    std::string out = l ? l : "";
+    g_free(l);
+    return out;
+}
+
 void SortNoCase(std::vector<std::string>& items) {
     std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
         return AsciiLower(a) < AsciiLower(b);

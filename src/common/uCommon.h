@@ -43,6 +43,9 @@ std::string FitTextToWidth(int maxWidth, const std::function<int(const std::stri
 std::string CutAtCharBoundary(std::string_view s, size_t maxBytes);
 // Lower-cases ASCII letters only (the sort and "same name" key of the system).
 std::string AsciiLower(std::string_view s);
+// Lower case of the whole of Unicode ("Ä" gives "ä"), for filters that find text as typed;
+// a text that is no valid UTF-8 is lowered as AsciiLower does, its other bytes kept.
+std::string Utf8Lower(std::string_view s);
 // Stable sort by the ASCII-lower-cased bytes.
 void SortNoCase(std::vector<std::string>& items);
 bool SameTextNoCase(std::string_view a, std::string_view b);

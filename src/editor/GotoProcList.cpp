@@ -1,25 +1,10 @@
 #include "editor/GotoProcList.h"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "common/uCommon.h"
 
 namespace qavi {
-
-namespace {
-
-std::string Lowered(std::string_view s) {
-    // Invalid UTF-8 is lowered byte by byte (ASCII) rather than dropped.
-    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
-    gchar* low = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-    std::string out(low);
-    g_free(low);
-    return out;
-}
-
-}  // namespace
 
 std::vector<ProcEntry> GotoProcEntries(const std::vector<std::string>& lines) {
     static const char* const headers[] = {"procedure", "class procedure", "function",
@@ -52,14 +37,14 @@ std::vector<ProcEntry> GotoProcEntries(const std::vector<std::string>& lines) {
 std::vector<std::string> GotoProcLowered(const std::vector<ProcEntry>& entries) {
     std::vector<std::string> out;
     out.reserve(entries.size());
-    for (const ProcEntry& e : entries) out.push_back(Lowered(e.Text));
+    for (const ProcEntry& e : entries) out.push_back(Utf8Lower(e.Text));
     return out;
 }
 
 std::vector<int> FilterGotoProc(const std::vector<std::string>& lowered, std::string_view filter) {
     std::vector<int> out;
     out.reserve(lowered.size());
-    const std::string f = Lowered(filter);
+    const std::string f = Utf8Lower(filter);
     for (size_t i = 0; i < lowered.size(); ++i)
         if (f.empty() || lowered[i].find(f) != std::string::npos) out.push_back(static_cast<int>(i));
     return out;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <glib.h>
-
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
 #include "common/data.h"
@@ -33,14 +31,6 @@ std::string WithoutBlanks(std::string_view s) {
 
 bool IsIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Lower case for the dialog's filters (any script).
-std::string Lowered(std::string_view s) {
-    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-    std::string out = l ? l : "";
-    g_free(l);
-    return out;
 }
 
 bool LoadList(const std::string& path, std::vector<std::string>& list) {
@@ -235,10 +225,10 @@ std::string ClassUnitStatus(const std::string& header) {
 
 std::vector<std::string> FilterClassLines(const std::vector<std::string>& lines, const std::string& filter) {
     if (filter.empty()) return lines;
-    const std::string f = Lowered(filter);
+    const std::string f = Utf8Lower(filter);
     std::vector<std::string> out;
     for (const std::string& line : lines)
-        if (Contains(Lowered(line), f)) out.push_back(line);
+        if (Contains(Utf8Lower(line), f)) out.push_back(line);
     return out;
 }
 

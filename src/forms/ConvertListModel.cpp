@@ -1,7 +1,5 @@
 #include "forms/ConvertListModel.h"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "common/FileUtil.h"
@@ -17,14 +15,6 @@ namespace {
 std::string Field(const std::string& line, int i) { return ParseRuleLine(line).Field(i); }
 
 std::string NotAlle(const std::string& s) { return s == "Alle" ? std::string() : s; }
-
-std::string Lower(const std::string& s) {
-    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
-    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-    std::string out(l);
-    g_free(l);
-    return out;
-}
 
 }  // namespace
 
@@ -224,13 +214,13 @@ void ConvertListModel::Apply() {
         ShowAll();
         return;
     }
-    const std::string needle = Lower(Search);
+    const std::string needle = Utf8Lower(Search);
     placeholder_ = false;
     rows_.clear();
     for (size_t i = 0; i < Lines.size(); ++i) {
         const std::string& l = Lines[i];
         if (FilterActive() && (Field(l, 1) != SrcFW || Field(l, 2) != DstFW)) continue;
-        if (!needle.empty() && Lower(l).find(needle) == std::string::npos) continue;
+        if (!needle.empty() && Utf8Lower(l).find(needle) == std::string::npos) continue;
         rows_.push_back(static_cast<int>(i));
     }
     if (rows_.empty()) rows_.push_back(-1);

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
-#include <glib.h>
-
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
 
 namespace qavi {
 
 namespace {
-
-std::string Lower(const std::string& s) {
-    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
-    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-    std::string out(l);
-    g_free(l);
-    return out;
-}
 
 bool InGrid(const ConvGrid& grid, int row) { return row >= 0 && row < static_cast<int>(grid.size()); }
 
@@ -81,12 +71,12 @@ int RowOfOutputLine(const ConvGrid& grid, const std::string& typed) {
 }
 
 int FindConvRow(const ConvGrid& grid, const std::string& text, int from, int current) {
-    const std::string needle = Lower(text);
+    const std::string needle = Utf8Lower(text);
     for (int r = std::max(from, 0); r < static_cast<int>(grid.size()); ++r) {
         const ConvRow& row = grid[static_cast<size_t>(r)];
         std::string joined;
         for (int c = ccName; c <= ccRemark; ++c) joined += row[c];
-        if (r != current && Lower(joined).find(needle) != std::string::npos) return r;
+        if (r != current && Utf8Lower(joined).find(needle) != std::string::npos) return r;
     }
     return -1;
 }

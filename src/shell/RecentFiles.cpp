@@ -37,23 +37,12 @@ FilterAction RecentFilterAction(const std::string& text) {
     return text.size() > 1 ? FilterAction::Show : FilterAction::Keep;
 }
 
-namespace {
-// Lower case of the whole of Unicode ("Ä" matches "ä"); bytes that are no UTF-8 stay.
-std::string Lower(const std::string& s) {
-    if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return AsciiLower(s);
-    gchar* l = g_utf8_strdown(s.data(), static_cast<gssize>(s.size()));
-    std::string out = l ? l : "";
-    g_free(l);
-    return out;
-}
-}  // namespace
-
 std::vector<std::pair<std::string, int64_t>> FilterRecentFiles(const std::vector<std::string>& items,
                                                                const std::string& text) {
     std::vector<std::pair<std::string, int64_t>> out;
-    const std::string find = Lower(text);
+    const std::string find = Utf8Lower(text);
     for (size_t i = 0; i < items.size(); ++i)
-        if (Lower(ExtractFileName(items[i])).find(find) != std::string::npos)
+        if (Utf8Lower(ExtractFileName(items[i])).find(find) != std::string::npos)
             out.emplace_back(items[i], static_cast<int64_t>(i));
     return out;
 }

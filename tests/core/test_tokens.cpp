@@ -127,6 +127,19 @@ TEST(Strings, GuidAndBoundaries) {
     EXPECT_EQ(CutAtCharBoundary("aä", 3), "aä");
 }
 
+TEST(Strings, Utf8Lower) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"", ""},
+        {"TForm1.Button1Click", "tform1.button1click"},
+        {"ÄÖÜ Straße", "äöü straße"},
+        {"ΑΒΓ Ж", "αβγ ж"},
+        {"Ab\xC3", "ab\xC3"},                  // cut in the middle of a character
+        {"A\xFF\xFEÄ", "a\xFF\xFE\xC3\x84"},  // no UTF-8: ASCII letters only, other bytes kept
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8Lower(c.in), c.out) << c.in;
+}
+
 TEST(Strings, ExtensionLists) {
     EXPECT_TRUE(ExtInList(".pas", ".~pas.pas.dfm"));
     EXPECT_TRUE(ExtInList(".PAS", ".~pas.pas.dfm"));
