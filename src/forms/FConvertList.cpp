@@ -16,6 +16,7 @@
 #include "forms/FPropConvert.h"
 #include "forms/HeaderFit.h"
 #include "platform/base/FileBase.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
 #include "platform/widgets/Popup.h"
@@ -281,7 +282,7 @@ void TF_ConvertList::hcLSectionResize() { FitHeaderToGrid(hcL, sgConv); }
 void FitHeaderToGrid(THeaderControl& header, TDrawGrid& grid) {
     static bool busy = false;  // the grid's new widths may allocate it again
     if (busy) return;
-    busy = true;
+    const auto fitting = SetForScope(busy, true);
     std::vector<int> widths, captions;
     for (int i = 0; i < header.Count(); ++i) {
         int w = 0, h = 0;
@@ -295,7 +296,6 @@ void FitHeaderToGrid(THeaderControl& header, TDrawGrid& grid) {
         if (fit[static_cast<size_t>(i)] != widths[static_cast<size_t>(i)]) header.SetWidth(i, fit[static_cast<size_t>(i)]);
         if (i < grid.ColCount() && grid.ColWidth(i) != header.At(i).width) grid.SetColWidth(i, header.At(i).width);
     }
-    busy = false;
 }
 
 bool TF_ConvertList::SaveClientDataSetToStringList() {

@@ -10,6 +10,7 @@
 #include "common/data.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
+#include "platform/base/ScopeGuard.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Popup.h"
@@ -443,8 +444,7 @@ void TChild_Manager::FillStore(Panel& p) {
 }
 
 void TChild_Manager::ExpandFromModel(Panel& p, TTreeNode* below) {
-    const bool was = p.syncing;
-    p.syncing = true;
+    const auto syncing = SetForScope(p.syncing, true);
     // One pre-order pass: a row opens when its node is expanded and its parent row is open;
     // the rows below a closed one are not visited. Each item carries its own path.
     struct Item {
@@ -467,18 +467,18 @@ void TChild_Manager::ExpandFromModel(Panel& p, TTreeNode* below) {
         p.tree.expand_row(item.path, false);
         pushChildren(item.node->Children(), item.path);
     }
-    p.syncing = was;
 }
 
 void TChild_Manager::Refresh(ManagerList l) {
     Panel& p = P(l);
     TTreeNode* sel = Selected(l);
-    p.syncing = true;
-    p.dragNode = nullptr;
-    FillStore(p);
-    ExpandFromModel(p, nullptr);
-    if (sel && p.model.Contains(sel)) Select(l, sel);
-    p.syncing = false;
+    {
+        const auto syncing = SetForScope(p.syncing, true);
+        p.dragNode = nullptr;
+        FillStore(p);
+        ExpandFromModel(p, nullptr);
+        if (sel && p.model.Contains(sel)) Select(l, sel);
+    }
     if (FilterListShown(l)) FillFilterList(p);
 }
 
@@ -814,7 +814,7 @@ std::vector<TTreeNode*> TChild_Manager::FilterListNodes(ManagerList l) const {
 }
 
 void TChild_Manager::FillFilterList(Panel& p) {
-    p.syncing = true;
+    const auto syncing = SetForScope(p.syncing, true);
     p.filterList.unset_model();  // updates held back
     p.listStore->clear();
     for (TTreeNode* n : FilterEntries(p.model, p.filter.get_text().raw())) {
@@ -824,7 +824,6 @@ void TChild_Manager::FillFilterList(Panel& p) {
         row[p.cols.node] = n;
     }
     p.filterList.set_model(p.listStore);
-    p.syncing = false;
 }
 
 void TChild_Manager::FilterChange(ManagerList l) {
@@ -859,9 +858,10 @@ void TChild_Manager::FilterListClick(ManagerList l, int index) {
     Panel& p = P(l);
     Gtk::TreeModel::Path path;
     path.push_back(index);
-    p.syncing = true;
-    p.filterList.get_selection()->select(path);
-    p.syncing = false;
+    {
+        const auto syncing = SetForScope(p.syncing, true);
+        p.filterList.get_selection()->select(path);
+    }
     Select(l, nodes[static_cast<size_t>(index)]);
     if (l == ManagerList::Projects)
         TvProjClick();

@@ -71,9 +71,9 @@ void TF_FilesDlg::bnOpenPrClick() {
     }
 }
 
-std::string TF_FilesDlg::FileName() const { return const_cast<Gtk::Entry&>(edFile).get_text().raw(); }
+std::string TF_FilesDlg::FileName() const { return edFile.get_text().raw(); }
 void TF_FilesDlg::SetFileName(const std::string& s) { edFile.set_text(MakeValidUtf8(s)); }
-std::string TF_FilesDlg::Description() const { return const_cast<Gtk::Entry&>(edDescription).get_text().raw(); }
+std::string TF_FilesDlg::Description() const { return edDescription.get_text().raw(); }
 void TF_FilesDlg::SetDescription(const std::string& s) { edDescription.set_text(MakeValidUtf8(s)); }
 std::string TF_FilesDlg::Info() const {
     return MemoToStored(const_cast<Gtk::TextView&>(mInfo).get_buffer()->get_text().raw());

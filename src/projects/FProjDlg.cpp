@@ -119,9 +119,9 @@ void TF_ProjDlg::DrawVersion(Gtk::CellRenderer* cell, const Gtk::TreeModel::iter
     }
 }
 
-std::string TF_ProjDlg::ProjectName() const { return const_cast<Gtk::Entry&>(edProjName).get_text().raw(); }
+std::string TF_ProjDlg::ProjectName() const { return edProjName.get_text().raw(); }
 void TF_ProjDlg::SetProjectName(const std::string& s) { edProjName.set_text(MakeValidUtf8(s)); }
-std::string TF_ProjDlg::ProjectFile() const { return const_cast<Gtk::Entry&>(edProjFile).get_text().raw(); }
+std::string TF_ProjDlg::ProjectFile() const { return edProjFile.get_text().raw(); }
 void TF_ProjDlg::SetProjectFile(const std::string& s) { edProjFile.set_text(MakeValidUtf8(s)); }
 
 std::string TF_ProjDlg::FrameWork() const {

@@ -183,9 +183,8 @@ void TMainForm::ToggleToolbox() {
 void TMainForm::Ansicht1Click() {
     auto* item = dynamic_cast<Gtk::CheckMenuItem*>(FindMenuItem("Toolbox1"));
     if (!item || item->get_active() == pnProjekts.get_visible()) return;
-    g_syncingToolbox = true;
+    const auto syncing = SetForScope(g_syncingToolbox, true);
     item->set_active(pnProjekts.get_visible());
-    g_syncingToolbox = false;
 }
 
 void TMainForm::mnu_ShowToolbarClick() { pnToolbar.set_visible(!pnToolbar.get_visible()); }

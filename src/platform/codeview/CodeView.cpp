@@ -15,6 +15,7 @@
 #include "platform/codeview/CodeView.h"
 
 #include "platform/base/FileBase.h"
+#include "platform/base/ScopeGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -313,7 +314,7 @@ struct CodeView::Impl {
                 gtk_text_buffer_remove_tag(b, tag->gobj(), &s, &e);
         }
         if (d->pending) {
-            d->applyingSpecial = true;
+            const auto tagging = SetForScope(d->applyingSpecial, true);
             for (auto [off, kind] : d->pending->specials) {
                 gtk_text_buffer_get_iter_at_offset(b, &s, startOffset + off);
                 e = s;
@@ -321,7 +322,6 @@ struct CodeView::Impl {
                 gtk_text_buffer_apply_tag(b, d->specialTags[static_cast<size_t>(kind)]->gobj(), &s, &e);
                 d->specialsUsed = true;
             }
-            d->applyingSpecial = false;
         }
         gtk_text_buffer_get_iter_at_offset(b, end, endOffset);
     }
@@ -486,17 +486,19 @@ struct CodeView::Impl {
             if (i) joined += '\n';
             joined += store[i];
         }
-        loading = true;
-        buffer->set_text(joined);
-        loading = false;
-        specialsUsed = !bt.specials.empty();
-        applyingSpecial = true;
-        for (auto [off, k] : bt.specials) {
-            Gtk::TextIter a = buffer->get_iter_at_offset(off), e = a;
-            e.forward_char();
-            buffer->apply_tag(specialTags[static_cast<size_t>(k)], a, e);
+        {
+            const auto setting = SetForScope(loading, true);
+            buffer->set_text(joined);
         }
-        applyingSpecial = false;
+        specialsUsed = !bt.specials.empty();
+        {
+            const auto tagging = SetForScope(applyingSpecial, true);
+            for (auto [off, k] : bt.specials) {
+                Gtk::TextIter a = buffer->get_iter_at_offset(off), e = a;
+                e.forward_char();
+                buffer->apply_tag(specialTags[static_cast<size_t>(k)], a, e);
+            }
+        }
         undo.Clear();
         changes.assign(static_cast<size_t>(store.Count()), kUnchanged);
         savedChanges = changes;
@@ -1435,27 +1437,28 @@ struct CodeView::Impl {
 
     // --- undo ------------------------------------------------------------------------------------
     void Replay(const UndoGroup& g, bool backwards) {
-        replaying = true;
         int caret = 0;
-        buffer->begin_user_action();
-        auto apply = [&](int offset, const std::string& out, const std::string& in) {
-            GtkTextIter at;
-            gtk_text_buffer_get_iter_at_offset(cbuf, &at, offset);
-            if (!out.empty()) {
-                GtkTextIter end = at;
-                gtk_text_iter_forward_chars(&end, Utf8Length(out));
-                gtk_text_buffer_delete(cbuf, &at, &end);  // at stays valid, at offset
+        {
+            const auto replay = SetForScope(replaying, true);
+            buffer->begin_user_action();
+            auto apply = [&](int offset, const std::string& out, const std::string& in) {
+                GtkTextIter at;
+                gtk_text_buffer_get_iter_at_offset(cbuf, &at, offset);
+                if (!out.empty()) {
+                    GtkTextIter end = at;
+                    gtk_text_iter_forward_chars(&end, Utf8Length(out));
+                    gtk_text_buffer_delete(cbuf, &at, &end);  // at stays valid, at offset
+                }
+                if (!in.empty()) InsertReal(&at, in);
+                caret = offset + Utf8Length(in);
+            };
+            if (backwards) {
+                for (auto it = g.edits.rbegin(); it != g.edits.rend(); ++it) apply(it->offset, it->inserted, it->removed);
+            } else {
+                for (const auto& e : g.edits) apply(e.offset, e.removed, e.inserted);
             }
-            if (!in.empty()) InsertReal(&at, in);
-            caret = offset + Utf8Length(in);
-        };
-        if (backwards) {
-            for (auto it = g.edits.rbegin(); it != g.edits.rend(); ++it) apply(it->offset, it->inserted, it->removed);
-        } else {
-            for (const auto& e : g.edits) apply(e.offset, e.removed, e.inserted);
+            buffer->end_user_action();
         }
-        buffer->end_user_action();
-        replaying = false;
         Gtk::TextIter c = buffer->get_iter_at_offset(caret);
         Reveal(c.get_line());
         buffer->place_cursor(c);
