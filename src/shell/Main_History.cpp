@@ -3,6 +3,7 @@
 
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
 #include "shell/Main.h"
 #include "shell/PositionHistory.h"
 
@@ -68,8 +69,8 @@ void TMainForm::bnPrevPosClick() {
     MainHistoryPages pages(*this);
     try {
         HistoryBack(pages, NavHistory::Program());
-    } catch (const std::exception&) {
-        // A failed step leaves the caret where it is.
+    } catch (const std::exception& e) {
+        ShowError(e.what());  // the caret stays where the failed step left it
     }
 }
 
@@ -78,7 +79,8 @@ void TMainForm::bnNextPosClick() {
     MainHistoryPages pages(*this);
     try {
         HistoryForward(pages, NavHistory::Program());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ShowError(e.what());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/MenuTable.h"
 #include "platform/widgets/Popup.h"
 #include "viewer/ViewerTexts.h"
@@ -223,7 +224,8 @@ void TF_LCLWindowDisplay::ShowForm() {
     backLayout.set_size(FForm->Width + kFormLeft + 12, FForm->Height + kFormTop + 12);
     try {
         PrepareLoadedForm(FView, *FView.FRoot, rtButton.get_active());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ShowError(e.what());
     }
 }
 

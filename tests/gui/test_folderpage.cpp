@@ -134,3 +134,32 @@ TEST(PositionWalk, ZurueckAndVorwaertsOverThePages) {
     NavFiles.clear();
     NavIndex = 0;
 }
+
+// A step that fails shows its reason instead of doing nothing without a word.
+TEST(PositionWalk, AFailedStepShowsItsError) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    const std::string a = cfg.Dir() + "/a.txt", dpr = cfg.Dir() + "/p.dpr";
+    WriteText(a, "one\ntwo\n");
+    WriteText(dpr, "program p;\nbegin\nend.\n");
+    Started s;
+    TMainForm& f = *s.form;
+    f.OpenThisFileType(a, true, "");
+    f.OpenProjectHook = [](const std::string&) { throw std::runtime_error("Projekt nicht lesbar"); };
+    NavLines = {"1", "1"};
+    NavFiles = {a, dpr};
+    NavIndex = 0;
+    f.bnNextPosClick();
+    NavIndex = 1;
+    f.bnPrevPosClick();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& [kind, text] : boxes.shown) {
+        EXPECT_EQ(kind, MsgKind::Error);
+        EXPECT_EQ(text, "Projekt nicht lesbar");
+    }
+    EXPECT_EQ(f.FCurrentChild->FFileName, a);
+    f.OpenProjectHook = nullptr;
+    NavLines.clear();
+    NavFiles.clear();
+    NavIndex = 0;
+}
