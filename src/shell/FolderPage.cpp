@@ -1,6 +1,7 @@
 #include "shell/FolderPage.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/image.h>
 #include <gtkmm/stock.h>
 #include <gtkmm/treeselection.h>
 
@@ -8,10 +9,11 @@
 
 #include "common/Programs.h"
 #include "common/uCommon.h"
+#include "platform/base/FileBase.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "shell/FolderFiles.h"
-#include "shell/Main.h"
+#include "platform/widgets/MenuTable.h"
 #include "platform/base/ScopeGuard.h"
 
 namespace qavi {
@@ -26,61 +28,61 @@ std::string Child(const std::string& dir, const std::string& name) {
 }
 }  // namespace
 
-TFolderPage::TFolderPage(TMainForm& form) : f_(form) {
+TFolderPage::TFolderPage(const FolderPageWidgets& widgets, FolderPageHost& host) : w_(widgets), host_(host) {
     dirs_ = Gtk::TreeStore::create(dirCols_);
     files_ = Gtk::ListStore::create(fileCols_);
-    f_.TVDir.set_model(dirs_);
-    f_.TVDir.set_headers_visible(false);
-    f_.TVDir.append_column("", dirCols_.name);
-    f_.LVFiles.set_model(files_);
-    f_.LVFiles.set_headers_visible(false);
-    f_.LVFiles.append_column("", fileCols_.name);
-    f_.LVFiles.set_fixed_height_mode(false);
+    w_.TVDir.set_model(dirs_);
+    w_.TVDir.set_headers_visible(false);
+    w_.TVDir.append_column("", dirCols_.name);
+    w_.LVFiles.set_model(files_);
+    w_.LVFiles.set_headers_visible(false);
+    w_.LVFiles.append_column("", fileCols_.name);
+    w_.LVFiles.set_fixed_height_mode(false);
 
-    for (const char* m : Masks) f_.edFilter.append_text(m);
-    f_.edFilter.get_entry()->set_text(FirstMask);
+    for (const char* m : Masks) w_.edFilter.append_text(m);
+    w_.edFilter.get_entry()->set_text(FirstMask);
     // The help button beside the masks.
     bnHelpOrdner.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::HELP, Gtk::ICON_SIZE_MENU)));
     bnHelpOrdner.set_relief(Gtk::RELIEF_NONE);
     bnHelpOrdner.set_tooltip_text("Hilfe");
     auto* row = Gtk::manage(new Gtk::HBox());
-    f_.TabFolder.remove(f_.edFilter);
-    row->pack_start(f_.edFilter, true, true);
+    w_.TabFolder.remove(w_.edFilter);
+    row->pack_start(w_.edFilter, true, true);
     row->pack_start(bnHelpOrdner, false, false);
     row->show_all();
-    f_.TabFolder.pack_start(*row, false, false);
-    f_.TabFolder.reorder_child(*row, 0);
-    f_.Items.Add("bnHelpOrdner", &bnHelpOrdner);
+    w_.TabFolder.pack_start(*row, false, false);
+    w_.TabFolder.reorder_child(*row, 0);
+    w_.Items.Add("bnHelpOrdner", &bnHelpOrdner);
     bnHelpOrdner.signal_clicked().connect(Guarded([this] {
         try {
-            f_.bnHelpOrdnerClick();
+            host_.ShowFolderHelp();
         } catch (const ProgramError& e) {
             ShowError(e.what());
         }
     }));
 
-    conns_.push_back(f_.TVDir.signal_test_expand_row().connect(
+    conns_.push_back(w_.TVDir.signal_test_expand_row().connect(
         GuardedR<bool, const Gtk::TreeModel::iterator&, const Gtk::TreeModel::Path&>(
             false, [this](const Gtk::TreeModel::iterator& it, const Gtk::TreeModel::Path&) {
                 FillChildren(it);
                 return false;
             }),
         false));
-    conns_.push_back(f_.TVDir.get_selection()->signal_changed().connect(Guarded([this] {
+    conns_.push_back(w_.TVDir.get_selection()->signal_changed().connect(Guarded([this] {
         if (!filling_) ListFiles();
     })));
-    conns_.push_back(f_.LVFiles.signal_row_activated().connect(
+    conns_.push_back(w_.LVFiles.signal_row_activated().connect(
         Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { LVFilesDblClick(); })));
-    conns_.push_back(f_.edFilter.get_entry()->signal_key_press_event().connect(
+    conns_.push_back(w_.edFilter.get_entry()->signal_key_press_event().connect(
         GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
             edFilterKeyDown(e->keyval);
             return false;
         }),
         false));
-    conns_.push_back(f_.edFilter.signal_changed().connect(Guarded([this] {
-        if (f_.edFilter.get_active_row_number() >= 0) edFilterSelect();
+    conns_.push_back(w_.edFilter.signal_changed().connect(Guarded([this] {
+        if (w_.edFilter.get_active_row_number() >= 0) edFilterSelect();
     })));
-    conns_.push_back(f_.pcManage.signal_switch_page().connect(Guarded([this](GtkNotebookPage*, guint) { pcManageChange(); }), true));
+    conns_.push_back(w_.pcManage.signal_switch_page().connect(Guarded([this](GtkNotebookPage*, guint) { pcManageChange(); }), true));
 }
 
 TFolderPage::~TFolderPage() {
@@ -148,16 +150,16 @@ bool TFolderPage::ChooseFolder(const std::string& folder) {
     Gtk::TreeModel::Path path = dirs_->get_path(it);
     {
         const auto filling = SetForScope(filling_, true);
-        f_.TVDir.expand_to_path(path);
-        f_.TVDir.get_selection()->select(it);
-        f_.TVDir.scroll_to_row(path);
+        w_.TVDir.expand_to_path(path);
+        w_.TVDir.get_selection()->select(it);
+        w_.TVDir.scroll_to_row(path);
     }
     ListFiles();
     return true;
 }
 
 std::string TFolderPage::Folder() const {
-    Gtk::TreeModel::iterator it = const_cast<Gtk::TreeView&>(f_.TVDir).get_selection()->get_selected();
+    Gtk::TreeModel::iterator it = const_cast<Gtk::TreeView&>(w_.TVDir).get_selection()->get_selected();
     return it ? std::string((*it)[dirCols_.path]) : std::string();
 }
 
@@ -178,7 +180,7 @@ void TFolderPage::ListFiles() {
             row[fileCols_.raw] = name;
         }
     files_ = store;
-    f_.LVFiles.set_model(files_);
+    w_.LVFiles.set_model(files_);
 }
 
 void TFolderPage::SetMask(const std::string& text) {
@@ -187,22 +189,22 @@ void TFolderPage::SetMask(const std::string& text) {
 }
 
 void TFolderPage::LVFilesDblClick() {
-    Gtk::TreeModel::iterator it = f_.LVFiles.get_selection()->get_selected();
+    Gtk::TreeModel::iterator it = w_.LVFiles.get_selection()->get_selected();
     const std::string dir = Folder();
     if (!it || dir.empty()) return;
-    f_.OpenThis(IncludeSlash(dir) + std::string((*it)[fileCols_.raw]));
+    host_.OpenFolderFile(IncludeSlash(dir) + std::string((*it)[fileCols_.raw]));
 }
 
 void TFolderPage::edFilterKeyDown(unsigned key) {
-    if (key == GDK_Return || key == GDK_KP_Enter) SetMask(f_.edFilter.get_entry()->get_text());
+    if (key == GDK_Return || key == GDK_KP_Enter) SetMask(w_.edFilter.get_entry()->get_text());
 }
 
-void TFolderPage::edFilterSelect() { SetMask(f_.edFilter.get_entry()->get_text()); }
+void TFolderPage::edFilterSelect() { SetMask(w_.edFilter.get_entry()->get_text()); }
 
 void TFolderPage::pcManageChange() {
-    if (f_.pcManage.get_current_page() != f_.pcManage.page_num(f_.TabFolder)) return;
+    if (w_.pcManage.get_current_page() != w_.pcManage.page_num(w_.TabFolder)) return;
     FillTree();
-    if (!mask_) SetMask(f_.edFilter.get_entry()->get_text());
+    if (!mask_) SetMask(w_.edFilter.get_entry()->get_text());
 }
 
 }  // namespace qavi

@@ -6,19 +6,44 @@
 #include <string>
 #include <vector>
 
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/comboboxentrytext.h>
 #include <gtkmm/liststore.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/treestore.h>
+#include <gtkmm/treeview.h>
 
 namespace qavi {
 
-class TMainForm;
+class NamedItems;
+
+// What the page asks of the main window.
+class FolderPageHost {
+public:
+    virtual ~FolderPageHost() = default;
+    // Opens a listed file as the main window opens any file it is given.
+    virtual void OpenFolderFile(const std::string& fileName) = 0;
+    // The help of the page (bnHelpOrdner); may throw ProgramError.
+    virtual void ShowFolderHelp() = 0;
+};
+
+// The main window's widgets the page fills and wires: the tree and file list, the mask field,
+// the page's tab (TabFolder in pcManage) and the named items bnHelpOrdner joins.
+struct FolderPageWidgets {
+    Gtk::TreeView& TVDir;
+    Gtk::TreeView& LVFiles;
+    Gtk::ComboBoxEntryText& edFilter;
+    Gtk::VBox& TabFolder;
+    Gtk::Notebook& pcManage;
+    NamedItems& Items;
+};
 
 class TFolderPage {
 public:
-    // Wires the main window's TVDir, LVFiles, edFilter and bnHelpOrdner; the tree is filled
-    // when the page is first shown.
-    explicit TFolderPage(TMainForm& form);
+    // Wires TVDir, LVFiles, edFilter and bnHelpOrdner; the tree is filled when the page is
+    // first shown.
+    TFolderPage(const FolderPageWidgets& widgets, FolderPageHost& host);
     ~TFolderPage();  // its handlers go before the widgets do
 
     void LVFilesDblClick();
@@ -55,7 +80,8 @@ private:
     void FillChildren(const Gtk::TreeModel::iterator& it);
     void ListFiles();
 
-    TMainForm& f_;
+    FolderPageWidgets w_;
+    FolderPageHost& host_;
     std::vector<sigc::connection> conns_;
     DirColumns dirCols_;
     FileColumns fileCols_;

@@ -319,8 +319,10 @@ void TMainForm::BuildPanels() {
     TabFolder.pack_start(spFolder, true, true);
     TabFolder.pack_start(pnFilterInfo, false, false);
     Structure = std::make_unique<TStructurePage>(TabDelphi, FHost.get());
-    RecentPage = std::make_unique<TRecentFilesPage>(*this);
-    FolderPage = std::make_unique<TFolderPage>(*this);
+    RecentPage = std::make_unique<TRecentFilesPage>(
+        RecentPageWidgets{TabLast, edSearchFiles, lbLastfiles, lbLFind, pnPathInfo, PopupMenu1, Items}, *FHost);
+    FolderPage = std::make_unique<TFolderPage>(
+        FolderPageWidgets{TVDir, LVFiles, edFilter, TabFolder, pcManage, Items}, *FHost);
     FormPages = std::make_unique<TFormPages>(*Structure, FHost.get());
     pnProjekts.pack_start(pcManage, true, true);
     pnProjekts.set_size_request(120, -1);

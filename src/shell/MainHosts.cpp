@@ -134,4 +134,14 @@ std::optional<std::string> MainWindowHost::DraggedRecentFile(Gtk::Widget* source
     return i >= 0 && i < last.Count() ? last.Item(i) : std::string();
 }
 
+void MainWindowHost::OpenRecentFile(const std::string& fileName, const std::string& mode) {
+    f_.OpenThisFileType(fileName, true, mode);
+}
+
+void MainWindowHost::SetStatusText(int panel, const std::string& text) { f_.SetStatusText(panel, text); }
+
+void MainWindowHost::OpenFolderFile(const std::string& fileName) { f_.OpenThis(fileName); }
+
+void MainWindowHost::ShowFolderHelp() { f_.bnHelpOrdnerClick(); }
+
 }  // namespace qavi

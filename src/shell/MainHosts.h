@@ -1,5 +1,5 @@
-// The main window's side of the hosts the lower folders declare: what the dialogs, the
-// structure page and the project windows ask of it.
+// The main window's side of the host interfaces: those the lower folders declare (dialogs,
+// structure page, project and conversion windows) and those of its recent-files and folder pages.
 #pragma once
 
 #include "common/DialogHost.h"
@@ -7,12 +7,19 @@
 #include "forms/SourceConvert.h"
 #include "forms/StructureHost.h"
 #include "projects/ProjectsHost.h"
+#include "shell/FolderPage.h"
+#include "shell/RecentPage.h"
 
 namespace qavi {
 
 class TMainForm;
 
-class MainWindowHost : public DialogHost, public StructureHost, public ProjectsHost, public ConvertHost {
+class MainWindowHost : public DialogHost,
+                       public StructureHost,
+                       public ProjectsHost,
+                       public ConvertHost,
+                       public RecentPageHost,
+                       public FolderPageHost {
 public:
     explicit MainWindowHost(TMainForm& form) : f_(form) {}
     ~MainWindowHost() override;
@@ -46,6 +53,11 @@ public:
     std::vector<std::string> SelectedObjectsText() override;
     std::vector<Gtk::Widget*> RecentFileViews() override;
     std::optional<std::string> DraggedRecentFile(Gtk::Widget* source) override;
+
+    void OpenRecentFile(const std::string& fileName, const std::string& mode) override;
+    void SetStatusText(int panel, const std::string& text) override;
+    void OpenFolderFile(const std::string& fileName) override;
+    void ShowFolderHelp() override;
 
 private:
     void ShowLeftPage(Gtk::Widget& page);

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/image.h>
 #include <gtkmm/stock.h>
 
 #include <cstdio>
@@ -11,12 +12,14 @@
 #include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "common/uCommon.h"
+#include "platform/base/FileBase.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
+#include "platform/widgets/ListBox.h"
+#include "platform/widgets/MenuTable.h"
 #include "platform/widgets/Popup.h"
 #include "projects/ProjectTree.h"
-#include "shell/Main.h"
 #include "shell/RecentFiles.h"
 
 namespace qavi {
@@ -42,52 +45,53 @@ std::string& TRecentFilesPage::InstanceProgram() {
     return program;
 }
 
-TRecentFilesPage::TRecentFilesPage(TMainForm& form) : f_(form) {
+TRecentFilesPage::TRecentFilesPage(const RecentPageWidgets& widgets, RecentPageHost& host)
+    : w_(widgets), host_(host) {
     // The open button beside the filter field above the list.
     SpeedButton1.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::OPEN, Gtk::ICON_SIZE_MENU)));
     SpeedButton1.set_relief(Gtk::RELIEF_NONE);
     SpeedButton1.set_tooltip_text("Datei öffnen");
     auto* row = Gtk::manage(new Gtk::HBox());
-    f_.TabLast.remove(f_.edSearchFiles);
+    w_.TabLast.remove(w_.edSearchFiles);
     row->pack_start(SpeedButton1, false, false);
-    row->pack_start(f_.edSearchFiles, true, true);
+    row->pack_start(w_.edSearchFiles, true, true);
     row->show_all();
-    f_.TabLast.pack_start(*row, false, false);
-    f_.TabLast.reorder_child(*row, 0);
-    f_.Items.Add("SpeedButton1", &SpeedButton1);
-    f_.Items.Add("edSearchFiles", &f_.edSearchFiles);
-    f_.Items.Add("lbLastfiles", &f_.lbLastfiles);
-    f_.Items.Add("lbLFind", &f_.lbLFind);
-    f_.Items.Add("pnPathInfo", &f_.pnPathInfo);
-    f_.pnPathInfo.set_alignment(0, 0.5);
-    f_.pnPathInfo.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+    w_.TabLast.pack_start(*row, false, false);
+    w_.TabLast.reorder_child(*row, 0);
+    w_.Items.Add("SpeedButton1", &SpeedButton1);
+    w_.Items.Add("edSearchFiles", &w_.edSearchFiles);
+    w_.Items.Add("lbLastfiles", &w_.lbLastfiles);
+    w_.Items.Add("lbLFind", &w_.lbLFind);
+    w_.Items.Add("pnPathInfo", &w_.pnPathInfo);
+    w_.pnPathInfo.set_alignment(0, 0.5);
+    w_.pnPathInfo.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
 
-    f_.edSearchFiles.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
-    conns_.push_back(f_.edSearchFiles.signal_changed().connect(Guarded([this] { edSearchFilesChange(); })));
-    conns_.push_back(f_.edSearchFiles.signal_icon_press().connect(
+    w_.edSearchFiles.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+    conns_.push_back(w_.edSearchFiles.signal_changed().connect(Guarded([this] { edSearchFilesChange(); })));
+    conns_.push_back(w_.edSearchFiles.signal_icon_press().connect(
         Guarded([this](Gtk::EntryIconPosition, const GdkEventButton*) { edSearchFilesRightButtonClick(); })));
     SpeedButton1.signal_clicked().connect(Guarded([this] { lbLastfilesDblClick(); }));
 
     // Both lists: the name without folder, red when the selected file is missing.
     auto markup = [](const std::string& raw, int64_t, bool selected) { return RecentFileMarkup(raw, selected); };
     auto icon = [this](const std::string& raw, int64_t) { return Icon(RecentFileImage(raw)); };
-    for (TListBox* l : {&f_.lbLastfiles, &f_.lbLFind}) {
+    for (TListBox* l : {&w_.lbLastfiles, &w_.lbLFind}) {
         l->SetMarkup(markup, 18, icon);
         // The selection changes the colour of the row it leaves and of the one it reaches.
         conns_.push_back(l->signal_selection_changed().connect([l] { l->View().queue_draw(); }));
     }
-    conns_.push_back(f_.lbLastfiles.signal_selection_changed().connect(Guarded([this] { lbLastfilesClick(); })));
-    conns_.push_back(f_.lbLastfiles.signal_double_click().connect(Guarded([this](int) { lbLastfilesDblClick(); })));
-    conns_.push_back(f_.lbLastfiles.View().signal_key_release_event().connect(
+    conns_.push_back(w_.lbLastfiles.signal_selection_changed().connect(Guarded([this] { lbLastfilesClick(); })));
+    conns_.push_back(w_.lbLastfiles.signal_double_click().connect(Guarded([this](int) { lbLastfilesDblClick(); })));
+    conns_.push_back(w_.lbLastfiles.View().signal_key_release_event().connect(
         GuardedR<bool, GdkEventKey*>(false, [this](GdkEventKey* e) {
             lbLastfilesKeyUp(e->keyval);
             return false;
         })));
-    conns_.push_back(f_.lbLFind.signal_selection_changed().connect(Guarded([this] { lbLFindClick(); })));
-    conns_.push_back(f_.lbLFind.signal_double_click().connect(Guarded([this](int) { lbLFindDblClick(); })));
+    conns_.push_back(w_.lbLFind.signal_selection_changed().connect(Guarded([this] { lbLFindClick(); })));
+    conns_.push_back(w_.lbLFind.signal_double_click().connect(Guarded([this](int) { lbLFindDblClick(); })));
 
     auto open = [this](int tag) { return [this, tag] { AlsUnicodeffnenUTF81Click(tag); }; };
-    BuildMenu(f_.PopupMenu1,
+    BuildMenu(w_.PopupMenu1,
               {
                   {0, "mnu_DeleteLink", "Verknüpfung entfernen", "", "gtk-remove", [this] { mnu_DeleteLinkClick(); }},
                   {0, "AlleungltigenVerknpfungenentfernen1", "Alle ungültigen Verknüpfungen entfernen", "", "",
@@ -109,9 +113,9 @@ TRecentFilesPage::TRecentFilesPage(TMainForm& form) : f_(form) {
                   {0, "pmi_OpenNewInstanz", "Öffnen in neuer Editor-Instanz...", "", "gtk-new",
                    [this] { pmi_OpenNewInstanzClick(); }},
               },
-              {}, f_.Items);
-    for (TListBox* l : {&f_.lbLastfiles, &f_.lbLFind})
-        AttachRowPopup(l->View(), f_.PopupMenu1, PopupRow::CursorUnlessSelected, [this] { PopupMenu1Popup(); });
+              {}, w_.Items);
+    for (TListBox* l : {&w_.lbLastfiles, &w_.lbLFind})
+        AttachRowPopup(l->View(), w_.PopupMenu1, PopupRow::CursorUnlessSelected, [this] { PopupMenu1Popup(); });
 }
 
 TRecentFilesPage::~TRecentFilesPage() {
@@ -121,23 +125,23 @@ TRecentFilesPage::~TRecentFilesPage() {
 Glib::RefPtr<Gdk::Pixbuf> TRecentFilesPage::Icon(int image) {
     auto it = icons_.find(image);
     if (it != icons_.end()) return it->second;
-    Glib::RefPtr<Gdk::Pixbuf> pix = f_.lbLastfiles.View().render_icon(Gtk::StockID(StockOfImage(image)), Gtk::ICON_SIZE_MENU);
+    Glib::RefPtr<Gdk::Pixbuf> pix = w_.lbLastfiles.View().render_icon(Gtk::StockID(StockOfImage(image)), Gtk::ICON_SIZE_MENU);
     icons_[image] = pix;
     return pix;
 }
 
 int TRecentFilesPage::Selected() const {
-    const int i = f_.lbLastfiles.ItemIndex();
-    return i < f_.lbLastfiles.Count() ? i : -1;
+    const int i = w_.lbLastfiles.ItemIndex();
+    return i < w_.lbLastfiles.Count() ? i : -1;
 }
 
 void TRecentFilesPage::ShowPathInfo(int i) {
-    if (i >= 0 && i < f_.lbLastfiles.Count())
-        f_.pnPathInfo.set_text(MakeValidUtf8(RecentPathInfo(f_.lbLastfiles.Item(i))));
+    if (i >= 0 && i < w_.lbLastfiles.Count())
+        w_.pnPathInfo.set_text(MakeValidUtf8(RecentPathInfo(w_.lbLastfiles.Item(i))));
 }
 
 void TRecentFilesPage::MoveToTop(int i) {
-    TListBox& l = f_.lbLastfiles;
+    TListBox& l = w_.lbLastfiles;
     if (i < 0 || i >= l.Count()) return;
     if (i > 0) {
         const std::string name = l.Item(i);
@@ -146,28 +150,28 @@ void TRecentFilesPage::MoveToTop(int i) {
     }
     l.SetItemIndex(0);
     // The filtered list carries the old indexes.
-    if (f_.lbLFind.get_visible()) edSearchFilesChange();
+    if (w_.lbLFind.get_visible()) edSearchFilesChange();
 }
 
 int TRecentFilesPage::SourceIndex(int k) const {
-    if (k < 0 || k >= f_.lbLFind.Count()) return -1;
-    const std::string name = f_.lbLFind.Item(k);
-    const int i = static_cast<int>(f_.lbLFind.Tag(k));
+    if (k < 0 || k >= w_.lbLFind.Count()) return -1;
+    const std::string name = w_.lbLFind.Item(k);
+    const int i = static_cast<int>(w_.lbLFind.Tag(k));
     // Entries added while the filter was shown moved the others down.
-    return i < f_.lbLastfiles.Count() && f_.lbLastfiles.Item(i) == name ? i : f_.lbLastfiles.IndexOf(name);
+    return i < w_.lbLastfiles.Count() && w_.lbLastfiles.Item(i) == name ? i : w_.lbLastfiles.IndexOf(name);
 }
 
 void TRecentFilesPage::lbLastfilesDblClick() {
     const int i = Selected();
     if (i < 0) return;
-    const std::string name = f_.lbLastfiles.Item(i);
+    const std::string name = w_.lbLastfiles.Item(i);
     if (!FileExists(name)) {
         ShowMessage("Datei nicht gefunden!");
         return;
     }
-    f_.OpenThisFileType(name, true, "");
+    host_.OpenRecentFile(name, "");
     // Opening may have changed the list; the entry is looked up again by its name.
-    MoveToTop(f_.lbLastfiles.IndexOf(name));
+    MoveToTop(w_.lbLastfiles.IndexOf(name));
 }
 
 void TRecentFilesPage::lbLastfilesClick() { ShowPathInfo(Selected()); }
@@ -177,13 +181,13 @@ void TRecentFilesPage::lbLastfilesKeyUp(unsigned key) {
 }
 
 void TRecentFilesPage::edSearchFilesChange() {
-    TListBox &last = f_.lbLastfiles, &found = f_.lbLFind;
-    const std::string text = f_.edSearchFiles.get_text();
+    TListBox &last = w_.lbLastfiles, &found = w_.lbLFind;
+    const std::string text = w_.edSearchFiles.get_text();
     switch (RecentFilterAction(text)) {
         case FilterAction::Keep:
             return;
         case FilterAction::Off: {
-            f_.edSearchFiles.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+            w_.edSearchFiles.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
             const int i = found.get_visible() ? SourceIndex(found.ItemIndex()) : -1;
             if (i >= 0) last.SetItemIndex(i);
             found.hide();
@@ -191,7 +195,7 @@ void TRecentFilesPage::edSearchFilesChange() {
             return;
         }
         case FilterAction::Show:
-            f_.edSearchFiles.set_icon_from_stock(Gtk::Stock::CLEAR, Gtk::ENTRY_ICON_SECONDARY);
+            w_.edSearchFiles.set_icon_from_stock(Gtk::Stock::CLEAR, Gtk::ENTRY_ICON_SECONDARY);
             last.hide();
             found.Assign(FilterRecentFiles(last.Items(), text));
             found.show();
@@ -199,26 +203,26 @@ void TRecentFilesPage::edSearchFilesChange() {
     }
 }
 
-void TRecentFilesPage::edSearchFilesRightButtonClick() { f_.edSearchFiles.set_text(""); }
+void TRecentFilesPage::edSearchFilesRightButtonClick() { w_.edSearchFiles.set_text(""); }
 
 void TRecentFilesPage::lbLFindClick() {
-    const int i = SourceIndex(f_.lbLFind.ItemIndex());
+    const int i = SourceIndex(w_.lbLFind.ItemIndex());
     if (i < 0) return;
-    f_.lbLastfiles.SetItemIndex(i);
+    w_.lbLastfiles.SetItemIndex(i);
     ShowPathInfo(i);
 }
 
 void TRecentFilesPage::lbLFindDblClick() {
-    const int i = SourceIndex(f_.lbLFind.ItemIndex());
+    const int i = SourceIndex(w_.lbLFind.ItemIndex());
     if (i < 0) return;
-    f_.lbLastfiles.SetItemIndex(i);
-    f_.edSearchFiles.set_text("");
-    f_.lbLastfiles.SetItemIndex(i);
+    w_.lbLastfiles.SetItemIndex(i);
+    w_.edSearchFiles.set_text("");
+    w_.lbLastfiles.SetItemIndex(i);
     lbLastfilesDblClick();
 }
 
 void TRecentFilesPage::RemoveEntry(int i) {
-    TListBox& l = f_.lbLastfiles;
+    TListBox& l = w_.lbLastfiles;
     l.Delete(i);
     const int next = SelectionAfterRemove(i, l.Count());
     if (next >= 0) l.SetItemIndex(next);
@@ -227,31 +231,31 @@ void TRecentFilesPage::RemoveEntry(int i) {
 
 void TRecentFilesPage::mnu_DeleteLinkClick() {
     // In the filtered list the entry chosen there goes.
-    if (f_.lbLFind.get_visible()) lbLFindClick();
+    if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
     if (i >= 0) RemoveEntry(i);
 }
 
 void TRecentFilesPage::AlleungltigenVerknpfungenentfernen1Click() {
-    for (int i : MissingRecentEntries(f_.lbLastfiles.Items())) f_.lbLastfiles.Delete(i);
+    for (int i : MissingRecentEntries(w_.lbLastfiles.Items())) w_.lbLastfiles.Delete(i);
     edSearchFilesChange();
 }
 
 void TRecentFilesPage::AlleVerknpfungenentfernen1Click() {
     if (AskYesNoCancel("Wollen Sie wirklich alle Dateiverknüpfungen entfernen?") != MsgResult::Yes) return;
-    f_.lbLastfiles.Clear();
+    w_.lbLastfiles.Clear();
     edSearchFilesChange();
 }
 
 void TRecentFilesPage::Dateilschen1Click() {
-    if (f_.lbLFind.get_visible()) lbLFindClick();
+    if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
     if (i < 0) return;
-    const std::string name = f_.lbLastfiles.Item(i);
+    const std::string name = w_.lbLastfiles.Item(i);
     if (!FileExists(name)) {
         ShowMessage("Hinweis: Die Datei konnte an der angegebenen Stelle nicht gefunden werden.");
     } else {
-        Tf_DeleteFiles dlg(&f_);
+        Tf_DeleteFiles dlg(host_.DialogOwner());
         dlg.SetInfo(DeleteQuestionLines(name));
         dlg.rbPaperbin.set_active(true);
         if (dlg.ShowModal() == Tf_DeleteFiles::mrCancel) return;
@@ -271,46 +275,46 @@ void TRecentFilesPage::Dateilschen1Click() {
         }
     }
     // The list may have changed while the dialog was open.
-    const int now = f_.lbLastfiles.Item(i) == name ? i : f_.lbLastfiles.IndexOf(name);
+    const int now = w_.lbLastfiles.Item(i) == name ? i : w_.lbLastfiles.IndexOf(name);
     if (now >= 0) RemoveEntry(now);
 }
 
 void TRecentFilesPage::AlsUnicodeffnenUTF81Click(int tag) {
-    if (f_.lbLFind.get_visible()) lbLFindClick();
+    if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
     if (i < 0) return;
-    const std::string name = f_.lbLastfiles.Item(i);
+    const std::string name = w_.lbLastfiles.Item(i);
     if (const std::optional<std::string> mode = RecentOpenMode(tag)) {
         // A missing file opens no empty page.
         if (FileExists(name))
-            f_.OpenThisFileType(name, true, *mode);
+            host_.OpenRecentFile(name, *mode);
         else
             ShowMessage("Datei nicht gefunden!");
     }
-    MoveToTop(f_.lbLastfiles.IndexOf(name));
-    f_.SetStatusText(5, "");
+    MoveToTop(w_.lbLastfiles.IndexOf(name));
+    host_.SetStatusText(5, "");
 }
 
 void TRecentFilesPage::DateinameinZwAblagekopieren1Click() {
-    if (f_.lbLFind.get_visible()) lbLFindClick();
+    if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
-    if (i >= 0) Gtk::Clipboard::get()->set_text(MakeValidUtf8(f_.lbLastfiles.Item(i)));
+    if (i >= 0) Gtk::Clipboard::get()->set_text(MakeValidUtf8(w_.lbLastfiles.Item(i)));
 }
 
 void TRecentFilesPage::pmi_OpenNewInstanzClick() {
-    if (f_.lbLFind.get_visible()) lbLFindClick();
+    if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
     if (i < 0 || !MultiStart) return;
     const std::string exe = InstanceProgram().empty() ? ProgramFileName() : InstanceProgram();
     try {
-        RunProgram(exe, f_.lbLastfiles.Item(i));
+        RunProgram(exe, w_.lbLastfiles.Item(i));
     } catch (const ProgramError& e) {
         ShowError(e.what());
     }
 }
 
 void TRecentFilesPage::PopupMenu1Popup() {
-    if (Gtk::Widget* item = f_.Items.Find("pmi_OpenNewInstanz")) item->set_sensitive(MultiStart);
+    if (Gtk::Widget* item = w_.Items.Find("pmi_OpenNewInstanz")) item->set_sensitive(MultiStart);
 }
 
 }  // namespace qavi

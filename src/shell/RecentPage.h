@@ -6,16 +6,44 @@
 #include <vector>
 
 #include <gdkmm/pixbuf.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menu.h>
 
 namespace qavi {
 
-class TMainForm;
+class NamedItems;
+class TListBox;
+
+// What the page asks of the main window.
+class RecentPageHost {
+public:
+    virtual ~RecentPageHost() = default;
+    // Opens an entry as the main window opens any file, and adds it to the recent files.
+    virtual void OpenRecentFile(const std::string& fileName, const std::string& mode) = 0;
+    virtual void SetStatusText(int panel, const std::string& text) = 0;
+    // The window the delete dialog is centred on.
+    virtual Gtk::Window* DialogOwner() = 0;
+};
+
+// The main window's widgets the page fills and wires: its tab TabLast, the filter field, the
+// list and its filtered copy, the path panel, the popup menu and the named items.
+struct RecentPageWidgets {
+    Gtk::VBox& TabLast;
+    Gtk::Entry& edSearchFiles;
+    TListBox& lbLastfiles;
+    TListBox& lbLFind;
+    Gtk::Label& pnPathInfo;
+    Gtk::Menu& PopupMenu1;
+    NamedItems& Items;
+};
 
 class TRecentFilesPage {
 public:
-    // Wires the main window's lbLastfiles, lbLFind, edSearchFiles, pnPathInfo and PopupMenu1.
-    explicit TRecentFilesPage(TMainForm& form);
+    // Wires lbLastfiles, lbLFind, edSearchFiles, pnPathInfo and PopupMenu1.
+    TRecentFilesPage(const RecentPageWidgets& widgets, RecentPageHost& host);
     ~TRecentFilesPage();  // its handlers go before the widgets do
 
     void lbLastfilesDblClick();
@@ -49,7 +77,8 @@ private:
     void MoveToTop(int i);
     Glib::RefPtr<Gdk::Pixbuf> Icon(int image);
 
-    TMainForm& f_;
+    RecentPageWidgets w_;
+    RecentPageHost& host_;
     std::vector<sigc::connection> conns_;
     std::map<int, Glib::RefPtr<Gdk::Pixbuf>> icons_;
 };

@@ -12,12 +12,6 @@ namespace qavi {
 class TDFMView;
 struct LfmComponent;
 
-// A mouse press on a loaded object, as the click wiring hands it on.
-struct ViewerClick {
-    int Button = 1;
-    unsigned Time = 0;  // the event's time, for popups opened by it
-};
-
 // One item of a handler popup. A click on an item with Jump sends the text after its first
 // "=" (the whole caption when it has none).
 struct PopupEntry {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "viewer/LfmPasses.h"
-#include "viewer/LoadedLookups.h"
 #include "viewer/LfmReader.h"
 
 namespace qavi {
@@ -32,6 +31,12 @@ struct TDFMPlugin {
 };
 std::vector<TDFMPlugin>& FormPlugins();
 const TDFMPlugin* FindFormPlugin(std::string_view className);
+
+// A mouse press on a loaded object, as the click wiring hands it on.
+struct ViewerClick {
+    int Button = 1;
+    unsigned Time = 0;  // the event's time, for popups opened by it
+};
 
 // One per viewer window.
 class TDFMView {
