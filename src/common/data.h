@@ -12,7 +12,6 @@ namespace qavi {
 // The record of one project. Every reader empties all fields before filling them.
 class TProject {
 public:
-    std::string Reserved;         // declared, never used
     std::string ProjectDir;       // folder of the project file, with trailing "/"
     std::string ProjectFileName;  // without folder
     std::string OptionsFile;      // the .dproj or .lpi beside the project, "" when none
@@ -52,13 +51,9 @@ extern std::string ConvSourceFW, ConvTargetFW;
 extern std::string ResEditorPath;    // INI key "ResEditor"
 extern std::string FileManagerPath;  // INI key "FileMan"
 extern std::string LastAddPath;      // INI key "LastAddPath"
-extern std::string LastSaveDir;      // INI key "LastSaveDir"
-extern std::string StyleName;
 extern bool MultiStart;              // INI key "Multistart"
-extern const bool IsSecondInstance;  // nothing sets it
 
 extern const char* const DelphiVersionNames;  // comma-separated, 23 names
-extern const char* const CurrentUser;
 
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
 // that comparison exists. Returns the index of s or of the existing entry.
