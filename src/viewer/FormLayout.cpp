@@ -1269,12 +1269,11 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         const int left = chain(lefts, true, false, owedL), right = chain(rights, true, true, owedR);
         int W = 0;
         if (!clients.empty()) {
-            int mid = 0, owed = owedL;
-            for (size_t i : clients) {
-                mid += std::max(owed, ch[i].spL) + PrefW(ch[i]);
-                owed = std::max(ch[i].spR, cs.horz);
-            }
-            W = left + mid + std::max(owed, owedR) + right;
+            // Each client control fills the same room between them: the widest counts.
+            int mid = 0;
+            for (size_t i : clients)
+                mid = std::max(mid, std::max(owedL, ch[i].spL) + PrefW(ch[i]) + std::max(ch[i].spR, owedR));
+            W = left + mid + right;
         } else if (anySide) {
             W = std::max(left + std::max(owedL, cs.leftRight), right + std::max(owedR, cs.leftRight));
         }
