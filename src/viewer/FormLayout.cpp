@@ -199,7 +199,7 @@ Placement PlacementOf(const LfmComponent& c) {
         {"TListView", 260, 156}, {"TTreeView", 126, 101},   {"TStringGrid", 78, 52},  {"TDrawGrid", 78, 52},
         {"TImage", 94, 94},      {"TBevel", 52, 52},        {"TShape", 68, 68},       {"TPaintBox", 109, 109},
         {"TProgressBar", 104, 21}, {"TTrackBar", 104, 39},  {"TCheckListBox", 104, 83}, {"TScrollBar", 126, 16},
-        {"TStatusBar", 78, 21},
+        {"TStatusBar", 78, 21},    {"TSplitter", 0, 0},
     };
     for (const auto& a : prefs) {
         if (k != a.cls) continue;
