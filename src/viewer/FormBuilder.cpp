@@ -136,6 +136,7 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
         // The content as its cells ask, not stretched to the designed size.
         ChildSizing asked = sizing_;
         asked.enlargeH = asked.enlargeV = asked.shrinkH = asked.shrinkV = 0;
+        if (asked.layout) asked.tiedVert = asked.horz;
         // A tool bar's rows wrap at the width it was given.
         const int rowW = sizing_.toolBar && barW_ >= 0 ? barW_ : designW_;
         auto rects = LayoutChildren(placements, designW_, designH_, rowW, designH_, insets_, asked);

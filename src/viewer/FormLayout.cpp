@@ -573,7 +573,7 @@ struct Solver {
         const Placement& o = ch[static_cast<size_t>(j)];
         const LayoutRect& q = r[static_cast<size_t>(j)];
         const int qa = horiz ? q.x : q.y, qs = horiz ? q.w : q.h;
-        const int between = horiz ? cs.horz : cs.vert;
+        const int between = horiz ? cs.horz : cs.TiedVert();
         if (t->side == SideRef::Center) {
             const int c = qa + qs / 2 - size / 2;
             pos = low ? c : c + size;
@@ -1065,7 +1065,7 @@ int Beyond(const std::vector<Placement>& ch, const std::map<std::string, size_t>
             const Placement& o = ch[j];
             const int os = across ? (o.akLeft && o.akRight && o.tie[2].control.empty() ? PrefW(o) : r[j].w)
                                   : (o.akTop && o.akBottom && o.tie[3].control.empty() ? PrefH(o) : r[j].h);
-            const int gap = std::max({ownFar, across ? o.spL : o.spT, across ? cs.horz : cs.vert});
+            const int gap = std::max({ownFar, across ? o.spL : o.spT, across ? cs.horz : cs.TiedVert()});
             room = t.side == SideRef::Top ? gap + os + Beyond(ch, names, r, cs, j, across, memo, depth + 1)
                                           : ownFar + Beyond(ch, names, r, cs, j, across, memo, depth + 1);
         }

@@ -79,6 +79,10 @@ std::string WrapCaption(const LfmComponent& c, const std::string& caption, int w
 // ChildSizing of a container.
 struct ChildSizing {
     int leftRight = 0, topBottom = 0, horz = 0, vert = 0;
+    // The room between controls tied one below the other when not VerticalSpacing (-1): what
+    // an AutoSize container with a Layout asks for counts HorizontalSpacing there.
+    int tiedVert = -1;
+    int TiedVert() const { return tiedVert >= 0 ? tiedVert : vert; }
     int layout = 0;  // 0 none, 1 left to right then top to bottom, 2 top to bottom then left to right
     int perLine = 0;
     // Enlarge… and Shrink… of the cells when the client area is wider or higher than they ask:
