@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
+#include "common/FileLock.h"
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 
@@ -34,6 +37,28 @@ bool PrivateFolder(const std::string& dir) {
 struct IndexLine {
     std::string copy, original;
     bool named = false;
+    long owner = 0;  // the program keeping the copy fresh, 0 when none does
+};
+
+// The copies this process keeps fresh now (full names).
+std::set<std::string>& KeptHere() {
+    static std::set<std::string> s;
+    return s;
+}
+
+// Whether the program that keeps a copy still runs. A process of this id that is this one
+// runs only when it keeps that copy itself: else it is an ended program's id used again.
+bool OwnerRuns(long pid, const std::string& copy) {
+    if (pid <= 0) return false;
+    if (pid == static_cast<long>(::getpid())) return KeptHere().count(copy) > 0;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The short lock around a change of a folder's index (other instances change it too); without
+// it the change is made all the same.
+struct IndexLock {
+    MergeLock lock;
+    explicit IndexLock(const std::string& dir) { lock.Acquire(dir + "Wiederherstellung.lock", 500); }
 };
 
 std::vector<IndexLine> ReadIndex(const std::string& dir) {
@@ -42,14 +67,17 @@ std::vector<IndexLine> ReadIndex(const std::string& dir) {
     if (!LoadStringList(dir + kIndexName, lines)) return out;
     for (const std::string& l : lines) {
         if (TokenCount('\x01', l) < 2) continue;
-        out.push_back({GetToken('\x01', l, 1), GetToken('\x01', l, 2), GetToken('\x01', l, 3) == "1"});
+        out.push_back({GetToken('\x01', l, 1), GetToken('\x01', l, 2), GetToken('\x01', l, 3) == "1",
+                       std::atol(GetToken('\x01', l, 4).c_str())});
     }
     return out;
 }
 
 void WriteIndex(const std::string& dir, const std::vector<IndexLine>& index) {
     std::vector<std::string> lines;
-    for (const IndexLine& e : index) lines.push_back(e.copy + '\x01' + e.original + '\x01' + (e.named ? "1" : "0"));
+    for (const IndexLine& e : index)
+        lines.push_back(e.copy + '\x01' + e.original + '\x01' + (e.named ? "1" : "0") +
+                        (e.owner > 0 ? '\x01' + std::to_string(e.owner) : std::string()));
     SaveStringList(dir + kIndexName, lines);
 }
 
@@ -70,14 +98,15 @@ std::string FreeName(const std::string& dir, const std::string& stamp, const std
 }
 
 std::string WriteInto(const std::string& dir, const std::string& original, std::string_view bytes,
-                      std::time_t when) {
+                      std::time_t when, long owner = 0) {
     std::string name = ExtractFileName(original);
     if (name.empty()) name = "Noname.pas";
+    IndexLock lock(dir);
     const std::string copy = FreeName(dir, Stamp(when), name);
     WriteFileAtomic(dir + copy, bytes);
     try {
         std::vector<IndexLine> index = ReadIndex(dir);
-        index.push_back({copy, original, false});
+        index.push_back({copy, original, false, owner});
         WriteIndex(dir, index);
     } catch (...) {
         ::unlink((dir + copy).c_str());  // a copy nobody would be told of
@@ -117,6 +146,22 @@ std::string TempFolderForWriting() {
     return std::string(buf.data()) + "/";
 }
 
+// Changes the index line of copy (erase: removes it), when it has one.
+template <class F>
+void ChangeIndexLine(const std::string& dir, const std::string& copy, F change, bool erase = false) {
+    IndexLock lock(dir);
+    std::vector<IndexLine> index = ReadIndex(dir);
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        if (it->copy != copy) continue;
+        if (erase)
+            index.erase(it);
+        else
+            change(*it);
+        WriteIndex(dir, index);
+        return;
+    }
+}
+
 }  // namespace
 
 std::string RecoveryFolderInData(const std::string& dataDir) { return IncludeSlash(dataDir) + "Wiederherstellung/"; }
@@ -141,15 +186,84 @@ std::string WriteRecoveryCopy(const std::string& dataDir, const std::string& ori
     }
 }
 
+RecoveryFile::~RecoveryFile() { Remove(); }
+
+std::string RecoveryFile::Write(const std::string& dataDir, const std::string& original, std::string_view bytes,
+                                std::time_t when) {
+    if (!name_.empty()) {
+        try {
+            WriteFileAtomic(Path(), bytes);
+            if (original != original_) {
+                ChangeIndexLine(dir_, name_, [&](IndexLine& e) { e.original = original; });
+                original_ = original;
+            }
+            return Path();
+        } catch (const std::exception&) {
+            Remove();  // a new copy, where one can be written
+        }
+    }
+    const long self = static_cast<long>(::getpid());
+    std::string first;
+    std::string copy;
+    const std::string data = RecoveryFolderInData(dataDir);
+    try {
+        if (!ForceDirectories(data)) throw FileError("Der Ordner " + data + " kann nicht angelegt werden.");
+        copy = WriteInto(data, original, bytes, when, self);
+    } catch (const std::exception& e) {
+        first = e.what();
+    }
+    if (copy.empty()) {
+        try {
+            copy = WriteInto(TempFolderForWriting(), original, bytes, when, self);
+        } catch (const std::exception& e) {
+            throw FileError("Die Wiederherstellungskopie von " + original + " konnte nicht geschrieben werden:\n" +
+                            first + "\n" + e.what());
+        }
+    }
+    dir_ = ExtractFilePath(copy);
+    name_ = ExtractFileName(copy);
+    original_ = original;
+    KeptHere().insert(copy);
+    return copy;
+}
+
+void RecoveryFile::Remove() {
+    if (name_.empty()) return;
+    const std::string dir = dir_, name = name_;
+    KeptHere().erase(Path());
+    dir_.clear();
+    name_.clear();
+    ::unlink((dir + name).c_str());
+    try {
+        ChangeIndexLine(dir, name, [](IndexLine&) {}, true);
+    } catch (const std::exception&) {
+        // A line without its copy is passed over.
+    }
+}
+
+void RecoveryFile::Keep() {
+    if (name_.empty()) return;
+    const std::string dir = dir_, name = name_;
+    KeptHere().erase(Path());
+    dir_.clear();
+    name_.clear();
+    try {
+        ChangeIndexLine(dir, name, [](IndexLine& e) { e.owner = 0; });
+    } catch (const std::exception&) {
+        // Its program ends now: the copy counts as left all the same.
+    }
+}
+
 std::vector<RecoveryCopy> TakeUnnamedRecoveryCopies(const std::string& dataDir) {
     std::vector<RecoveryCopy> out;
     std::vector<std::string> dirs{RecoveryFolderInData(dataDir)};
     for (const std::string& t : TempFolders()) dirs.push_back(t);
     for (const std::string& dir : dirs) {
+        IndexLock lock(dir);
         std::vector<IndexLine> index = ReadIndex(dir);
         bool changed = false;
         for (IndexLine& e : index) {
-            if (e.named) continue;
+            if (e.named || OwnerRuns(e.owner, dir + e.copy)) continue;
             e.named = changed = true;
             if (FileExists(dir + e.copy)) out.push_back({dir + e.copy, e.original});
         }

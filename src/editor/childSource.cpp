@@ -6,6 +6,7 @@
 #include <gtkmm/stock.h>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 #include "common/Companions.h"
@@ -97,6 +98,7 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     BuildEditMenus();
     TabEdit.pack_start(pnPasFunc, Gtk::PACK_SHRINK);
     TabEdit.pack_start(pnNavigate, Gtk::PACK_SHRINK);
+    TabEdit.pack_start(lbLinesCut, Gtk::PACK_SHRINK);
     TabEdit.pack_start(AdvMemo1, Gtk::PACK_EXPAND_WIDGET);
     BuildFormPages();
 
@@ -125,13 +127,21 @@ Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) 
     AdvMemo1.signal_focus_in().connect(Guarded([this] { AdvMemo1Enter(); }));
     AdvMemo1.signal_key_up().connect(Guarded([this](guint key, guint state) { AdvMemo1KeyUp(key, state); }));
     FActiveMemo = &AdvMemo1;
+    WireRecoveryCopies();
 
+    for (Gtk::Label* l : {&lbLinesCut, &lbFormLinesCut}) {
+        l->set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
+        l->set_line_wrap(true);
+        l->set_no_show_all(true);
+    }
     show_all();
     pgWork.set_current_page(WorkPage::Code);
 }
 
 Tchild_Source::~Tchild_Source() {
     for (sigc::connection& c : FAttachedHandlers) c.disconnect();
+    FRecoveryTimer.Stop();
+    for (RecoveryFile& r : FRecovery) r.Remove();
     host().ChildDestroyed(this);
     if (LastActivatedChild == this) LastActivatedChild = nullptr;
     if (!FTempFormFile.empty() && FileExists(FTempFormFile)) ::unlink(FTempFormFile.c_str());
@@ -143,6 +153,16 @@ bool Tchild_Source::ExecuteSaveDialog(ChooserRequest& r) {
     r.kind = ChooserKind::SaveFile;
     if (r.title.empty()) r.title = "Speichern unter";
     return RunFileDialog(owner, r);
+}
+
+void Tchild_Source::ShowLinesCut(Gtk::Label& label, const codeview::CodeView& memo) {
+    if (!memo.LinesCut()) {
+        label.hide();
+        return;
+    }
+    label.set_text("Zeilen mit mehr als " + std::to_string(codeview::CodeView::kLongLineBytes) +
+                   " Zeichen werden gek\xC3\xBCrzt gezeigt; der Text ist schreibgesch\xC3\xBCtzt und bleibt unver\xC3\xA4ndert.");
+    label.show();
 }
 
 std::string Tchild_Source::FoldFileName() const { return ChangeFileExt(FFileName, ".cofold"); }
@@ -220,6 +240,7 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
         return false;
     }
     FSaved = std::move(form);
+    ShowLinesCut(lbLinesCut, AdvMemo1);
 
     if (Mode != "INI" && (ExtInList(ext, ".~pas.pas.dpr.dfm.dpk.inc.lfm.lpr") || Mode == "PAS")) {
         SetComboItem(ciPascal);
@@ -401,6 +422,7 @@ void Tchild_Source::SetFormText(const std::string& fileName, const std::string& 
                                 const std::string& encoding, LineBreak lineBreak, const FileStamp& stamp,
                                 size_t firstBad) {
     AdvMemoDFM.SetText(text);
+    ShowLinesCut(lbFormLinesCut, AdvMemoDFM);
     FFormSaved = ReadFormTextForm(encoding, lineBreak, stamp, firstBad != std::string::npos);
     FFormFileName = fileName;
     lbDFM.set_text(MakeValidUtf8("[" + ExtractFileName(fileName) + "] "));
@@ -436,10 +458,75 @@ bool Tchild_Source::CanCloseFile() {
     return true;
 }
 
-std::string Tchild_Source::SaveBytes(bool formText) {
+std::string Tchild_Source::SaveBytes(bool formText) const {
     if (formText) return BytesToSave(FFormSaved, AdvMemoDFM.GetText());
-    FSaved.NameForSave();
-    return BytesToSave(FSaved, AdvMemo1.GetText());
+    SavedForm f = FSaved;
+    f.NameForSave();
+    return BytesToSave(f, AdvMemo1.GetText());
+}
+
+// ------------------------------------------------------------------ recovery copies
+
+unsigned& Tchild_Source::RecoveryIntervalMs() {
+    static unsigned ms = 30000;
+    return ms;
+}
+
+void Tchild_Source::WireRecoveryCopies() {
+    FRecoveryTimer.OnTimer = [this] { RefreshRecoveryCopies(); };
+    for (int t : {0, 1}) {
+        FAttachedHandlers.push_back(MemoOf(t).signal_change().connect(Guarded([this, t] {
+            FRecoveryStale[t] = true;
+            if (FRecoveryTimer.Enabled()) return;
+            FRecoveryTimer.SetInterval(RecoveryIntervalMs());
+            FRecoveryTimer.Start();
+        })));
+        // Saved, or given up in the close question: the copy has done its work.
+        FAttachedHandlers.push_back(MemoOf(t).signal_modified_changed().connect(Guarded([this, t] {
+            if (!MemoOf(t).Modified()) FRecovery[t].Remove();
+        })));
+    }
+}
+
+std::string Tchild_Source::RecoveryName(int text) const {
+    if (text == 1) return FFormFileName;
+    return FFileName.empty() ? FCaption : FFileName;
+}
+
+void Tchild_Source::RefreshRecoveryCopies() {
+    FRecoveryTimer.Stop();
+    for (int t : {0, 1}) {
+        const bool stale = FRecoveryStale[t];
+        FRecoveryStale[t] = false;
+        if (!MemoOf(t).Modified()) {
+            FRecovery[t].Remove();
+        } else if (stale) {
+            try {
+                FRecovery[t].Write(AppFolders().DataDir, RecoveryName(t), SaveBytes(t == 1), std::time(nullptr));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "qavi: %s\n", e.what());  // tried again after the next change
+            }
+        }
+    }
+}
+
+std::vector<std::string> Tchild_Source::KeepRecoveryCopies(const std::string& dataDir, std::time_t when) {
+    std::vector<std::string> out;
+    FRecoveryTimer.Stop();
+    for (int t : {0, 1}) {
+        codeview::CodeView& memo = MemoOf(t);
+        if (!memo.Modified()) continue;
+        const std::string original = RecoveryName(t);
+        try {
+            const std::string copy = FRecovery[t].Write(dataDir, original, SaveBytes(t == 1), when);
+            FRecovery[t].Keep();
+            out.push_back(original + " gesichert als " + copy);
+            memo.SetModified(false);
+        } catch (const std::exception& e) {
+            out.push_back(e.what());
+        }
+    }
+    return out;
 }
 
 bool Tchild_Source::FormCloseQuery() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
+#include "common/Recovery.h"
 #include "common/TextEncoding.h"
 #include "editor/EditorHost.h"
 #include "editor/ProcScanner.h"
@@ -88,7 +90,16 @@ public:
     bool FormCloseQuery();
     // The bytes a save of the code text (formText: of the form text) would write now, without a
     // question: a text the code page cannot hold is written as UTF-8, as "Ja" there does.
-    std::string SaveBytes(bool formText);
+    std::string SaveBytes(bool formText) const;
+    // Recovery copies against a crash: while a text is unsaved, its copy is written again at
+    // most every RecoveryIntervalMs() after it changed (a timer, off the typing path); a save
+    // or the window's end removes it.
+    static unsigned& RecoveryIntervalMs();
+    // Writes the copies of the unsaved texts now and leaves them for the next start (the close
+    // of a signal). Returns a line for stderr per text: where it went, or why it could not.
+    std::vector<std::string> KeepRecoveryCopies(const std::string& dataDir, std::time_t when);
+    // The copy of the code text (formText: of the form text); for tests.
+    const RecoveryFile& RecoveryCopyOf(bool formText) const { return FRecovery[formText ? 1 : 0]; }
     void RestoreFoldings(const std::string& F);
     void SaveFoldings(const std::string& F);
     void ComboBox1Change();
@@ -227,6 +238,8 @@ public:
     std::vector<std::unique_ptr<Gtk::MenuItem>> FProcsInsideItems;  // items of popProcsInside
     codeview::CodeView AdvMemo1;
     codeview::CodeView AdvMemoDFM;
+    // Said above an editor whose text has lines too long to show whole.
+    Gtk::Label lbLinesCut, lbFormLinesCut;
     Gtk::EventBox pnFileName;
     Gtk::HBox pnFileNameRow;
     Gtk::Label lbFileName, lbDFM{"-"};
@@ -306,6 +319,11 @@ private:
     Gtk::Button* BookmarkButton(int n);
     // Caret on line index (0-based, its column kept), line topLine (1-based) at the top.
     void CaretToLine(int index, int topLine);
+    static void ShowLinesCut(Gtk::Label& label, const codeview::CodeView& memo);
+    void WireRecoveryCopies();
+    void RefreshRecoveryCopies();  // the timer: copies of the changed unsaved texts
+    codeview::CodeView& MemoOf(int text) { return text == 0 ? AdvMemo1 : AdvMemoDFM; }
+    std::string RecoveryName(int text) const;  // the file a copy belongs to
 
     EditorHost* FHost;
     std::string FCaption = "Noname.pas";
@@ -315,6 +333,10 @@ private:
     bool FSettingNavigation = false;
     bool FSettingCode = false;
     std::vector<std::string> FRoutineLower;  // FRoutineList lower-cased, for the filter
+    // Recovery copies of the code text [0] and the form text [1]; their texts changed since.
+    RecoveryFile FRecovery[2];
+    bool FRecoveryStale[2] = {false, false};
+    Timer FRecoveryTimer;
 };
 
 }  // namespace qavi

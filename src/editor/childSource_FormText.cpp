@@ -38,6 +38,7 @@ void Tchild_Source::BuildFormPages() {
     pnObjectBar.pack_start(bnUpdateDFMTest, Gtk::PACK_SHRINK);
     pnObjectBar.pack_start(bnSaveDFM, Gtk::PACK_SHRINK);
     TabDFMText.pack_start(pnObjectBar, Gtk::PACK_SHRINK);
+    TabDFMText.pack_start(lbFormLinesCut, Gtk::PACK_SHRINK);
     TabDFMText.pack_start(AdvMemoDFM, Gtk::PACK_EXPAND_WIDGET);
 
     pnVCLWindowCaption.set_alignment(Gtk::ALIGN_CENTER, Gtk::ALIGN_CENTER);

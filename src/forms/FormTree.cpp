@@ -154,6 +154,38 @@ FormTree ParseFormTextToTree(std::string_view text) {
     return ParseFormLinesToTree(SplitLines(ConvertToUtf8(text, kEncCp1252)));
 }
 
+int LimitTree(FormTree& tree, int maxNodes, int maxLevel) {
+    // A parent comes before its children: what is kept is a tree again.
+    std::vector<int> renumbered(tree.Nodes.size(), -1);
+    std::vector<FormNode> kept;
+    for (size_t i = 0; i < tree.Nodes.size(); ++i) {
+        FormNode& n = tree.Nodes[i];
+        if (static_cast<int>(kept.size()) >= maxNodes) break;
+        if (n.Level > maxLevel || (n.Parent >= 0 && renumbered[static_cast<size_t>(n.Parent)] < 0)) continue;
+        renumbered[i] = static_cast<int>(kept.size());
+        kept.push_back(std::move(n));
+    }
+    const int leftOut = tree.Count() - static_cast<int>(kept.size());
+    if (leftOut == 0) {
+        tree.Nodes = std::move(kept);
+        return 0;
+    }
+    for (FormNode& n : kept) {
+        if (n.Parent >= 0) n.Parent = renumbered[static_cast<size_t>(n.Parent)];
+        std::vector<int> children;
+        for (int c : n.Children)
+            if (renumbered[static_cast<size_t>(c)] >= 0) children.push_back(renumbered[static_cast<size_t>(c)]);
+        n.Children = std::move(children);
+    }
+    tree.Nodes = std::move(kept);
+    return leftOut;
+}
+
+std::string TreeLimitText(int leftOut, int maxNodes, int maxLevel) {
+    return "Die Struktur zeigt h\xC3\xB6" "chstens " + std::to_string(maxNodes) + " Objekte bis zur Ebene " +
+           std::to_string(maxLevel) + "; " + std::to_string(leftOut) + " weitere sind weggelassen.";
+}
+
 std::vector<int> SearchNodes(const FormTree& tree, std::string_view needle) {
     const std::string n = AsciiLower(needle);
     std::vector<int> hits;

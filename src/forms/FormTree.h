@@ -49,6 +49,15 @@ FormTree ParseFormLinesToTree(const std::vector<std::string>& lines);
 // or CR; a text that is not valid UTF-8 is read as code page 1252, so node texts are valid.
 FormTree ParseFormTextToTree(std::string_view text);
 
+// What the structure tree shows of a very large or deep form: the first maxNodes nodes in
+// tree order, none deeper than maxLevel (a root is level 0).
+inline constexpr int kShownTreeNodes = 20000;
+inline constexpr int kShownTreeLevel = 200;
+// Drops the other nodes (their numbers close up); returns how many went.
+int LimitTree(FormTree& tree, int maxNodes = kShownTreeNodes, int maxLevel = kShownTreeLevel);
+// The one line saying what was left out.
+std::string TreeLimitText(int leftOut, int maxNodes = kShownTreeNodes, int maxLevel = kShownTreeLevel);
+
 // Nodes whose text contains needle, compared with A to Z lower-cased, in tree order.
 std::vector<int> SearchNodes(const FormTree& tree, std::string_view needle);
 

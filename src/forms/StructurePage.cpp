@@ -124,6 +124,10 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     lbObjects.set_no_show_all(true);
     pnListBack.pack_start(edSearchInTree, false, false);
     pnListBack.pack_start(tvObjectsScroll, true, true);
+    lbTreeCut.set_alignment(Gtk::ALIGN_LEFT, Gtk::ALIGN_CENTER);
+    lbTreeCut.set_line_wrap(true);
+    lbTreeCut.set_no_show_all(true);
+    pnListBack.pack_start(lbTreeCut, false, false);
     pnListBack.pack_start(lbObjects, true, true);
 
     // Name panel and grids.
@@ -248,6 +252,7 @@ void TStructurePage::ClearStore() {
 void TStructurePage::Clear() {
     ClearStore();
     tree_ = FormTree{};
+    lbTreeCut.hide();
     RefreshHits();
     sgProp.Clear();
     sgEvents.Clear();
@@ -271,19 +276,32 @@ void TStructurePage::ShowTree(FormTree tree) {
         tvObjects.unset_model();
         Store->clear();
         tree_ = std::move(tree);
+        // A form of very many or very deeply nested objects shows only its start.
+        if (const int leftOut = LimitTree(tree_); leftOut > 0) {
+            lbTreeCut.set_text(TreeLimitText(leftOut));
+            lbTreeCut.show();
+        } else {
+            lbTreeCut.hide();
+        }
         // One insertion with all values per row: a row set column by column would tell the store's
         // listeners (and compute the row's path) once per column.
+        // Each row goes in first among its siblings, last sibling first: appending would walk
+        // all siblings before it, once to insert and once for the row's path.
         std::vector<GtkTreeIter> rows(static_cast<size_t>(tree_.Count()));
-        for (int i = 0; i < tree_.Count(); ++i) {
+        auto insert = [&](int i) {
             const FormNode& n = tree_[i];
             const Glib::RefPtr<Gdk::Pixbuf> image = ClassImage(n.Image);
             const std::string text = MakeValidUtf8(n.Text);
             gtk_tree_store_insert_with_values(Store->gobj(), &rows[static_cast<size_t>(i)],
-                                              n.Parent < 0 ? nullptr : &rows[static_cast<size_t>(n.Parent)], -1,
+                                              n.Parent < 0 ? nullptr : &rows[static_cast<size_t>(n.Parent)], 0,
                                               Cols.image.index(), image ? image->gobj() : nullptr,
                                               Cols.text.index(), text.c_str(), Cols.line.index(), n.Line,
                                               Cols.image_index.index(), n.Image, Cols.node.index(), i, -1);
-        }
+        };
+        for (int i = tree_.Count() - 1; i >= 0; --i)
+            if (tree_[i].Parent < 0) insert(i);
+        for (int i = 0; i < tree_.Count(); ++i)
+            for (auto c = tree_[i].Children.rbegin(); c != tree_[i].Children.rend(); ++c) insert(*c);
         tvObjects.set_model(Store);
     }
     // The hits hold node numbers of the tree they were found in.

@@ -108,6 +108,7 @@ public:
     Gtk::Entry edSearchInTree;
     Gtk::ScrolledWindow tvObjectsScroll;
     Gtk::TreeView tvObjects;
+    Gtk::Label lbTreeCut;  // what a very large or deep form's tree leaves out
     TListBox lbObjects;
     Gtk::VBox pnProps;
     Gtk::HBox pnObjName;

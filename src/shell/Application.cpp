@@ -11,6 +11,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "common/IniFile.h"
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "editor/childSource.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ModalLoop.h"
@@ -119,6 +121,8 @@ gboolean OnSignalPipe(gint fd, GIOCondition, gpointer) {
         std::fprintf(stderr, "qavi: %s\n", text.c_str());
         return kind == MsgKind::YesNoCancel ? MsgResult::Cancel : kind == MsgKind::YesNo ? MsgResult::No : MsgResult::Ok;
     });
+    // The texts first: a dialog that does not end (GTK's own) leaves them to the watchdog.
+    if (TMainForm* form = MainForm(); form && !form->Closed()) Guard([form] { form->KeepRecoveryCopies(); });
     CancelDialogLoops();
     if (!closePending) {
         closePending = true;
@@ -152,6 +156,9 @@ int RunApplication(int argc, char** argv) {
     InstallTerminationHandler(true);
     IgnoreFileSizeSignal();
     InitFolders(argc > 0 ? argv[0] : "qavi");
+    // The refresh of the recovery copies, shorter for tests that end the program by force.
+    if (const char* ms = std::getenv("QAVI_RECOVERY_MS"); ms && std::atoi(ms) > 0)
+        Tchild_Source::RecoveryIntervalMs() = static_cast<unsigned>(std::atoi(ms));
     std::unique_ptr<Gtk::Main> kit;
     std::vector<std::string> args =
         CommandLineArguments(argc, argv, [&](int& n, char**& v) { kit = std::make_unique<Gtk::Main>(n, v); });

@@ -766,28 +766,20 @@ std::string TMainForm::WriteSettings() {
     return "";
 }
 
+void TMainForm::KeepRecoveryCopies() {
+    const std::time_t now = std::time(nullptr);
+    for (int i = 0; i < Pages.Count(); ++i)
+        if (Tchild_Source* c = Pages.At(i))
+            for (const std::string& line : c->KeepRecoveryCopies(AppFolders().DataDir, now))
+                std::fprintf(stderr, "qavi: %s\n", line.c_str());
+}
+
 void TMainForm::CloseOnSignal() {
     if (closed_) return;
     closed_ = true;
     Timer1.Stop();
-    // First what cannot be had again: each unsaved text as its save would write it.
-    const std::time_t now = std::time(nullptr);
-    for (int i = 0; i < Pages.Count(); ++i) {
-        Tchild_Source* c = Pages.At(i);
-        if (!c) continue;
-        for (bool form : {false, true}) {
-            codeview::CodeView& memo = form ? c->AdvMemoDFM : c->AdvMemo1;
-            if (!memo.Modified()) continue;
-            const std::string original = form ? c->FFormFileName : (c->FFileName.empty() ? c->Caption() : c->FFileName);
-            try {
-                const std::string copy = WriteRecoveryCopy(AppFolders().DataDir, original, c->SaveBytes(form), now);
-                std::fprintf(stderr, "qavi: %s gesichert als %s\n", original.c_str(), copy.c_str());
-                memo.SetModified(false);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "qavi: %s\n", e.what());
-            }
-        }
-    }
+    // First what cannot be had again (written already when the signal came).
+    KeepRecoveryCopies();
     for (const std::string& f : WriteAllAtClose(kSignalLockWaitMs)) std::fprintf(stderr, "qavi: %s\n", f.c_str());
     hide();
     if (Gtk::Main::level() > 0) Gtk::Main::quit();

@@ -87,6 +87,9 @@ public:
     // The close of a SIGTERM, SIGHUP or SIGINT: no question and no box; recovery copies of the
     // unsaved texts, then settings and lists as at a normal close, failures to stderr.
     void CloseOnSignal();
+    // Each unsaved text as its save would write it, into its recovery copy left for the next
+    // start (a signal's first step, before any dialog has ended).
+    void KeepRecoveryCopies();
 
     // ---- named items ----
     NamedItems Items;  // every named menu item, tool button and panel

@@ -585,4 +585,40 @@ void CheckLfm(const LfmComponent& root, const std::function<bool(std::string_vie
     CheckComponent(root, true, known);
 }
 
+namespace {
+
+int CountBelow(const LfmComponent& c) {
+    int n = 0;
+    for (const auto& k : c.Children) n += 1 + CountBelow(*k);
+    return n;
+}
+
+// Keeps components while `left` lasts (c itself is kept already), at most perParent below each
+// one; returns how many went.
+int KeepWhile(LfmComponent& c, int& left, int perParent) {
+    int gone = 0;
+    for (size_t i = 0; i < c.Children.size(); ++i) {
+        if (left <= 0 || static_cast<int>(i) >= perParent) {
+            for (size_t j = i; j < c.Children.size(); ++j) gone += 1 + CountBelow(*c.Children[j]);
+            c.Children.resize(i);
+            break;
+        }
+        --left;
+        gone += KeepWhile(*c.Children[i], left, perParent);
+    }
+    return gone;
+}
+
+}  // namespace
+
+int LimitComponents(LfmComponent& root, int keep, int keepChildren) {
+    int left = keep - 1;
+    return KeepWhile(root, left, keepChildren);
+}
+
+std::string ComponentLimitText(int leftOut, int keep, int keepChildren) {
+    return "Gezeigt werden h\xC3\xB6" "chstens " + std::to_string(keep) + " Objekte, je Container " +
+           std::to_string(keepChildren) + "; " + std::to_string(leftOut) + " weitere sind weggelassen.";
+}
+
 }  // namespace qavi

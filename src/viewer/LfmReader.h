@@ -73,6 +73,15 @@ struct LfmComponent {
     void ForEach(const std::function<void(LfmComponent&)>& f);
 };
 
+// What the live viewer builds of a form with very many objects: the first ones in text order,
+// and in one container no more than its first kShownChildren (GTK places many siblings slowly).
+inline constexpr int kShownComponents = 2000;
+inline constexpr int kShownChildren = 250;
+// Drops the other components with what lies below them; returns how many went.
+int LimitComponents(LfmComponent& root, int keep = kShownComponents, int keepChildren = kShownChildren);
+// The one line saying so.
+std::string ComponentLimitText(int leftOut, int keep = kShownComponents, int keepChildren = kShownChildren);
+
 // Parses a whole form text into its root component. Throws LfmError on a syntax error
 // (unbalanced "end", a cut text, a bad token, text after the root).
 std::unique_ptr<LfmComponent> ParseLfm(std::string_view text);

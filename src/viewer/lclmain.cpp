@@ -87,6 +87,9 @@ TF_LCLWindowDisplay::TF_LCLWindowDisplay(const std::string& startText)
     cbScale.set_focus_on_click(false);
     barBox.pack_start(cbScale, false, false, 2);
     pack_start(pnFileName, false, false);
+    lbCut.set_alignment(0, 0.5);
+    lbCut.set_no_show_all(true);
+    pack_start(lbCut, false, false);
 
     // The grey scroll area with the form, the list on the right, the strip at the bottom.
     backLayout.modify_bg(Gtk::STATE_NORMAL, Silver());
@@ -252,9 +255,15 @@ void TF_LCLWindowDisplay::GetForm(const std::string& fileName) {
     FOriginal.reset();
     FView.FRoot.reset();
     FLoadedOk = LoadForm(FView, fileName, rtButton.get_active()) && FView.FRoot;
+    lbCut.hide();
     if (FLoadedOk) {
         bnDFM.set_active(true);
         FOriginal = std::move(FView.FRoot);
+        // Thousands of controls would keep the program busy for seconds.
+        if (const int leftOut = LimitComponents(*FOriginal); leftOut > 0) {
+            lbCut.set_text(ComponentLimitText(leftOut));
+            lbCut.show();
+        }
         FOrigDesignW = FView.FDesignWidth;
         FOrigDesignH = FView.FDesignHeight;
         FOrigBorder = FView.FBorderExtra;

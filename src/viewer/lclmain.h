@@ -111,6 +111,7 @@ private:
     Gtk::HBox pnSrc, pnDFMInfo;
     Gtk::ToggleButton bnDFM;
     Gtk::Label lbFileName;
+    Gtk::Label lbCut;  // what a form of very many objects leaves out
     Gtk::RadioButton dtButton, rtButton;
     Gtk::ComboBoxText cbScale;
     Gtk::HBox Panel1;

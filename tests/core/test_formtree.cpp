@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/FileUtil.h"
 #include "forms/FormTree.h"
 #include "platform/streaming/BinaryForm.h"
@@ -305,4 +307,42 @@ TEST(FormTree, FormFileOfAndReading) {
     EXPECT_EQ(FormFileOf(""), "");
     EXPECT_THROW(ReadFormFileText(QAVI_FIXTURES_DIR "/binary-forms/bad-nohdr.dfm"), StreamFormatError);
     EXPECT_THROW(ReadFormFileText(QAVI_FIXTURES_DIR "/binary-forms/missing.dfm"), FileError);
+}
+
+// The structure tree of a very large or deep form keeps its first nodes, none below the last
+// level, as a tree again (parents and children numbered anew).
+TEST(FormTree, LimitTreeKeepsTheStartDownToTheLastLevel) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6; ++i) lines.push_back(std::string(2 * i, ' ') + "object P" + std::to_string(i) + ": TPanel");
+    lines.push_back("  object Q: TPanel");
+    const FormTree all = ParseFormLinesToTree(lines);
+    ASSERT_EQ(all.Count(), 7);
+    struct Case {
+        int maxNodes, maxLevel, leftOut;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {100, 100, 0, {"P0: TPanel", "P1: TPanel", "P2: TPanel", "P3: TPanel", "P4: TPanel", "P5: TPanel", "Q: TPanel"}},
+        {100, 2, 3, {"P0: TPanel", "P1: TPanel", "P2: TPanel", "Q: TPanel"}},
+        {3, 100, 4, {"P0: TPanel", "P1: TPanel", "P2: TPanel"}},
+        {5, 1, 4, {"P0: TPanel", "P1: TPanel", "Q: TPanel"}},
+    };
+    for (const Case& c : cases) {
+        FormTree t = all;
+        EXPECT_EQ(LimitTree(t, c.maxNodes, c.maxLevel), c.leftOut);
+        std::vector<std::string> texts;
+        for (const FormNode& n : t.Nodes) texts.push_back(n.Text);
+        EXPECT_EQ(texts, c.texts);
+        for (int i = 0; i < t.Count(); ++i) {
+            const FormNode& n = t[i];
+            if (n.Parent >= 0) {
+                EXPECT_LT(n.Parent, i);
+                EXPECT_EQ(t[n.Parent].Level + 1, n.Level);
+                const auto& kids = t[n.Parent].Children;
+                EXPECT_NE(std::find(kids.begin(), kids.end(), i), kids.end());
+            }
+            for (int k : n.Children) EXPECT_EQ(t[k].Parent, i);
+        }
+    }
+    EXPECT_EQ(TreeLimitText(3, 100, 2), "Die Struktur zeigt h\xC3\xB6" "chstens 100 Objekte bis zur Ebene 2; 3 weitere sind weggelassen.");
 }

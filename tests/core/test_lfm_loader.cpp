@@ -307,3 +307,34 @@ TEST(LfmReader, DeepNestingFailsCleanly) {
     EXPECT_THROW(ParseLfm("object F: TF\n  N = 99999999999999999999\nend\n"), LfmError);
     EXPECT_THROW(ParseLfm("object F: TF\n  S = #99999999999\nend\n"), LfmError);
 }
+
+// The live viewer builds at most the first objects of a form, and in one container at most its
+// first children; what goes is counted with all below it.
+TEST(LfmReader, LimitComponentsKeepsTheFirstObjectsAndFewChildrenPerContainer) {
+    std::string text = "object F: TForm\n";
+    for (int p = 0; p < 3; ++p) {
+        text += "  object P" + std::to_string(p) + ": TPanel\n";
+        for (int b = 0; b < 4; ++b) text += "    object B" + std::to_string(p) + std::to_string(b) + ": TButton\n    end\n";
+        text += "  end\n";
+    }
+    text += "end\n";
+    struct Case {
+        int keep, perParent, leftOut;
+        std::string names;
+    };
+    const Case cases[] = {
+        {100, 100, 0, "F P0 B00 B01 B02 B03 P1 B10 B11 B12 B13 P2 B20 B21 B22 B23"},
+        {100, 2, 9, "F P0 B00 B01 P1 B10 B11"},
+        {4, 100, 12, "F P0 B00 B01"},
+        {8, 3, 8, "F P0 B00 B01 B02 P1 B10 B11"},
+    };
+    for (const Case& c : cases) {
+        auto root = ParseLfm(text);
+        EXPECT_EQ(LimitComponents(*root, c.keep, c.perParent), c.leftOut) << c.names;
+        std::string names = root->Name;
+        root->ForEach([&](LfmComponent& k) { names += " " + k.Name; });
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(ComponentLimitText(12, 4, 100),
+              "Gezeigt werden h\xC3\xB6" "chstens 4 Objekte, je Container 100; 12 weitere sind weggelassen.");
+}

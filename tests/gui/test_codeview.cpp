@@ -701,3 +701,35 @@ TEST(CodeView, BracketsInStringsAndCommentsDoNotCount) {
     EXPECT_FALSE(bold(0, 11));
     EXPECT_FALSE(bold(0, 5));
 }
+
+// A text with a line too long to lay out is shown with that line cut, takes no edit (typed,
+// pasted or by the program) and gives its text back whole; other texts are untouched.
+TEST(CodeView, ATextWithAHugeLineIsShownCutAndKeptWhole) {
+    const std::string huge = "const S = '" + std::string(3 * CodeView::kLongLineBytes, 'a') + "\xC3\xA4';";
+    const std::string text = "unit L;\r\n" + huge + "\r\nend.";
+    Editor e(text);
+    EXPECT_TRUE(e.cv.LinesCut());
+    EXPECT_TRUE(e.cv.ReadOnly());
+    EXPECT_EQ(e.cv.GetText(), "unit L;\n" + huge + "\nend.");
+    EXPECT_EQ(e.cv.ByteLength(), e.cv.GetText().size());
+    EXPECT_FALSE(e.cv.TrailingLineBreak());
+    EXPECT_EQ(e.cv.LineCount(), 3);
+    EXPECT_EQ(e.cv.Line(1).size(), CodeView::kShownLineBytes + 4);  // " …"
+    EXPECT_EQ(e.cv.Line(2), "end.");
+    e.cv.SetCaret(3, 1);
+    e.Type("x");
+    e.cv.InsertText("y");
+    e.cv.SetLine(0, "z");
+    e.cv.DeleteLine(2);
+    e.cv.SetReadOnly(false);
+    e.Type("x");
+    EXPECT_FALSE(e.cv.Modified());
+    EXPECT_EQ(e.cv.GetText(), "unit L;\n" + huge + "\nend.");
+    // A text without such lines is as before.
+    e.cv.SetText(kUnit);
+    EXPECT_FALSE(e.cv.LinesCut());
+    EXPECT_FALSE(e.cv.ReadOnly());
+    e.cv.SetCaret(1, 1);
+    e.Type("x");
+    EXPECT_EQ(e.cv.GetText(), std::string("x") + kUnit);
+}

@@ -533,3 +533,39 @@ TEST(StructureInMainWindow, UnitAndFormWithUpperCaseNames) {
     EXPECT_EQ(form.Structure->Tree().Count(), 5);
     EXPECT_EQ(form.FCurrentChild->FFormFileName, d + "/UNIT1.DFM");
 }
+
+// A form text of 200,002 nodes (nested 100,000 deep by "end" lines alone) and one indented 300
+// levels deep: the tree shows the first nodes down to its last level and says what it left out;
+// the form text itself stays whole.
+TEST_F(Structure, AHugeOrDeepFormShowsItsStartAndSaysWhatIsLeftOut) {
+    std::string deep = "object Form1: TForm1\n";
+    for (int i = 0; i < 100000; ++i) deep += "object Panel" + std::to_string(i) + ": TPanel\n";
+    for (int i = 0; i <= 100000; ++i) deep += "end\n";
+    std::string indented;
+    for (int i = 0; i < 300; ++i) indented += std::string(2 * i, ' ') + "object P" + std::to_string(i) + ": TPanel\n";
+    for (int i = 299; i >= 0; --i) indented += std::string(2 * i, ' ') + "end\n";
+    struct Case {
+        const std::string& text;
+        int shown, leftOut;
+        const char* root;
+    };
+    for (const Case& c : {Case{deep, kShownTreeNodes, 200002 - kShownTreeNodes, "Form1: TForm1"},
+                          Case{indented, 201, 99, "P0: TPanel"}}) {
+        page->Clear();
+        Open(c.text, ".lfm");
+        EXPECT_EQ(page->Tree().Count(), c.shown);
+        EXPECT_EQ(static_cast<int>(StoreRows().size()), c.shown);
+        int deepest = 0;
+        for (const FormNode& n : page->Tree().Nodes) deepest = std::max(deepest, n.Level);
+        EXPECT_LE(deepest, kShownTreeLevel);
+        EXPECT_TRUE(page->lbTreeCut.get_visible());
+        EXPECT_EQ(page->lbTreeCut.get_text(), TreeLimitText(c.leftOut));
+        EXPECT_EQ(child->AdvMemoDFM.GetText(), c.text);
+        EXPECT_EQ(SelectedText(), c.root);
+    }
+    page->Clear();
+    EXPECT_FALSE(page->lbTreeCut.get_visible());
+    Open(JoinLines(kForm));
+    EXPECT_EQ(page->Tree().Count(), 5);
+    EXPECT_FALSE(page->lbTreeCut.get_visible());
+}

@@ -193,6 +193,42 @@ int CharBoundary(const std::string& line, int col) {
 
 }  // namespace
 
+// Whether some line of text (LF-separated) has more than limit bytes.
+static bool HasLineLongerThan(std::string_view text, size_t limit) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end - start > limit) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Each line longer than keep bytes cut at a character boundary, with an ellipsis.
+static std::string CutLongLines(std::string_view text, size_t keep) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.size() > keep) {
+            size_t cut = keep;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+            out.append(line.substr(0, cut));
+            out += " \xE2\x80\xA6";
+        } else {
+            out.append(line);
+        }
+        if (last) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 struct CodeView::Impl {
     CodeView& self;
     mutable Gtk::TextView view;
@@ -220,6 +256,10 @@ struct CodeView::Impl {
     const BufferText* pending = nullptr;
     std::vector<uint8_t> savedChanges;  // change bars as they were at the save point
     bool loading = false;
+    // A text with lines too long to lay out: the whole text, while the buffer shows it cut
+    // (and takes no edit).
+    std::optional<std::string> held;
+    bool readOnly = false;  // as the owner set it
     bool replaying = false;  // undo/redo: edits are not recorded
     int updateDepth = 0;
     bool changedInUpdate = false;
@@ -276,6 +316,10 @@ struct CodeView::Impl {
     static void OnInsertText(GtkTextBuffer* b, GtkTextIter* pos, gchar* text, gint len, gpointer data) {
         auto* d = static_cast<Impl*>(data);
         if (d->loading) return;
+        if (d->held) {
+            g_signal_stop_emission_by_name(b, "insert-text");
+            return;
+        }
         std::string_view t(text, static_cast<size_t>(len));
         std::string_view real = t;
         if (d->pending) {
@@ -333,9 +377,13 @@ struct CodeView::Impl {
             if (t->gobj() == tag) g_signal_stop_emission_by_name(b, "apply-tag");
     }
 
-    static void OnDeleteRange(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer data) {
+    static void OnDeleteRange(GtkTextBuffer* b, GtkTextIter* start, GtkTextIter* end, gpointer data) {
         auto* d = static_cast<Impl*>(data);
         if (d->loading) return;
+        if (d->held) {
+            g_signal_stop_emission_by_name(b, "delete-range");
+            return;
+        }
         TextPos a = d->PosOf(start), e = d->PosOf(end);
         if (e < a) std::swap(a, e);
         if (!d->replaying) {
@@ -395,6 +443,7 @@ struct CodeView::Impl {
         return RealSlice({i, 0}, {i, static_cast<int>(store[i].size())});
     }
     std::string RealText() const {
+        if (held) return *held;
         std::string s = store.Text();
         if (!specialsUsed) return s;
         return Realise(s, TaggedIn(buffer->begin(), buffer->end()));
@@ -479,6 +528,14 @@ struct CodeView::Impl {
     // --- loading -------------------------------------------------------------------------------
     void Load(const std::string& raw) {
         BufferText bt = ToBufferText(raw);
+        held.reset();
+        if (HasLineLongerThan(bt.text, kLongLineBytes)) {
+            // Laid out whole, such a line keeps the program busy for seconds: the view gets
+            // each long line's start, the text stays whole and unchanged.
+            held = std::move(bt.real);
+            bt = ToBufferText(CutLongLines(*held, kShownLineBytes));
+        }
+        view.set_editable(!readOnly && !held);
         store.SetText(bt.text);
         std::string joined;
         joined.reserve(store.ByteLength());
@@ -1688,12 +1745,19 @@ void CodeView::DeleteLine(int index) {
     EndUpdate();
 }
 
+bool CodeView::LinesCut() const { return d_->held.has_value(); }
+
 size_t CodeView::ByteLength() const {
+    if (d_->held) return d_->held->size();
     // With NUL stand-ins in the text the mirror's length is off; such files are rare.
     return d_->specialsUsed ? GetText().size() : d_->store.ByteLength();
 }
-bool CodeView::TrailingLineBreak() const { return d_->store.TrailingBreak(); }
-void CodeView::SetTrailingLineBreak(bool on) { d_->store.SetTrailingBreak(on); }
+bool CodeView::TrailingLineBreak() const {
+    return d_->held ? !d_->held->empty() && d_->held->back() == '\n' : d_->store.TrailingBreak();
+}
+void CodeView::SetTrailingLineBreak(bool on) {
+    if (!d_->held) d_->store.SetTrailingBreak(on);
+}
 
 void CodeView::BeginUpdate() {
     if (d_->updateDepth++ == 0) d_->changedInUpdate = false;
@@ -1863,7 +1927,10 @@ int CodeView::LinesInWindow() const {
 void CodeView::ScrollCaretIntoView() { d_->ScrollCaretOnscreen(); }
 void CodeView::SetFocus() { d_->view.grab_focus(); }
 bool CodeView::Focused() const { return d_->view.has_focus(); }
-void CodeView::SetReadOnly(bool on) { d_->view.set_editable(!on); }
+void CodeView::SetReadOnly(bool on) {
+    d_->readOnly = on;
+    d_->view.set_editable(!on && !d_->held);
+}
 bool CodeView::ReadOnly() const { return !d_->view.get_editable(); }
 
 // --- Modified flag and undo ----------------------------------------------------------------------

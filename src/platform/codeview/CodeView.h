@@ -51,6 +51,11 @@ public:
     void AddLine(const std::string& text);
     // Deletes line index with its line break.
     void DeleteLine(int index);
+    // A text with a line longer than kLongLineBytes is shown with such lines cut after
+    // kShownLineBytes and takes no edit; GetText() still gives it whole.
+    static constexpr size_t kLongLineBytes = 20000;
+    static constexpr size_t kShownLineBytes = 2000;
+    bool LinesCut() const;
     // Byte length of GetText(), kept up to date on every edit.
     size_t ByteLength() const;
     // Whether GetText() ends with a line break.

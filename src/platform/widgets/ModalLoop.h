@@ -12,7 +12,7 @@ int RunDialogLoop(Gtk::Dialog& dlg);
 // Number of dialog loops running now (nested ones count each).
 int DialogLoopDepth();
 // Ends every running dialog loop with Gtk::RESPONSE_CANCEL, and every one started until
-// StopCancellingDialogs.
+// StopCancellingDialogs; GTK's own modal dialogs shown now are answered the same way.
 void CancelDialogLoops();
 void StopCancellingDialogs();
 
