@@ -1,6 +1,8 @@
 #include "common/Recovery.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "common/FileLock.h"
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
 
@@ -54,11 +55,21 @@ bool OwnerRuns(long pid, const std::string& copy) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// The short lock around a change of a folder's index (other instances change it too); without
-// it the change is made all the same.
-struct IndexLock {
-    MergeLock lock;
-    explicit IndexLock(const std::string& dir) { lock.Acquire(dir + "Wiederherstellung.lock", 500); }
+// The short lock around a change of a folder's index (other instances change it too), on the
+// folder itself; without it the change is made all the same.
+class IndexLock {
+public:
+    explicit IndexLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        for (int tries = 0; fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0 && tries < 100; ++tries) ::usleep(5000);
+    }
+    ~IndexLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+
+private:
+    int fd_;
 };
 
 std::vector<IndexLine> ReadIndex(const std::string& dir) {
@@ -90,10 +101,16 @@ std::string Stamp(std::time_t when) {
 }
 
 // The name part of the copy; a second copy of the same second gets a number.
-std::string FreeName(const std::string& dir, const std::string& stamp, const std::string& name) {
+std::string FreeName(const std::string& dir, const std::string& stamp, const std::string& name,
+                     const std::vector<IndexLine>& index) {
+    auto taken = [&](const std::string& c) {
+        if (::access((dir + c).c_str(), F_OK) == 0) return true;
+        for (const IndexLine& e : index)
+            if (e.copy == c) return true;
+        return false;
+    };
     std::string candidate = stamp + "-" + name;
-    for (int n = 2; ::access((dir + candidate).c_str(), F_OK) == 0; ++n)
-        candidate = stamp + "-" + std::to_string(n) + "-" + name;
+    for (int n = 2; taken(candidate); ++n) candidate = stamp + "-" + std::to_string(n) + "-" + name;
     return candidate;
 }
 
@@ -102,14 +119,20 @@ std::string WriteInto(const std::string& dir, const std::string& original, std::
     std::string name = ExtractFileName(original);
     if (name.empty()) name = "Noname.pas";
     IndexLock lock(dir);
-    const std::string copy = FreeName(dir, Stamp(when), name);
-    WriteFileAtomic(dir + copy, bytes);
+    // The index line first: a copy is never there without it (a line without its copy is
+    // passed over).
+    std::vector<IndexLine> index = ReadIndex(dir);
+    const std::string copy = FreeName(dir, Stamp(when), name, index);
+    index.push_back({copy, original, false, owner});
+    WriteIndex(dir, index);
     try {
-        std::vector<IndexLine> index = ReadIndex(dir);
-        index.push_back({copy, original, false, owner});
-        WriteIndex(dir, index);
+        WriteFileAtomic(dir + copy, bytes);
     } catch (...) {
-        ::unlink((dir + copy).c_str());  // a copy nobody would be told of
+        index.pop_back();
+        try {
+            WriteIndex(dir, index);
+        } catch (...) {
+        }
         throw;
     }
     return dir + copy;

@@ -35,8 +35,8 @@ std::vector<std::string> CopiesIn(const std::string& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         const std::string n = e.path().filename().string();
-        // Not the index, its lock, nor the temporary file of a write under way.
-        if (n != "Wiederherstellung.dat" && n != "Wiederherstellung.lock" && n[0] != '.')
+        // Not the index, nor the temporary file of a write under way.
+        if (n != "Wiederherstellung.dat" && n[0] != '.')
             out.push_back(e.path().string());
     }
     std::sort(out.begin(), out.end());
