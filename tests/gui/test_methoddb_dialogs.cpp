@@ -154,3 +154,71 @@ TEST_F(MethodDialogs, ClassMembersAreInsertedAtTheCaretAsOneUndoStep) {
     EXPECT_TRUE(seen.filtered.empty());
     EXPECT_EQ(m.Line(1), "  List.");
 }
+
+namespace {
+// Finds the shown class-member dialog among the top-level windows.
+Tf_FindClass* ShownFindClass() {
+    Tf_FindClass* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+        Glib::ObjectBase* base = Glib::ObjectBase::_get_current_wrapper(static_cast<GObject*>(l->data));
+        if (auto* dlg = dynamic_cast<Tf_FindClass*>(base); dlg && dlg->get_mapped()) found = dlg;
+    }
+    g_list_free(all);
+    return found;
+}
+}  // namespace
+
+// The dialog really shown, its lists drawn with a member chosen, and closed by either button:
+// the typed text stays and only "Einfügen" inserts the member, as one undo step of its own.
+TEST_F(MethodDialogs, ShownClassMemberDialogClosesByEitherButton) {
+    MethodClassList = {"  TFoo = class[Unit1]", "    X: Integer;[Unit1]", "end;", ""};
+    struct Case {
+        bool insert;
+        std::string line;
+    };
+    for (const Case& c : {Case{true, "abX"}, Case{false, "ab"}}) {
+        SCOPED_TRACE(c.insert ? "Einfügen" : "Abbrechen");
+        Tchild_Source& page = OpenUnit("\n");
+        codeview::CodeView& m = page.AdvMemo1;
+        m.SetCaret(1, 1);
+        m.InsertText("a");
+        m.InsertText("b");
+        int step = 0;
+        std::vector<std::string> members;
+        sigc::connection drive = Glib::signal_timeout().connect(
+            [&] {
+                Tf_FindClass* dlg = ShownFindClass();
+                if (!dlg) return true;
+                if (step == 0) {
+                    dlg->lbClassNames.SetItemIndex(0);
+                    dlg->edClassMember.set_text("x:");
+                    members = dlg->lbClassMembers.Items();
+                    dlg->lbClassMembers.View().grab_focus();
+                    step = 1;
+                } else if (step < 5) {
+                    ++step;  // a few rounds, so that both lists are drawn with the choice
+                } else {
+                    // As a click does: the focus leaves the list, whose row is drawn again
+                    // while the dialog is taken down.
+                    Gtk::Button& button = c.insert ? dlg->BitBtn1 : dlg->BitBtn2;
+                    button.grab_focus();
+                    button.clicked();
+                    return false;
+                }
+                return true;
+            },
+            20);
+        form->FindMenuItem("AusKlasseeinfgen1")->activate();
+        drive.disconnect();
+        EXPECT_EQ(step, 5);
+        EXPECT_EQ(members, (std::vector<std::string>{"    X: Integer;[Unit1]"}));
+        EXPECT_EQ(m.Line(0), c.line);
+        if (c.insert) {
+            m.Undo();
+            EXPECT_EQ(m.Line(0), "ab");
+        }
+        m.SetModified(false);
+        form->ClosePage(form->PageCount() - 1);
+    }
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GuiTestUtil.h"
+#include "platform/widgets/DrawGrid.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
 #include "platform/widgets/ListBox.h"
@@ -148,4 +149,43 @@ TEST(Widgets, ListBoxKeepsTheBytesOfItsItems) {
     row.get_value(0, shown);
     EXPECT_TRUE(shown.validate());
     EXPECT_EQ(shown.raw(), "/home/ann/M\xEF\xBF\xBDller.pas");
+}
+
+namespace {
+// A window whose list draws from data declared after the list, as a dialog's lists do: the
+// data goes first when the window is taken down.
+template <class List>
+struct DrawnFromLaterData : Gtk::Window {
+    template <class... A>
+    explicit DrawnFromLaterData(A... args) : list(args...) {}
+    List list;
+    std::unique_ptr<std::string> data = std::make_unique<std::string>("Zeile");
+};
+
+template <class List, class... A>
+void TakeDownWhileARedrawIsPending(const std::function<void(DrawnFromLaterData<List>&)>& fill, A... args) {
+    auto w = std::make_unique<DrawnFromLaterData<List>>(args...);
+    w->set_default_size(200, 120);
+    w->add(w->list);
+    fill(*w);
+    w->show_all();
+    Pump(50);
+    w->list.queue_draw();
+    w.reset();
+}
+}  // namespace
+
+TEST(Widgets, ListsAreNotDrawnWhileTheirWindowIsTakenDown) {
+    TakeDownWhileARedrawIsPending<TListBox>([](DrawnFromLaterData<TListBox>& w) {
+        w.list.SetMarkup([&w](const std::string& raw, int64_t, bool) { return raw + *w.data; }, 18);
+        w.list.SetItems({"a", "b"});
+        w.list.SetItemIndex(1);
+        w.list.View().grab_focus();
+    });
+    TakeDownWhileARedrawIsPending<TDrawGrid>([](DrawnFromLaterData<TDrawGrid>& w) {
+        w.list.SetRows({{"a", "b"}, {"c", "d"}});
+        w.list.SetDrawCell([&w](GridPainter& p, int col, int row, TDrawGrid::CellState) {
+            p.Text(p.Cell().x, p.Cell().y, w.list.Cell(col, row) + *w.data, 0);
+        });
+    }, 2);
 }

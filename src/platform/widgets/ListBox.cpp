@@ -17,12 +17,24 @@ TListBox::TListBox() : store_(Gtk::ListStore::create(cols_)) {
     view_.append_column("", cols_.text);
     view_.set_data("qavi-listbox", reinterpret_cast<void*>(1));
     add(view_);
-    view_.get_selection()->signal_changed().connect(Guarded([this] { selChanged_.emit(); }));
-    view_.signal_row_activated().connect(
+    selLink_ = view_.get_selection()->signal_changed().connect(Guarded([this] { selChanged_.emit(); }));
+    activateLink_ = view_.signal_row_activated().connect(
         Guarded([this](const Gtk::TreeModel::Path& p, Gtk::TreeViewColumn*) {
             if (!p.empty()) dblClick_.emit(p[0]);
         }));
     view_.show();
+}
+
+TListBox::~TListBox() {
+    // Taking the view down still draws it (its scroll adjustments go) and reports its selection
+    // as changed; by then the members the row functions and handlers reach are gone. So the
+    // handlers and row functions go first, and the view leaves the window while all is whole.
+    selLink_.disconnect();
+    activateLink_.disconnect();
+    for (Gtk::TreeViewColumn* column : view_.get_columns())
+        for (Gtk::CellRenderer* cell : column->get_cell_renderers())
+            gtk_tree_view_column_set_cell_data_func(column->gobj(), cell->gobj(), nullptr, nullptr, nullptr);
+    remove();
 }
 
 Gtk::TreeModel::iterator TListBox::at(int i) const {

@@ -19,6 +19,7 @@ namespace qavi {
 class TListBox : public Gtk::ScrolledWindow {
 public:
     TListBox();
+    ~TListBox() override;
 
     int Count() const;
     std::string Item(int i) const;
@@ -72,6 +73,7 @@ private:
     Gtk::TreeView view_;
     sigc::signal<void> selChanged_;
     sigc::signal<void, int> dblClick_;
+    sigc::connection selLink_, activateLink_;
 };
 
 }  // namespace qavi
