@@ -155,6 +155,7 @@ int RunApplication(int argc, char** argv) {
     // loop instead of ending the process.
     InstallTerminationHandler(true);
     IgnoreFileSizeSignal();
+    InstallGlobalExceptionHandler();
     InitFolders(argc > 0 ? argv[0] : "qavi");
     // The refresh of the recovery copies, shorter for tests that end the program by force.
     if (const char* ms = std::getenv("QAVI_RECOVERY_MS"); ms && std::atoi(ms) > 0)

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "platform/widgets/Events.h"
+
 namespace {
 
 std::atomic<int> outsideTests{0};
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     const std::string flags = debug && *debug ? std::string(debug) + ",fatal-warnings" : "fatal-warnings";
     ::setenv("G_DEBUG", flags.c_str(), 1);
     Gtk::Main kit(argc, argv);
+    qavi::InstallGlobalExceptionHandler();
     const int rc = RUN_ALL_TESTS();
     if (outsideTests > 0) {
         std::cerr << outsideTests << " GLib/GTK criticals or warnings outside a test\n";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glibmm/main.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
@@ -188,4 +189,81 @@ TEST(Widgets, ListsAreNotDrawnWhileTheirWindowIsTakenDown) {
             p.Text(p.Cell().x, p.Cell().y, w.list.Cell(col, row) + *w.data, 0);
         });
     }, 2);
+}
+
+namespace {
+void ThrowFromGtk(GtkButton*, gpointer) { throw std::runtime_error("Rückruf kaputt"); }
+}  // namespace
+
+// Handlers without a barrier of their own: what they throw reaches the one global handler, one
+// box "Interner Fehler: <what>" each, and the program goes on with its text as it was.
+TEST(Widgets, AnExceptionLeavingAHandlerIsShownOnceAndTheProgramGoesOn) {
+    Gtk::Window win;
+    Gtk::VBox box;
+    Gtk::Entry entry;
+    Gtk::Button button("Los");
+    box.pack_start(entry);
+    box.pack_start(button);
+    win.add(box);
+    win.show_all();
+    Pump(20);
+    entry.set_text("ungesichert");
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"idle", [] { Glib::signal_idle().connect([]() -> bool { throw std::runtime_error("Leerlauf kaputt"); }); },
+         "Interner Fehler: Leerlauf kaputt"},
+        {"timer", [] { Glib::signal_timeout().connect([]() -> bool { throw 42; }, 1); },
+         "Interner Fehler: Unbekannter Fehler"},
+        {"signal",
+         [&] {
+             sigc::connection c = button.signal_clicked().connect([] { throw std::logic_error("Klick kaputt"); });
+             button.clicked();
+             c.disconnect();
+         },
+         "Interner Fehler: Klick kaputt"},
+        {"GTK callback",
+         [&] {
+             const gulong id = g_signal_connect(button.gobj(), "clicked", G_CALLBACK(&Caught<&ThrowFromGtk>::Call), nullptr);
+             button.clicked();
+             g_signal_handler_disconnect(button.gobj(), id);
+         },
+         "Interner Fehler: Rückruf kaputt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageRecorder boxes;
+        c.raise();
+        bool later = false;
+        Glib::signal_idle().connect_once([&] { later = true; });
+        EXPECT_TRUE(PumpUntil([&] { return later; }));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0], std::make_pair(MsgKind::Error, c.shown));
+        EXPECT_EQ(entry.get_text(), "ungesichert");
+    }
+
+    // One box at a time: what is thrown while it is up goes to stderr.
+    std::vector<std::string> shown;
+    SetMessageHook([&](MsgKind, const std::string& text) {
+        shown.push_back(text);
+        if (shown.size() == 1) {
+            Glib::signal_idle().connect([]() -> bool { throw std::runtime_error("noch einmal"); });
+            bool later = false;
+            Glib::signal_idle().connect_once([&] { later = true; });
+            PumpUntil([&] { return later; });
+        }
+        return MsgResult::Ok;
+    });
+    testing::internal::CaptureStderr();
+    Glib::signal_idle().connect([]() -> bool { throw std::runtime_error("zuerst"); });
+    bool later = false;
+    Glib::signal_idle().connect_once([&] { later = true; });
+    EXPECT_TRUE(PumpUntil([&] { return later; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetMessageHook(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Interner Fehler: zuerst"}));
+    EXPECT_NE(err.find("Interner Fehler: noch einmal"), std::string::npos) << err;
 }

@@ -1,11 +1,14 @@
 #include "platform/widgets/Events.h"
 
+#include <gdk/gdk.h>
 #include <glibmm/exception.h>
+#include <glibmm/exceptionhandler.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
 
 #include <chrono>
 #include <exception>
+#include <iostream>
 
 #include "platform/widgets/Dialogs.h"
 
@@ -60,6 +63,45 @@ bool Timer::tick() {
     if (OnTimer) Guard(OnTimer);
     // Keep this source only when the handler neither stopped nor restarted the timer.
     return generation_ == gen && conn_.connected();
+}
+
+namespace {
+int g_internalBoxes = 0;  // boxes of the global handler now open
+
+void ShowInternalError(const std::string& text) {
+    if (g_internalBoxes > 0 || !gdk_display_get_default()) {
+        std::cerr << "qavi: " << text << std::endl;
+        return;
+    }
+    ++g_internalBoxes;
+    try {
+        ShowError(text);
+    } catch (...) {
+        std::cerr << "qavi: " << text << std::endl;
+    }
+    --g_internalBoxes;
+}
+}  // namespace
+
+void ReportUncaughtException() {
+    std::string what;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (const Glib::Exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "Unbekannter Fehler";
+    }
+    ShowInternalError("Interner Fehler: " + what);
+}
+
+void InstallGlobalExceptionHandler() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Glib::add_exception_handler(sigc::ptr_fun(&ReportUncaughtException));
 }
 
 void Guard(const std::function<void()>& f) {

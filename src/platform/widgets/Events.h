@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 #include <sigc++/connection.h>
 
@@ -37,6 +39,29 @@ private:
     unsigned interval_ = 1000;
     unsigned generation_ = 0;
     sigc::connection conn_;
+};
+
+// The one global handler: an exception that leaves a handler, timer or idle callback without a
+// barrier of its own is handed here by glibmm, shown as "Interner Fehler: <what>" (on stderr when
+// no box can be shown, as while that box is up) and the program goes on.
+void InstallGlobalExceptionHandler();
+// Reports the exception being handled, as the global handler does (call it inside a catch).
+void ReportUncaughtException();
+
+// For callbacks that GTK calls directly (g_signal_connect), where glibmm cannot catch:
+// G_CALLBACK(&Caught<&F>::Call) runs F and hands what it throws to the global handler.
+template <auto F>
+struct Caught;
+template <class R, class... A, R (*F)(A...)>
+struct Caught<F> {
+    static R Call(A... args) {
+        try {
+            return F(args...);
+        } catch (...) {
+            ReportUncaughtException();
+            if constexpr (!std::is_void_v<R>) return R{};
+        }
+    }
 };
 
 // The exception barrier: runs f, shows the text of any exception in an error box.
