@@ -1,5 +1,6 @@
 #include "GuiTestUtil.h"
 
+#include <gdk/gdk.h>
 #include <gtkmm/main.h>
 
 #include <fstream>
@@ -58,15 +59,35 @@ void AnswerInput(InputSeen& seen, const std::string& typed, int response) {
     });
 }
 
-void Pump(int ms) {
-    ProcessMessages();
-    if (ms > 0) Delay(static_cast<uint32_t>(ms), true);
+namespace {
+bool Before(uint32_t until) { return static_cast<int32_t>(GetTickCount() - until) < 0; }
+}  // namespace
+
+void Settle() {
+    const uint32_t until = GetTickCount() + 5000;  // a bound against work that re-arms itself
+    do {
+        gdk_display_sync(gdk_display_get_default());
+        if (!Gtk::Main::events_pending()) return;
+        while (Gtk::Main::events_pending() && Before(until)) Gtk::Main::iteration(false);
+    } while (Before(until));
 }
 
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {
     const uint32_t until = GetTickCount() + static_cast<uint32_t>(limitMs);
-    while (!done() && static_cast<int32_t>(GetTickCount() - until) < 0) Pump(5);
+    while (!done() && Before(until)) {
+        if (Gtk::Main::events_pending())
+            Gtk::Main::iteration(false);
+        else
+            g_usleep(1000);
+    }
+    if (!done()) return false;
+    Settle();  // what the change that made it true brought along
     return done();
+}
+
+void Pump(int ms) {  // a fixed time, only where nothing is to happen
+    ProcessMessages();
+    Delay(static_cast<uint32_t>(ms), true);
 }
 
 void WriteText(const std::string& path, const std::string& text) {

@@ -45,10 +45,16 @@ struct InputSeen {
 // Answers every input dialog from now on: notes what it shows in seen, types typed, ends with response.
 void AnswerInput(InputSeen& seen, const std::string& typed, int response);
 
-void Pump(int ms = 0);
-// Runs the main loop until done() holds or limitMs (a generous bound, not a wait) has passed;
-// the result is done(). Use it instead of pumping for a fixed time to let a timer fire.
+// Runs what the main loop has to do now, after the X server has answered every request so far:
+// a window just shown, moved or resized is then placed, laid out and drawn, and idle work is
+// done. Timers that are not due are not waited for: wait for what they do with PumpUntil.
+void Settle();
+// Runs the main loop until done() holds or limitMs (a generous bound, not a wait) has passed,
+// then Settle()s once it holds; the result is done().
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
+// Runs the main loop for a fixed time: only to show that something does NOT happen in that
+// time (say so in a comment at the call); anything else waits with PumpUntil or Settle.
+void Pump(int ms);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 

@@ -23,7 +23,7 @@ struct ShownForm {
         win.move(0, 0);
         win.add(form->Root());
         win.show();
-        Pump();
+        Settle();
         return true;
     }
     bool OpenFile(const std::string& path, bool runTime = true) { return Show(LoadFormText(view, path, runTime)); }

@@ -65,7 +65,7 @@ TEST(About, TextsRowsAndTheLink) {
     {
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         form.FindMenuItem("Info1")->activate();
         form.FileExit();
     }

@@ -7,7 +7,7 @@
 #include "platform/codeview/CodeView.h"
 
 using namespace qavi::codeview;
-using qavi::test::Pump;
+using qavi::test::Settle;
 
 namespace {
 
@@ -40,11 +40,16 @@ struct Editor {
         cv.SetHighlighter(kind);
         cv.SetText(text);
         win.show_all();
-        Pump(30);
+        Settle();
+    }
+    // Runs the main loop until the editor's delayed work (folds, highlighting, marks) is done.
+    void Idle() {
+        EXPECT_TRUE(qavi::test::PumpUntil([&] { return !cv.WorkPending(); }));
+        Settle();
     }
     // Height of a line as laid out on screen: 0 when a fold hides it.
     int Height(int line) {
-        Pump(30);
+        Settle();
         int y = 0, h = 0;
         cv.View().get_line_yrange(cv.View().get_buffer()->get_iter_at_line(line), y, h);
         return h;
@@ -57,7 +62,7 @@ struct Editor {
     }
     void Type(const std::string& s) {
         for (size_t i = 0; i < s.size(); ++i) cv.View().get_buffer()->insert_interactive_at_cursor(s.substr(i, 1), true);
-        Pump();
+        Settle();
     }
     // Sends a key press and release straight to the view.
     void Key(guint key, guint mods = 0) {
@@ -76,7 +81,7 @@ struct Editor {
             gdk_event_free(ev);
         }
         g_free(keys);
-        Pump();
+        Settle();
     }
     // Sends a mouse button event to the text window at the first character of a line.
     void Click(GdkEventType type, guint button, guint state, int line) {
@@ -93,7 +98,7 @@ struct Editor {
         ev->button.time = GDK_CURRENT_TIME;
         gtk_widget_event(GTK_WIDGET(cv.View().gobj()), ev);
         gdk_event_free(ev);
-        Pump();
+        Settle();
     }
 };
 
@@ -114,7 +119,7 @@ TEST(CodeView, FoldHidesTheRightLinesAndSurvivesAnEditAbove) {
     EXPECT_EQ(e.HiddenOnScreen(), Range(7, 10));
 
     e.cv.InsertLine(1, "// neu");
-    Pump(400);  // also lets the fold ranges be computed again
+    e.Idle();  // the fold ranges are computed again
     EXPECT_TRUE(e.cv.IsFolded(7));
     EXPECT_FALSE(e.cv.IsFolded(6));
     EXPECT_EQ(e.HiddenOnScreen(), Range(8, 11));
@@ -129,7 +134,7 @@ TEST(CodeView, EditsAtAFoldKeepTheScreenInStep) {
     e.cv.Fold(6);
     e.cv.DeleteLine(8);  // a hidden line
     EXPECT_EQ(e.HiddenOnScreen(), Range(7, 9));
-    Pump(400);
+    e.Idle();
     EXPECT_TRUE(e.cv.IsFolded(6));
     EXPECT_EQ(e.HiddenOnScreen(), Range(7, 9));
     e.cv.SetLine(6, "procedure A2;");  // the first line stays visible and the range folded
@@ -173,7 +178,8 @@ TEST(CodeView, FoldStateIsRestoredWhereItStillMatches) {
 
     e.cv.SetText(kUnit);  // loading forgets folds
     EXPECT_TRUE(e.HiddenOnScreen().empty());
-    e.cv.SetFoldState(state);
+    e.cv.SetFoldState(state);  // kept until the fold ranges of the new text are computed
+    e.Idle();
     EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
 
     std::string changed = kUnit;
@@ -308,7 +314,7 @@ std::pair<std::string, bool> StyleAt(CodeView& cv, int line, int col) {
 
 TEST(CodeView, HighlighterStylesAndRemoval) {
     Editor e("{$IFDEF X} {%Frame} // note\nprocedure P; begin s := 'abc' + 42; end;\n");
-    Pump(50);
+    e.Idle();
     using S = std::pair<std::string, bool>;
     EXPECT_EQ(StyleAt(e.cv, 0, 1), (S{"#FF0000", true}));   // directive
     EXPECT_EQ(StyleAt(e.cv, 0, 12), (S{"#FF0000", false}));  // IDE directive
@@ -318,12 +324,12 @@ TEST(CodeView, HighlighterStylesAndRemoval) {
     EXPECT_EQ(StyleAt(e.cv, 1, 32), (S{"#0000FF", false}));  // number
     EXPECT_EQ(StyleAt(e.cv, 1, 19), (S{"", false}));         // identifier
     e.cv.SetHighlighter(HighlighterKind::None);
-    Pump(50);
+    e.Idle();
     EXPECT_EQ(StyleAt(e.cv, 1, 2), (S{"", false}));
     EXPECT_TRUE(e.cv.FoldRanges().empty());
     e.cv.SetHighlighter(HighlighterKind::Ini);
     e.cv.SetText("[Optionen]\nKey=1\n");
-    Pump(50);
+    e.Idle();
     EXPECT_TRUE(StyleAt(e.cv, 0, 1).second);  // section
 }
 
@@ -458,12 +464,12 @@ TEST(CodeView, TopLineJump) {
     Editor e(t, HighlighterKind::None);
     e.cv.SetCaret(150, 1);
     e.cv.SetTopLine(150);
-    Pump(50);
+    e.Idle();
     EXPECT_EQ(e.cv.TopLine(), 150);
     EXPECT_GT(e.cv.LinesInWindow(), 10);
     EXPECT_GT(e.cv.View().get_border_window_size(Gtk::TEXT_WINDOW_LEFT), 57);  // room for "300"
     e.cv.SetText("kurz\n");
-    Pump();
+    Settle();
     EXPECT_EQ(e.cv.View().get_border_window_size(Gtk::TEXT_WINDOW_LEFT), 57);
 }
 
@@ -485,7 +491,7 @@ TEST(CodeView, MouseEventsReachTheOwner) {
 
     e.cv.SetCaret(7, 1);
     e.Click(GDK_BUTTON_RELEASE, 1, GDK_CONTROL_MASK, 6);
-    Pump();
+    Settle();
     EXPECT_EQ(ctrlWords, (std::vector<std::string>{"procedure"}));
 
     e.cv.signal_mouse_move().connect([&](int, int, bool ctrl) { moves.push_back(ctrl); });
@@ -516,7 +522,7 @@ TEST(CodeView, MouseEventsReachTheOwner) {
 TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
     Editor e;
     e.cv.SetFocus();
-    Pump();
+    Settle();
     GtkWidget* w = GTK_WIDGET(e.cv.View().gobj());
     std::vector<guint> released;
     e.cv.signal_key_up().connect([&](guint key, guint) { released.push_back(key); });
@@ -537,7 +543,7 @@ TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
             gdk_event_free(ev);
         }
         g_free(keys);
-        Pump();
+        Settle();
     };
     send(GDK_2, GDK_MOD1_MASK | GDK_SHIFT_MASK);
     EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));
@@ -636,7 +642,7 @@ TEST(CodeView, CharactersTheBufferTakesDifferentlyComeBack) {
         e.cv.SetCaret(2, 1);
         e.cv.InsertText(c.ch + "\n");  // inserted through the editor's own calls
         EXPECT_EQ(e.cv.Lines(), (std::vector<std::string>{"a" + c.ch + "xyb", c.ch, "zwei " + c.ch + c.ch}));
-        Pump(400);
+        e.Idle();
         EXPECT_EQ(e.cv.LineCount(), 3);
     }
 }
@@ -688,16 +694,16 @@ TEST(CodeView, BracketsInStringsAndCommentsDoNotCount) {
     Editor e("x := (a + ')' { ( } + [b]);\n// )\ny := (c\n  (* ] *) + d);\n", HighlighterKind::Pascal);
     auto bold = [&](int line, int col) { return StyleAt(e.cv, line, col).second; };
     e.cv.SetCaret(1, 6);  // before the first "("
-    Pump();
+    Settle();
     EXPECT_TRUE(bold(0, 5));
     EXPECT_TRUE(bold(0, 25));
     EXPECT_FALSE(bold(0, 11));
     e.cv.SetCaret(3, 6);
-    Pump();
+    Settle();
     EXPECT_TRUE(bold(2, 5));
     EXPECT_TRUE(bold(3, 13));
     e.cv.SetCaret(1, 12);  // the ")" in the string matches nothing
-    Pump();
+    Settle();
     EXPECT_FALSE(bold(0, 11));
     EXPECT_FALSE(bold(0, 5));
 }

@@ -43,7 +43,7 @@ void WriteStubViewer(const std::string& path) {
 Lines WaitForArgs(const std::string& stub) {
     const std::string file = stub + ".args";
     for (int i = 0; i < 500 && !fs::exists(file); ++i) {
-        test::Pump();
+        test::Settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return SplitLines(test::ReadText(file));
@@ -204,7 +204,7 @@ TEST(ConvertInMainWindow, CaptionsAndCopyAndConvert) {
     fs::copy(kFixtures + "Kunden.dfm", d + "/Kunden.dfm");
     TMainForm form;
     form.show();
-    test::Pump();
+    test::Settle();
     ASSERT_EQ(LoadConvertLists("", kStdFile), "");
     form.OpenThisFileType(d + "/Kunden.pas", false, "");
     ASSERT_TRUE(form.FCurrentChild);

@@ -54,7 +54,7 @@ TEST(DeepForm, ObjectListOfAFormNested10000DeepIsFilledInOnePass) {
     pages->Attach(*c);
     box.pack_start(*c);
     c->show();
-    test::Pump();
+    test::Settle();
 
     // Rows are only ever added while the combo box is without its model.
     auto store = Glib::RefPtr<Gtk::ListStore>::cast_dynamic(c->cbObjects.get_model());
@@ -65,7 +65,7 @@ TEST(DeepForm, ObjectListOfAFormNested10000DeepIsFilledInOnePass) {
         if (c->cbObjects.get_model()) ++whileShown;
     });
     c->pgWork.set_current_page(2);  // loads the form text and fills the list
-    test::Pump();
+    test::Settle();
     std::vector<std::string> items = Items(*c);
     ASSERT_EQ(items.size(), static_cast<size_t>(kDepth));
     EXPECT_EQ(items.front(), "object O0: TPanel");

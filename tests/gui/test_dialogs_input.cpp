@@ -114,10 +114,10 @@ TEST(InputDialog, FolderAndHelpButtonsAndWidth) {
             TzqInput& in = Input(d);
             dirVisible = in.bnDir.get_visible();
             helpVisible = in.bnHelp.get_visible();
-            Pump();
+            Settle();
             in.get_size(width, height);
             in.bnHelp.clicked();  // does nothing
-            Pump();
+            Settle();
             stillShown = in.get_visible();
             return Gtk::RESPONSE_CANCEL;
         });
@@ -166,11 +166,10 @@ TEST(InputDialog, ActivateMovesAWindowNearTheTopDown) {
     // Waits until the window stands at row y (the server applies moves at its own pace).
     auto top = [](TzqInput& d, int want) {
         int x = 0, y = 0;
-        for (int i = 0; i < 300; ++i) {
+        PumpUntil([&] {
             d.get_position(x, y);
-            if (y == want) break;
-            Pump(10);
-        }
+            return y == want;
+        });
         return y;
     };
     for (int start : {20, 50, 51, 300}) {
@@ -233,7 +232,7 @@ TEST(MoreInfo, CellsResizeAndShowFolder) {
     EXPECT_EQ(opened, (std::vector<std::string>{cfg.Dir() + "/", cfg.Dir(), "/gibt/es/nicht"}));
 
     dlg.show();
-    Pump(50);
+    Settle();
     int client = dlg.ve.View().get_allocation().get_width();
     EXPECT_EQ(dlg.ve.ColWidth(0), 250);
     EXPECT_EQ(dlg.ve.ColWidth(1), client - 250);

@@ -22,7 +22,7 @@ TEST(DrawGrid, CurrentCellRangeAndInPlaceEditing) {
         p.Text(p.Cell().x + 2, p.Cell().y, grid.Cell(col, row), 0);
     });
     win.show_all();
-    Pump(50);
+    Settle();
     EXPECT_FALSE(drawn.empty());
     EXPECT_EQ(grid.Cell(2, 1), "");  // a short row reads as empty
 

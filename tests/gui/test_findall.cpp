@@ -32,7 +32,7 @@ protected:
         fs::copy(std::string(QAVI_FIXTURES_DIR) + "/findall/suche", dir, fs::copy_options::recursive);
         form = std::make_unique<TMainForm>();
         form->show();
-        Pump(20);
+        Settle();
     }
     void TearDown() override {
         if (form && !form->Closed()) {
@@ -45,7 +45,7 @@ protected:
     }
     TF_FindAll& Open() {
         form->FindMenuItem("SucheinallenProjektdateien1")->activate();
-        Pump(10);
+        Settle();
         return *form->F_FindAll;
     }
     void Search(TF_FindAll& w, const std::string& term, bool matchCase = false, bool words = false) {
@@ -100,7 +100,7 @@ TEST_F(FindAllWindow, NeedsAPageIsCreatedOnceAndTakesTheWordAtTheCaret) {
     EXPECT_EQ(form->F_FindAll, nullptr);  // no page: nothing
 
     form->OpenThisFileType(dir + "/unit1.pas", false, "");
-    Pump(20);
+    Settle();
     form->FCurrentChild->AdvMemo1.SetCaret(11, 5);  // in "TForm1"
     TF_FindAll& w = Open();
     EXPECT_TRUE(w.get_visible());
@@ -123,12 +123,12 @@ TEST_F(FindAllWindow, NeedsAPageIsCreatedOnceAndTakesTheWordAtTheCaret) {
 
 TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
     form->OpenThisFileType(dir + "/suche.lpr", false, "");
-    Pump(20);
+    Settle();
     ASSERT_FALSE(ProjectFiles.empty());
     // Ctrl+Shift+F, as a user would press it.
     ASSERT_TRUE(gtk_accel_groups_activate(G_OBJECT(form->gobj()), GDK_f,
                                           GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
-    Pump(10);
+    Settle();
     ASSERT_NE(form->F_FindAll, nullptr);
     TF_FindAll& w = *form->F_FindAll;
     EXPECT_TRUE(w.get_visible());
@@ -153,7 +153,7 @@ TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
     w.cbSel.set_active(TF_FindAll::sKeepOpen);
     ASSERT_TRUE(SelectHit(w, dir + "/a (1)/tools.pas", 10));
     w.TVFindDblClick();
-    Pump(30);
+    Settle();
     Tchild_Source* c = form->FCurrentChild;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->FFileName, dir + "/a (1)/tools.pas");
@@ -166,7 +166,7 @@ TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
     w.cbSel.set_active(TF_FindAll::sClose);
     ASSERT_TRUE(SelectHit(w, dir + "/unit1.pas", 28));
     w.TVFindDblClick();
-    Pump(30);
+    Settle();
     const int pages = form->PageCount();
     EXPECT_EQ(form->FCurrentChild->FFileName, dir + "/unit1.pas");
     EXPECT_EQ(form->FCurrentChild->AdvMemo1.CaretY(), 29);
@@ -193,7 +193,7 @@ TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
 
 TEST_F(FindAllWindow, OneSearchAtATimeAndRemovingTheResult) {
     form->OpenThisFileType(dir + "/suche.lpr", false, "");
-    Pump(20);
+    Settle();
     TF_FindAll& w = Open();
     w.cbFind.get_entry()->set_text("form");
     w.bnStartSearchClick();
@@ -220,12 +220,12 @@ TEST_F(FindAllWindow, OneSearchAtATimeAndRemovingTheResult) {
 
 TEST_F(FindAllWindow, TheTreeShowsEachTextWholeAndKnowsTheHitColumn) {
     form->OpenThisFileType(dir + "/suche.lpr", false, "");
-    Pump(20);
+    Settle();
     TF_FindAll& w = Open();
     Search(w, "count");
     ASSERT_GT(w.Store->children().size(), 0u);
     w.TVFind.expand_all();
-    Pump(20);
+    Settle();
     int rows = 0;
     for (const auto& file : w.Store->children()) {
         EXPECT_EQ(file[w.Cols.line], -1);

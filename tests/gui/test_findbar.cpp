@@ -26,7 +26,7 @@ protected:
         fs::create_directories(cfg.Dir() + "/t");
         form = std::make_unique<TMainForm>();
         form->show();
-        Pump(20);
+        Settle();
     }
     void TearDown() override {
         if (form && !form->Closed()) {
@@ -42,7 +42,7 @@ protected:
     }
     Tchild_Source& Open(const std::string& name, const std::string& text) {
         form->OpenThisFileType(Put(name, text), false, "");
-        Pump(20);
+        Settle();
         return *form->FCurrentChild;
     }
     void Options(bool word, bool matchCase, bool list = false) {
@@ -107,7 +107,7 @@ TEST_F(FindBar, OpensOnTheActivePageAndGoesBackWhenThePageCloses) {
 
     // The page holding the bar closes: the bar is back on the main window, hidden, and safe.
     form->CloseActivePage();
-    Pump(20);
+    Settle();
     EXPECT_FALSE(form->pnFindBar.get_visible());
     EXPECT_TRUE(form->pnFindBar.is_ancestor(form->pnCentre));
     form->FCurrentChild = nullptr;
@@ -321,7 +321,7 @@ TEST_F(FindBar, ReplaceAllThenUndoGivesTheBytesBack) {
     for (int i = 0; i < 300; ++i) text += "  Total := Total + Übertrag" + std::to_string(i) + "; // total\n";
     const std::string path = Put("big.pas", text);
     form->OpenThisFileType(path, false, "");
-    Pump(20);
+    Settle();
     Tchild_Source& c = *form->FCurrentChild;
     Options(true, false);
     Term("total", "Summe");
@@ -347,7 +347,7 @@ TEST_F(FindBar, HistoriesAreKeptInTheirFiles) {
     form.reset();
     form = std::make_unique<TMainForm>();
     form->show();
-    Pump(20);
+    Settle();
     EXPECT_EQ(form->edRepl.get_model()->children().size(), 50u);
     EXPECT_EQ(form->edFind.get_model()->children().size(), 3u);
     Open("h.txt", "qq\n");
@@ -369,8 +369,7 @@ TEST_F(FindBar, AJumpFromTheHitListFindsItsHitAgainOnItsLine) {
     form->ckRepl.set_active(true);
     form->bnFindStartClick(Sender::FindStart);
     ASSERT_EQ(form->lbFind.Count(), 3);
-    for (int i = 0; i < 100 && form->lbToDo.Count() > 0; ++i) Pump(20);
-    ASSERT_EQ(form->lbToDo.Count(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return form->lbToDo.Count() == 0; }));
     // Two characters typed above the hits; the options changed since the list was built.
     m.SetCaret(1, 1);
     m.InsertText("//");

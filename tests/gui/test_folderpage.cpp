@@ -21,7 +21,7 @@ struct Started {
     std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
     Started() {
         form->show();
-        Pump(20);
+        Settle();
     }
     ~Started() { form->FileExit(); }
 };

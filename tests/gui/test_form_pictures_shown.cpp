@@ -70,7 +70,7 @@ TEST(FormPicturesShown, ImageListsGlyphsAndPictures) {
     Gtk::Window win;
     win.add(form->Root());
     win.show();
-    for (int i = 0; i < 10; ++i) test::Pump(10);
+    test::Settle();
 
     // Image list pictures: the tool button's, none for an index past the list.
     Gtk::Image* tb1 = ImageIn(form->Find("TB1"));

@@ -117,7 +117,7 @@ struct Shown {
         if (!form) return false;
         win.add(form->Root());
         win.show();
-        for (int i = 0; i < 20; ++i) test::Pump(10);
+        test::Settle();
         return true;
     }
     // The rectangle of a component's widget inside its parent's client area.
@@ -196,7 +196,7 @@ TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
 TEST(FormViewer, TimersNeverRun) {
     Shown s;
     ASSERT_TRUE(s.Load(kForm, true));
-    for (int i = 0; i < 5; ++i) test::Pump(10);
+    test::Settle();
     // A timer of 1 ms would keep the main loop busy; nothing is due.
     g_usleep(20000);
     int dispatched = 0;

@@ -136,7 +136,7 @@ protected:
         current = &c;
         split.pack2(c);
         c.show();
-        test::Pump();
+        test::Settle();
         pages->FormActivate(c);
     }
     std::vector<std::string> ComboItems(Tchild_Source& c) {
@@ -163,12 +163,7 @@ protected:
         ::setenv("QAVI_STUB_LOG", log.c_str(), 1);
         return log;
     }
-    template <class F>
-    bool PumpUntil(F done, int ms = 5000) {
-        const uint32_t until = GetTickCount() + static_cast<uint32_t>(ms);
-        while (!done() && static_cast<int32_t>(GetTickCount() - until) < 0) test::Pump(10);
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 5000) { return test::PumpUntil(done, ms); }
 };
 
 }  // namespace
@@ -181,7 +176,7 @@ TEST_F(FormPages, FormTextShowsTheDfmAndSavesOneChangedLineInItsEncoding) {
     Tchild_Source& c = Open("Unit1", {{".dfm", Crlf(form)}});
     EXPECT_EQ(structure->Tree().Count(), 6);  // the tree shows the form already
     c.pgWork.set_current_page(2);
-    test::Pump();
+    test::Settle();
     EXPECT_EQ(c.AdvMemoDFM.Line(1), "  Caption = 'Größe'");
     EXPECT_EQ(c.lbDFM.get_text(), "[Unit1.dfm] ");
     EXPECT_EQ(c.FActiveMemo, &c.AdvMemoDFM);
@@ -190,7 +185,7 @@ TEST_F(FormPages, FormTextShowsTheDfmAndSavesOneChangedLineInItsEncoding) {
 
     c.AdvMemoDFM.SetLine(1, "  Caption = 'Gr\xC3\xB6\xC3\x9F" "er'");
     c.bnSaveDFM.clicked();
-    test::Pump();
+    test::Settle();
     form[1] = "  Caption = 'Gr\xF6\xDF" "er'";
     EXPECT_EQ(test::ReadText(Path("Unit1.dfm")), Crlf(form));
     EXPECT_FALSE(c.AdvMemoDFM.Modified());
@@ -206,14 +201,14 @@ TEST_F(FormPages, FormTextShowsTheDfmAndSavesOneChangedLineInItsEncoding) {
 TEST_F(FormPages, ObjectListFiltersAndJumps) {
     Tchild_Source& c = Open("Unit1", {{".dfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(2);
-    test::Pump();
+    test::Settle();
     c.cbObjects.get_entry()->set_text("BUTTON");
     c.cbObjectsKeyUp();
     EXPECT_EQ(ComboItems(c), (std::vector<std::string>{"object Button1: TButton", "object Button2: TButton",
                                                        "object Button3: TButton"}));
     EXPECT_EQ(c.cbObjects.get_entry()->get_text(), "BUTTON");
     c.cbObjects.set_active(1);  // Button2
-    test::Pump();
+    test::Settle();
     EXPECT_EQ(c.AdvMemoDFM.CaretY(), 13);
     c.bnClearCbObjectsClick();
     EXPECT_EQ(ComboItems(c).size(), 6u);
@@ -227,7 +222,7 @@ TEST_F(FormPages, ObjectListFiltersAndJumps) {
 TEST_F(FormPages, FormPageWithoutViewerSaysWhy) {
     Tchild_Source& c = Open("Unit1", {{".dfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     EXPECT_EQ(c.pnVCLWindowCaption.get_text(), "Das Formular kann nicht gezeigt werden: das Anzeigeprogramm " +
                                                    ProgramFilePath("PeekVCL.exe") + " fehlt.");
     EXPECT_TRUE(c.pnVCLWindowCaption.get_visible());
@@ -248,7 +243,7 @@ TEST_F(FormPages, LiveViewerSeamGetsTheStartStringAndItsPanel) {
     });
     Tchild_Source& c = Open("Unit1", {{".lfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0], ViewerStartString(Path("Unit1.lfm"), c.FViewerID));
     EXPECT_EQ(LCLViewerStart, starts[0]);
@@ -266,7 +261,7 @@ TEST_F(FormPages, LiveViewerSeamGetsTheStartStringAndItsPanel) {
 TEST_F(FormPages, PlaceholderStandsInForTheLiveViewer) {
     Tchild_Source& c = Open("Unit1", {{".lfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     auto* label = dynamic_cast<Gtk::Label*>(c.FLiveViewer.get());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->get_parent(), &c.pnVCLWindow);
@@ -276,12 +271,12 @@ TEST_F(FormPages, PlaceholderStandsInForTheLiveViewer) {
 TEST_F(FormPages, LiveViewerMessagesJumpOnceAndOnlyInTheirWindow) {
     Tchild_Source& c = Open("Unit1", {{".lfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     const std::string id = ParseViewerStartString(LCLViewerStart).ID + "\"";  // as the viewer keeps it
     auto tick = [&](const std::string& message) {
         LCLViewerMessage = message;
         pages->SwitchTimerLCLTimer(c);
-        test::Pump();
+        test::Settle();
     };
     // A routine jump: the code page, the handler's implementation line.
     tick(id + ":1:Button1Click");
@@ -384,10 +379,10 @@ TEST_F(FormPages, FormPageFindsAFormFileOfAnyCase) {
         SCOPED_TRACE(k.ext);
         Tchild_Source& c = Open(k.unit, {{k.ext, JoinLines(kForm)}});
         c.pgWork.set_current_page(2);
-        test::Pump();
+        test::Settle();
         EXPECT_EQ(c.AdvMemoDFM.Line(0), kForm[0]);
         c.pgWork.set_current_page(1);
-        test::Pump();
+        test::Settle();
         if (k.caption.empty()) {
             ASSERT_EQ(starts.size(), 1u);
             EXPECT_EQ(starts[0], ViewerStartString(Path(std::string(k.unit) + k.ext), c.FViewerID));
@@ -409,7 +404,7 @@ TEST_F(FormPages, FailedFormTextLoadIsShownOncePerVisit) {
     boxes.shown.clear();
     auto visit = [&](int page) {
         c.pgWork.set_current_page(page);
-        test::Pump();
+        test::Settle();
     };
     visit(1);
     visit(0);
@@ -451,10 +446,10 @@ TEST_F(FormPages, FirstFormVisitLoadsAndStartsTheViewer) {
     current = &c;
     split.pack2(c);
     c.show();
-    test::Pump();
+    test::Settle();
     ASSERT_TRUE(Trim(c.AdvMemoDFM.GetText()).empty());
     c.pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     EXPECT_EQ(c.AdvMemoDFM.Line(0), kForm[0]);
     EXPECT_EQ(c.FFormFileName, Path("Unit1.SFM"));
     EXPECT_TRUE(c.ViewerRunning());
@@ -471,7 +466,7 @@ TEST_F(FormPages, ExchangeFileKeepsTheFormFilesLineEnds) {
         const std::string unit = crlf ? "Unit1" : "Unit2";
         Tchild_Source& c = Open(unit, {{".dfm", crlf ? Crlf(kForm) : JoinLines(kForm) + "\n"}});
         c.pgWork.set_current_page(2);
-        test::Pump();
+        test::Settle();
         c.FViewerID = "{X}";
         structure->SelectNode(NodeNamed("Button3: TButton"));
         structure->pmi_ObjDeleteClick();
@@ -489,7 +484,7 @@ TEST_F(FormPages, ExchangeFileKeepsTheFormFilesLineEnds) {
 TEST_F(FormPages, EventAssignmentsOfTwoButtonsBecomeStatements) {
     Tchild_Source& c = Open("Unit1", {{".dfm", JoinLines(kForm)}});
     c.pgWork.set_current_page(2);
-    test::Pump();
+    test::Settle();
     // The form itself is refused.
     structure->SelectNode(0);
     pages->EventhandlerzurLaufzeiterzeugen1Click(c);
@@ -554,12 +549,12 @@ TEST(FormPagesInMainWindow, LiveViewerOfAnLfmJumpsToItsHandler) {
     test::WriteText(tmp / "Unit1.lfm", JoinLines(kForm));
     TMainForm f;
     f.show();
-    test::Pump(20);
+    test::Settle();
     f.OpenThisFileType(tmp / "Unit1.pas", false, "");
     Tchild_Source* c = f.FCurrentChild;
     ASSERT_NE(c, nullptr);
     c->pgWork.set_current_page(1);
-    test::Pump();
+    test::Settle();
     auto* viewer = dynamic_cast<TF_LCLWindowDisplay*>(c->FLiveViewer.get());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->get_parent(), &c->pnVCLWindow);

@@ -17,10 +17,9 @@ struct SelectionHost : ConvertHost {
     std::vector<std::string> SelectedObjectsText() override { return lines; }
 };
 
-template <class F>
-void PumpUntil(F done) {
-    for (int i = 0; i < 400 && !done(); ++i) Pump(5);
-    Pump(10);
+void PumpUntilSettled(const std::function<bool()>& done) {
+    PumpUntil(done, 2000);
+    Settle();
 }
 
 // Every caption whole, the columns as the sections, the last one to the grid's right end
@@ -42,11 +41,11 @@ void ExpectFitted(THeaderControl& header, TDrawGrid& grid) {
 // Shows the window, checks the fit, widens it and checks again.
 void CheckWindow(Gtk::Window& w, THeaderControl& header, TDrawGrid& grid) {
     w.show();
-    PumpUntil([&] { return w.get_mapped() && grid.ClientWidth() > 1; });
+    PumpUntilSettled([&] { return w.get_mapped() && grid.ClientWidth() > 1; });
     ExpectFitted(header, grid);
     const int before = grid.ClientWidth();
     w.resize(w.get_allocation().get_width() + 200, w.get_allocation().get_height());
-    PumpUntil([&] { return grid.ClientWidth() != before; });
+    PumpUntilSettled([&] { return grid.ClientWidth() != before; });
     EXPECT_EQ(grid.ClientWidth(), before + 200);
     ExpectFitted(header, grid);
     w.hide();

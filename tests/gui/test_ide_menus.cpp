@@ -34,7 +34,7 @@ std::string Stub(const std::string& path, const std::string& out) {
 
 // Waits (with the window alive) until the file exists; its text, "" when it never came.
 std::string WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000 && !FileExists(path); ++i) Pump(10);
+    PumpUntil([&] { return FileExists(path); });
     return FileExists(path) ? ReadText(path) : std::string();
 }
 
@@ -72,7 +72,7 @@ TEST(IdeMenus, ConfiguredLazarusReceivesTheManagersProjectAsItsOneArgument) {
     }
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     EXPECT_EQ(Labels(form.PopOpenInDelphi), (std::vector<std::string>{"Öffen in Delphi-Version:", "-"}));
     EXPECT_EQ(Labels(form.PopOpenInLazarus),
               (std::vector<std::string>{"Öffne in Lazarus Version:", "-", "Lazarus 1.8"}));
@@ -105,7 +105,7 @@ TEST(IdeMenus, RunCommandsStartTheExecutableOrOfferTheBuildVariants) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     const std::string dir = cfg.File("proj/");
     WriteText(dir + "App.dpr", "program App;\nbegin\nend.\n");
     auto project = std::make_unique<TProject>();
@@ -166,7 +166,7 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     // Without a project nothing is shown.
     int shown = 0;
     SetModalHook([&](Gtk::Dialog&) { return ++shown, int(Gtk::RESPONSE_CANCEL); });
@@ -175,7 +175,7 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
     EXPECT_EQ(shown, 0);
 
     form.OpenThisFileType(Fixture("delphi/app/App.dpr"), false, "");
-    Pump();
+    Settle();
     const int pages = form.PageCount();
     std::vector<std::string> all, filtered, afterKeys;
     SetModalHook([&](Gtk::Dialog& d) {
@@ -194,7 +194,7 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
     EXPECT_EQ(all, (std::vector<std::string>{"about.pas", "lib\\Dialog.pas", "lib\\Helpers.pas", "Main.pas",
                                              "..\\common\\Shared.pas"}));
     EXPECT_EQ(filtered, std::vector<std::string>{"lib\\Helpers.pas"});
-    Pump();
+    Settle();
     EXPECT_EQ(form.PageCount(), pages + 1);
     ASSERT_NE(form.FCurrentChild, nullptr);
     EXPECT_EQ(form.FCurrentChild->FFileName, Fixture("delphi/app/lib/Helpers.pas"));
@@ -206,7 +206,7 @@ TEST(IdeMenus, RunPopupEnablesItsItemsByTheProjectsFramework) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     ProjectFiles = {"App.dpr"};
     struct Case {
         const char* framework;
@@ -240,7 +240,7 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
     }
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     const std::string dir = cfg.File("Mein Projekt/");
     WriteText(dir + "App.dpr", "program App;\nbegin\nend.\n");
     WriteText(dir + "App.res", "");
@@ -276,7 +276,7 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].second, "Der Compiler läuft noch.");
         WriteText(gate, "");
-        for (int i = 0; i < 1000 && form.FCompiler.Running(); ++i) Pump(10);
+        PumpUntil([&] { return !form.FCompiler.Running(); });
         EXPECT_FALSE(form.FCompiler.Running());
         const std::string text = form.lbCompInfo.get_buffer()->get_text().raw();
         EXPECT_NE(text.find("Übersetze " + dir + "App.dpr (1)\n"), std::string::npos) << text;
@@ -288,7 +288,7 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
         } else {
             ASSERT_EQ(boxes.shown.size(), 2u);
             EXPECT_EQ(boxes.shown[1].second, "Compilation war nicht erfolgreich!");
-            Pump(100);
+            Pump(100);  // a while to show that nothing is started
             EXPECT_FALSE(FileExists(ran));
         }
     }
@@ -313,7 +313,7 @@ void SendKey(Gtk::Window& w, guint key) {
         gdk_event_free(ev);
     }
     g_free(keys);
-    Pump();
+    Settle();
 }
 }  // namespace
 
@@ -322,13 +322,13 @@ TEST(IdeMenus, QuickOpenArrowsMoveTheListWhileTypingGoesOnFiltering) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     form.OpenThisFileType(Fixture("delphi/app/App.dpr"), false, "");
-    Pump();
+    Settle();
     Tf_Chooseunit dlg(&form, form.ProjectTree.get());
     dlg.edFileFilterChange();
     dlg.show();
-    Pump(50);
+    Settle();
     dlg.edFileFilter.grab_focus();
     struct Step {
         guint key;

@@ -115,7 +115,7 @@ protected:
         NavIndex = 0;
         form = std::make_unique<TMainForm>();
         form->show();
-        Pump(20);
+        Settle();
     }
     void TearDown() override {
         if (form && !form->Closed()) {
@@ -174,7 +174,7 @@ protected:
     // Once the view's size settles, the line is on screen near the top.
     static testing::AssertionResult ShownNearTop(codeview::CodeView& m, int line) {
         PumpUntil([&] { return bool(NearTop(m, line)); }, 1500);
-        Pump(0);
+        Settle();
         return NearTop(m, line);
     }
 };

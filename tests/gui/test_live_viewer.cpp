@@ -51,9 +51,7 @@ struct Viewer {
         v->Timer1Timer();
         Settle();
     }
-    static void Settle() {
-        for (int i = 0; i < 10; ++i) test::Pump(10);
-    }
+    static void Settle() { test::Settle(); }
     Gtk::Widget& W(const std::string& name) {
         Gtk::Widget* w = v->Form() ? v->Form()->Find(name) : nullptr;
         if (!w) throw std::runtime_error("no widget " + name);

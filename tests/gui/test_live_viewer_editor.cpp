@@ -32,21 +32,16 @@ TEST(LiveViewerInMainWindow, UnknownClassListedAndAClickSelectsTheNode) {
     TMainForm f;
     f.move(0, 0);
     f.show();
-    test::Pump(20);
+    test::Settle();
     f.OpenThisFileType(tmp / "Unit1.pas", false, "");
     Tchild_Source* c = f.FCurrentChild;
     ASSERT_NE(c, nullptr);
     c->pgWork.set_current_page(1);
-    auto until = [](auto done, int ms) {
-        const uint32_t end = GetTickCount() + static_cast<uint32_t>(ms);
-        while (!done() && static_cast<int32_t>(GetTickCount() - end) < 0) test::Pump(5);
-        return done();
-    };
     auto* viewer = dynamic_cast<TF_LCLWindowDisplay*>(c->FLiveViewer.get());
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(until([&] { return viewer->Form() != nullptr; }, 3000));
+    ASSERT_TRUE(test::PumpUntil([&] { return viewer->Form() != nullptr; }));
     EXPECT_EQ(viewer->MissingItems(), std::vector<std::string>{"TChart"});
-    test::Pump(50);
+    test::Settle();
 
     Gtk::Widget& button = *viewer->Form()->Find("Button1");
     int x = 0, y = 0;
@@ -60,6 +55,6 @@ TEST(LiveViewerInMainWindow, UnknownClassListedAndAClickSelectsTheNode) {
         const int n = f.Structure->SelectedNode();
         return n < 0 ? std::string() : f.Structure->Tree()[n].Text;
     };
-    EXPECT_TRUE(until([&] { return nodeOf() == "Button1: TButton"; }, 3000)) << nodeOf() << " / " << LCLViewerMessage;
+    EXPECT_TRUE(test::PumpUntil([&] { return nodeOf() == "Button1: TButton"; })) << nodeOf() << " / " << LCLViewerMessage;
     LCLViewerMessage.clear();
 }

@@ -47,7 +47,7 @@ TEST(MainForm, CreatesMenusPanelsAndHiddenItems) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     EXPECT_EQ(form.get_title(), "Qavi & Editor 2.02");
     int w = 0, h = 0;
     form.get_size(w, h);
@@ -128,9 +128,9 @@ TEST(MainForm, StoresSettingsListsAndPositionAtClose) {
     {
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         form.move(40, 30);
-        Pump(50);
+        Settle();
         form.FileExit();
     }
     for (const char* key : {"ProjektWidth", "pnProjektsVisible", "LastSaveDir", "ShowToolbar",
@@ -161,7 +161,7 @@ TEST(MainForm, StoresSettingsListsAndPositionAtClose) {
     // A second start comes back where the window was.
     TMainForm again;
     again.show();
-    Pump(50);
+    Settle();
     int x = 0, y = 0;
     again.get_position(x, y);
     EXPECT_EQ(x, 40);
@@ -181,7 +181,7 @@ TEST(MainForm, MalformedPositionStartsCentredAndLayoutKeyIsUsed) {
     {
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         int x = 0, y = 0;
         form.get_position(x, y);
         int sw = form.get_screen()->get_width(), sh = form.get_screen()->get_height();
@@ -201,7 +201,7 @@ TEST(MainForm, MalformedPositionStartsCentredAndLayoutKeyIsUsed) {
     }
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     int x = 0, y = 0, w = 0, h = 0;
     form.get_position(x, y);
     form.get_size(w, h);
@@ -227,7 +227,7 @@ TEST(MainForm, PositionOffTheScreenIsBroughtBack) {
     }
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     int x = 0, y = 0, w = 0, h = 0;
     form.get_position(x, y);
     form.get_size(w, h);
@@ -277,7 +277,7 @@ TEST(MainForm, UnreadableListFileIsReportedOnceAndNotWrittenOver) {
     {
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
         EXPECT_EQ(boxes.shown[0].second.rfind("Fehler beim Laden der Datei " + cfg.DataFile("LastFind.dat"), 0), 0u);
@@ -296,15 +296,15 @@ TEST(MainForm, ProjectPanelWidthIsStoredAsShownAndStructureGoesWithTheLastPage) 
     WriteText(cfg.File("Form1.dfm"), "object Form1: TForm1\n  Left = 1\n  object B: TButton\n  end\nend\n");
     TMainForm form;
     form.show();
-    Pump(20);
+    Settle();
     form.OpenThisFileType(unit, false, "");
-    Pump(20);
+    Settle();
     EXPECT_GT(form.Structure->Tree().Count(), 0);
     form.pnProjBack.show();
-    Pump(20);
+    Settle();
     const int total = form.Splitter3.get_allocation().get_width();
     form.Splitter3.set_position(total - 300);
-    Pump(50);
+    Settle();
     const int shown = form.pnProjBack.get_allocation().get_width();
     EXPECT_NEAR(shown, 300, 10);
     form.CloseActivePage();
@@ -313,7 +313,7 @@ TEST(MainForm, ProjectPanelWidthIsStoredAsShownAndStructureGoesWithTheLastPage) 
     EXPECT_EQ(form.Structure->sgProp.RowCount(), 0);
     form.pnProjBack.show();
     form.Splitter3.set_position(total - 300);
-    Pump(50);
+    Settle();
     form.FileExit();
     EXPECT_EQ(Ini("Optionen", "ProjBackWidth"), std::to_string(form.pnProjBack.get_allocation().get_width()));
     EXPECT_NE(Ini("Optionen", "ProjBackWidth"), "272");
@@ -407,7 +407,7 @@ TEST(MainForm, ProjectPanelAndStatusBarShowEveryCaptionWholeAtTheDefaultSize) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     struct Case {
         const char* project;
         bool delphi;  // cbDVersions shown, else CBLVersions
@@ -415,7 +415,7 @@ TEST(MainForm, ProjectPanelAndStatusBarShowEveryCaptionWholeAtTheDefaultSize) {
     for (const Case& c : {Case{"delphi/app/App.dpr", true}, Case{"lazarus/app/LazApp.lpr", false}}) {
         SCOPED_TRACE(c.project);
         form.OpenThisFileType(projtest::Fixture(c.project), false, "");
-        Pump(100);
+        Settle();
         TProjectTreePage& p = *form.ProjectTree;
         ASSERT_TRUE(form.pnProjBack.is_drawable());
         for (auto [w, name] : std::initializer_list<std::pair<Gtk::Widget*, const char*>>{
@@ -429,14 +429,14 @@ TEST(MainForm, ProjectPanelAndStatusBarShowEveryCaptionWholeAtTheDefaultSize) {
         // The panel keeps its stored width when that is enough.
         EXPECT_EQ(form.pnProjBack.get_allocation().get_width(), 272);
         form.CloseAllPages();
-        Pump();
+        Settle();
     }
     // Each status panel shows its usual text whole.
     const char* texts[] = {" *  Ze 1234 von 5678 : Sp 120  (chr: 101)", " Pos 12345 von 56789 (55.46 kb)",
                            " 1234 markiert", " 0 Datei(en) geöffnet", "", "Unicode utf-16-little endian"};
     form.Timer1.Stop();
     for (int i = 0; i < TMainForm::StatusPanelCount; ++i) form.SetStatusText(i, texts[i]);
-    Pump(50);
+    Settle();
     for (int i = 0; i < TMainForm::StatusPanelCount; ++i) {
         SCOPED_TRACE(texts[i]);
         Gtk::Label& l = form.StatusPanels[i];
@@ -452,19 +452,19 @@ TEST(MainForm, ProjectListShortcutAndTheProjectPicturesPopup) {
     MessageRecorder boxes;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     EXPECT_EQ(form.bnSaveView.get_tooltip_text(), "Name und Einstellung speichern");
     auto press = [&] {
         form.Structure->tvObjects.grab_focus();
         gtk_accel_groups_activate(G_OBJECT(form.gobj()), GDK_F11,
                                   static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_MOD1_MASK));
-        Pump();
+        Settle();
     };
     // Without a project the panel is hidden and the focus stays.
     press();
     EXPECT_NE(form.get_focus(), &form.ProjectTree->TVUnits);
     form.OpenThisFileType(projtest::Fixture("delphi/app/App.dpr"), false, "");
-    Pump(50);
+    Settle();
     press();
     EXPECT_EQ(form.get_focus(), &form.ProjectTree->TVUnits);
 
@@ -478,12 +478,12 @@ TEST(MainForm, ProjectListShortcutAndTheProjectPicturesPopup) {
     ev->button.time = GDK_CURRENT_TIME;
     gtk_widget_event(GTK_WIDGET(pic.gobj()), ev);
     gdk_event_free(ev);
-    Pump();
+    Settle();
     EXPECT_TRUE(form.PopP2.get_visible());
     form.PopP2.popdown();
     EXPECT_GT(form.PageCount(), 0);
     form.FindMenuItem("Alleschlieen2")->activate();
-    Pump();
+    Settle();
     EXPECT_EQ(form.PageCount(), 0);
     EXPECT_TRUE(boxes.shown.empty());
 }

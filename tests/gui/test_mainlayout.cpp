@@ -19,7 +19,7 @@ int Width(Gtk::Widget& w) { return w.get_allocation().get_width(); }
 // Waits until the window has taken its size and no resize is pending.
 void Settle(TMainForm& form) {
     PumpUntil([&] { return form.get_mapped() && Width(form.pnProjekts) > 1; });
-    for (int i = 0; i < 5; ++i) Pump(10);
+    qavi::test::Settle();
 }
 
 }  // namespace

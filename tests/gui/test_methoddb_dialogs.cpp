@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         form = std::make_unique<TMainForm>();
         form->show();
-        Pump(20);
+        Settle();
     }
     void TearDown() override {
         SetModalHook(nullptr);
@@ -44,7 +44,7 @@ protected:
         const std::string f = cfg.File("edit.pas");
         WriteText(f, text);
         form->OpenThisFileType(f, false, "");
-        Pump(20);
+        Settle();
         return *form->FCurrentChild;
     }
 };

@@ -45,12 +45,12 @@ struct Editor {
         win.add(child);
         win.show_all();
         EXPECT_TRUE(child.DoOpenFile("open", file, false, ""));
-        Pump(30);
+        Settle();
     }
 };
 
 std::string ClipboardText() {
-    Pump(10);
+    Settle();
     return Gtk::Clipboard::get()->wait_for_text();
 }
 
@@ -137,13 +137,13 @@ TEST(BookmarkButtons, OutliveTheProgram) {
     {
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         form.OpenThisFileType(unit, true, "");
         Tchild_Source* c = form.FCurrentChild;
         ASSERT_TRUE(c);
         c->AdvMemo1.SetCaret(120, 1);
         form.FindMenuItem("Lesezeichensetzen1")->activate();  // Ctrl+K
-        Pump(20);
+        Settle();
         c->PopCtrlK.popdown();
         dynamic_cast<Gtk::MenuItem*>(c->FMenuItems.Find("pmi_SetBookmark3"))->activate();
         form.FileExit();
@@ -152,7 +152,7 @@ TEST(BookmarkButtons, OutliveTheProgram) {
     PositionInfo.clear();
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     form.OpenThisFileType(unit, true, "");
     Tchild_Source* c = form.FCurrentChild;
     ASSERT_TRUE(c);
@@ -180,7 +180,7 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     NavIndex = 0;
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     form.OpenThisFileType(dir + "u0.pas", false, "");
     Tchild_Source* from = form.FCurrentChild;
     ASSERT_TRUE(from);
@@ -318,7 +318,7 @@ TEST(EditorMenus, SearchTheMarkedTermOpensTheFindBar) {
     WriteText(unit, "  Foo := 1;\n" + std::string(90, 'x') + "\n");
     TMainForm form;
     form.show();
-    Pump(50);
+    Settle();
     form.OpenThisFileType(unit, false, "");
     Tchild_Source* c = form.FCurrentChild;
     ASSERT_TRUE(c);

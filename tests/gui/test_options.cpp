@@ -138,7 +138,7 @@ TEST_F(Options, CancelWritesOnlyTheLastPageAndOkTakesThePaths) {
     response = Gtk::RESPONSE_OK;
     TMainForm form;
     form.show();
-    Pump(20);
+    Settle();
     form.FindMenuItem("QAVIOptionen1")->activate();
     EXPECT_EQ(ResEditorPath, "/usr/bin/resedit");
     EXPECT_EQ(Ini().ReadString("Optionen", "ResEditor", ""), "/usr/bin/resedit");
@@ -200,8 +200,8 @@ TEST_F(Options, TreeAndNameColumnFitTheirTexts) {
         d->lbLVers.Add("Lazarus 2.2.6 (Entwicklerversion)#/usr/bin/lazarus");
         d->FitWidths();
         d->show();
-        for (int i = 0; i < 200 && !d->get_mapped(); ++i) Pump(5);
-        Pump(20);
+        ASSERT_TRUE(PumpUntil([&] { return d->get_mapped(); }));
+        Settle();
         auto need = [](Gtk::Widget& w, const std::string& text) {
             int tw = 0, th = 0;
             w.create_pango_layout(text)->get_pixel_size(tw, th);
@@ -239,8 +239,8 @@ TEST_F(Options, DialogsOpenAtTheirDesignedSize) {
         std::unique_ptr<Gtk::Dialog> d = c.make();
         SCOPED_TRACE(d->get_title());
         d->show();
-        for (int i = 0; i < 200 && !d->get_mapped(); ++i) Pump(5);
-        Pump(20);
+        ASSERT_TRUE(PumpUntil([&] { return d->get_mapped(); }));
+        Settle();
         EXPECT_FALSE(d->get_resizable());
         EXPECT_EQ(d->get_allocation().get_width(), c.width);
         EXPECT_EQ(d->get_allocation().get_height(), c.height);

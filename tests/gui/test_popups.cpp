@@ -35,7 +35,7 @@ struct ListWithMenu {
         win.add(view);
         win.set_default_size(200, 200);
         win.show_all();
-        test::Pump(20);
+        test::Settle();
     }
     int SelectedRow() {
         auto it = view.get_selection()->get_selected();
@@ -57,7 +57,7 @@ struct ListWithMenu {
     }
     void Close() {
         menu.popdown();
-        test::Pump(20);
+        test::Settle();
     }
 };
 
@@ -76,14 +76,12 @@ TEST(Popups, RightClickShiftF10AndTheMenuKey) {
     for (auto [key, mods] : {std::pair<guint, GdkModifierType>{GDK_F10, GDK_SHIFT_MASK}, {GDK_Menu, GdkModifierType(0)}}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(w.view.gobj()), key, mods));
-        test::Pump(20);
-        EXPECT_TRUE(w.menu.get_visible());
+        EXPECT_TRUE(test::PumpUntil([&] { return w.menu.get_visible(); }));
         EXPECT_EQ(w.menu.get_active(), &w.item);  // ready for the arrow keys
         w.Close();
     }
     EXPECT_TRUE(w.RightClick(2));
-    test::Pump(20);
-    EXPECT_TRUE(w.menu.get_visible());
+    EXPECT_TRUE(test::PumpUntil([&] { return w.menu.get_visible(); }));
     w.Close();
     EXPECT_EQ(clicks, (std::vector<bool>{false, false, true}));
 
@@ -92,7 +90,7 @@ TEST(Popups, RightClickShiftF10AndTheMenuKey) {
     EXPECT_FALSE(gtk_bindings_activate(GTK_OBJECT(w.view.gobj()), GDK_Menu, GdkModifierType(0)) &&
                  w.menu.get_visible());
     w.RightClick(0);
-    test::Pump(20);
+    test::Settle();
     EXPECT_FALSE(w.menu.get_visible());
 }
 
@@ -112,8 +110,7 @@ TEST(Popups, RowUnderTheRightClick) {
         });
         w.view.set_cursor(Gtk::TreeModel::Path(std::to_string(c.selectedBefore)));
         EXPECT_TRUE(w.RightClick(c.clicked));
-        test::Pump(20);
-        EXPECT_TRUE(w.menu.get_visible());
+        EXPECT_TRUE(test::PumpUntil([&] { return w.menu.get_visible(); }));
         EXPECT_EQ(prepared, 1);
         EXPECT_EQ(w.SelectedRow(), c.selectedAfter);
         w.Close();
@@ -129,14 +126,13 @@ TEST(Popups, CodeEditorKeys) {
     win.add(memo);
     win.set_default_size(300, 200);
     win.show_all();
-    test::Pump(20);
+    test::Settle();
     memo.View().grab_focus();
     for (auto [key, mods] : {std::pair<guint, GdkModifierType>{GDK_F10, GDK_SHIFT_MASK}, {GDK_Menu, GdkModifierType(0)}}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(memo.View().gobj()), key, mods));
-        test::Pump(20);
-        EXPECT_TRUE(memo.ContextMenu().get_visible());
+        EXPECT_TRUE(test::PumpUntil([&] { return memo.ContextMenu().get_visible(); }));
         memo.ContextMenu().popdown();
-        test::Pump(20);
+        test::Settle();
     }
 }

@@ -200,16 +200,16 @@ TEST_F(PreviewTest, NavigationZoomFrameAndTexts) {
             EXPECT_EQ(pv.bnFirstPage.is_sensitive(), s.page > 1);
             EXPECT_EQ(pv.bnDecPage.is_sensitive(), s.page > 1);
         }
-        Pump(20);
+        Settle();
         pv.bnZoom.clicked();
         EXPECT_TRUE(pv.Zoomed());
         EXPECT_TRUE(pv.bnZoom.get_active());
         EXPECT_FALSE(pv.bnUnzoom.get_active());
-        Pump(20);
+        Settle();
         pv.bnUnzoom.clicked();
         EXPECT_FALSE(pv.Zoomed());
         EXPECT_FALSE(pv.bnZoom.get_active());
-        Pump(20);
+        Settle();
         // The frame fits the box; its figures come from the frame rule.
         const Gtk::Allocation a = pv.ScrollBox1.get_allocation();
         EXPECT_EQ(pv.Shape1(), FitFrame(a.get_width() - 4, a.get_height() - 4, 210, 297, false));
@@ -399,7 +399,7 @@ TEST(PrintCommand, MainWindowPrintsTheOpenUnitWithPreview) {
     TMainForm form;
     form.show();
     form.OpenThisFileType(unit, false, "");
-    Pump(50);
+    Settle();
     ASSERT_NE(form.FCurrentChild, nullptr);
     const std::string pdf = cfg.File("unit1.pdf");
     PdfExport exporter(pdf);

@@ -34,7 +34,7 @@ struct Editor {
         win.add(child);
         win.show_all();
         EXPECT_TRUE(child.DoOpenFile("open", file, false, ""));
-        Pump(30);
+        Settle();
     }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
@@ -87,7 +87,7 @@ TEST(ProcLists, StructureComboAndFilter) {
 
     EXPECT_FALSE(c.FindPopupShown());
     c.cbProcs.set_text("button");
-    Pump(20);
+    Settle();
     EXPECT_TRUE(c.FindPopupShown());
     EXPECT_EQ(c.lbFoundCount.get_text(), "1 Einträge");
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));  // not past the last item
@@ -95,7 +95,7 @@ TEST(ProcLists, StructureComboAndFilter) {
     c.lbFindMouseMove(0);
     EXPECT_EQ(c.lbLineInfo.get_text(), "Zeile: 9");
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Return));
-    Pump(20);
+    Settle();
     EXPECT_FALSE(c.FindPopupShown());
     EXPECT_EQ(c.AdvMemo1.CaretY(), 9);
     EXPECT_EQ(c.AdvMemo1.TopLine(), 1);  // the text is shorter than the view
@@ -195,7 +195,7 @@ TEST(ProcLists, TypeFirstLettersAndEnterJumpsToTheHeader) {
     ASSERT_GT(header, 0);
     c.cbProcs.grab_focus();
     for (const char* typed : {"w", "wo", "wor", "work", "work5", "work50", "work500"}) c.cbProcs.set_text(typed);
-    Pump(20);
+    Settle();
     EXPECT_EQ(c.lbFind.Item(0), " TWorker.Work500(const A: Integer): Integer;");
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Return));
     // The view lays out its lines in idle time.

@@ -48,7 +48,7 @@ struct Page {
             programs.push_back(p + " " + param);
         };
         window.show_all();
-        Pump();
+        Settle();
     }
     ~Page() {
         Tf_DeleteFiles::ShowModalHook() = nullptr;
@@ -67,7 +67,7 @@ struct Page {
         int i = Node(text);
         ASSERT_GE(i, 0) << text;
         page.SelectNode(i);
-        Pump();
+        Settle();
     }
     // The tree as shown: level and text of every row, in order.
     std::vector<std::string> Shown() {
@@ -132,7 +132,7 @@ TEST(ProjectTreePage, OpensEachProjectWithItsTreeLabelsAndVersion) {
         if (ext == ".dpk") p.page.OpenDelphiPackage(Fixture(c.file));
         if (ext == ".lpr") p.page.OpenLazProj(Fixture(c.file));
         if (ext == ".ssproj") p.page.OpenScripterProj(Fixture(c.file));
-        Pump();
+        Settle();
         EXPECT_TRUE(p.host.get_visible());
         EXPECT_EQ(p.Shown(), p.Model());
         EXPECT_EQ(p.page.Tree().Nodes.at(0).Text, "Projektdateien");
@@ -237,7 +237,7 @@ TEST(ProjectTreePage, MenuKeyOpensThePopupOfTheFocusedTree) {
     p.page.pmi_DelFile.show();
     p.page.TVUnits.grab_focus();
     EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(p.page.TVUnits.gobj()), GDK_Menu, GdkModifierType(0)));
-    Pump();
+    Settle();
     EXPECT_TRUE(p.page.PopProj.get_visible());
     EXPECT_FALSE(p.page.pmi_DelFile.get_visible());  // set up for the selected node
     p.page.PopProj.popdown();
@@ -248,31 +248,31 @@ TEST(ProjectTreePage, FilterListSurvivesARebuild) {
     p.page.OpenDelphiProj(Fixture("delphi/app/App.dpr"));
     const std::vector<std::string> tree = p.Model();
     p.page.edFileFilter.set_text("m");
-    Pump();
+    Settle();
     EXPECT_FALSE(p.page.FilterListShown());
     p.page.edFileFilter.set_text("mA");
-    Pump();
+    Settle();
     ASSERT_TRUE(p.page.FilterListShown());
     EXPECT_FALSE(p.page.TVUnitsScroll.get_visible());
     EXPECT_EQ(p.FilterTexts(), (std::vector<std::string>{"Main.pas", "Main.dfm"}));
 
     // Reading the project again while the list is shown: the list is rebuilt for the new tree.
     p.page.OpenDelphiProj(Fixture("delphi/app/App.dpr"));
-    Pump();
+    Settle();
     EXPECT_EQ(p.FilterTexts(), (std::vector<std::string>{"Main.pas", "Main.dfm"}));
     for (int node : p.page.FilterListNodes()) EXPECT_LT(node, static_cast<int>(p.page.Tree().Nodes.size()));
 
     p.page.edFileFilter.set_text("app");
-    Pump();
+    Settle();
     EXPECT_EQ(p.FilterTexts(), (std::vector<std::string>{"App.dpr (VCL)", "App.dproj"}));
     p.page.lbUFind.SetItemIndex(1);
-    Pump();
+    Settle();
     EXPECT_EQ(p.page.SelectedNode(), p.Node("App.dproj"));
     p.page.lbUFindDblClick();
     EXPECT_EQ(p.opened, std::vector<std::string>{"App.dproj"});
 
     p.page.edFileFilterRightButtonClick();
-    Pump();
+    Settle();
     EXPECT_FALSE(p.page.FilterListShown());
     EXPECT_TRUE(p.page.TVUnitsScroll.get_visible());
     EXPECT_EQ(p.page.SelectedNode(), p.Node("App.dproj"));

@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<TMainForm> Started() {
         auto f = std::make_unique<TMainForm>();
         f->show();
-        Pump(20);
+        Settle();
         return f;
     }
     // A form whose list holds names (newest first), as read from "Lastfiles.dat".
@@ -287,7 +287,7 @@ TEST_F(Recent, CopyNameAndNewInstance) {
 
 TEST_F(Recent, PopupOfBothListsWithEveryItem) {
     auto form = StartedWith({"/x/a.pas", "/x/b.dfm"});
-    Pump(50);
+    Settle();
     std::vector<std::string> captions;
     for (Gtk::Widget* w : form->PopupMenu1.get_children())
         if (auto* item = dynamic_cast<Gtk::MenuItem*>(w); item && item->get_visible())
@@ -299,7 +299,7 @@ TEST_F(Recent, PopupOfBothListsWithEveryItem) {
                             "Als Ansi öffnen", "Default-Encoding", "Als Source (pas) öffnen",
                             "Dateiname in Zw-Ablage kopieren", "Öffnen in neuer Editor-Instanz..."}));
     form->edSearchFiles.set_text("dfm");
-    Pump(20);
+    Settle();
     // The context-menu key on either list opens it, with the new-instance item set up.
     MultiStart = true;
     for (TListBox* l : {&form->lbLastfiles, &form->lbLFind}) {
@@ -307,11 +307,10 @@ TEST_F(Recent, PopupOfBothListsWithEveryItem) {
         l->View().grab_focus();
         l->View().set_cursor(Gtk::TreeModel::Path("0"));
         EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(l->View().gobj()), GDK_Menu, GdkModifierType(0)));
-        Pump(20);
-        EXPECT_TRUE(form->PopupMenu1.get_visible());
+        EXPECT_TRUE(PumpUntil([&] { return form->PopupMenu1.get_visible(); }));
         EXPECT_TRUE(form->FindControl("pmi_OpenNewInstanz")->get_sensitive());
         form->PopupMenu1.popdown();
-        Pump(20);
+        Settle();
     }
     // An item acts on the entry chosen in the filtered list.
     form->FindMenuItem("mnu_DeleteLink")->activate();

@@ -95,7 +95,7 @@ TEST(Shutdown, SigtermCancelsTheOpenDialogAndClosesWithoutAQuestionKeepingARecov
         InstallTerminationHandler();
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         form.OpenThisFileType(unit, true, "");
         Tchild_Source* page = form.FCurrentChild;
         ASSERT_NE(page, nullptr);
@@ -155,7 +155,7 @@ TEST(Shutdown, SigtermCancelsTheOpenDialogAndClosesWithoutAQuestionKeepingARecov
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         if (start == 0) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].first, MsgKind::Info);
@@ -242,7 +242,7 @@ TEST(Shutdown, ThreeInstancesWithInterleavedExitsKeepEveryRecentFileAndBookmark)
     {
         TMainForm form;
         form.show();
-        Pump(50);
+        Settle();
         form.OpenThisFileType(a, true, "");
         Tchild_Source* page = form.FCurrentChild;
         ASSERT_NE(page, nullptr);
@@ -251,7 +251,7 @@ TEST(Shutdown, ThreeInstancesWithInterleavedExitsKeepEveryRecentFileAndBookmark)
         pid_t third = StartQaviWith(home, c);
         ASSERT_GT(third, 0);
         EXPECT_TRUE(WaitFor([] {
-            Pump();
+            Settle();
             return ShownWindows(kMainTitle) == 3;
         }, 20000));
         // The first program ends, then this window, then the third program, which loaded the
@@ -428,7 +428,7 @@ TEST(Shutdown, DamagedListsAreToldOnceAndNeverWrittenOver) {
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
         const std::string& told = boxes.shown[0].second;
@@ -460,7 +460,7 @@ TEST(Shutdown, DamagedListsAreToldOnceAndNeverWrittenOver) {
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         if (start == 0) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_NE(boxes.shown[0].second.find("2 Einträge ohne absoluten Pfad"), std::string::npos);
@@ -492,7 +492,7 @@ TEST(Shutdown, ACloseWithAFullDataFolderShowsOneBoxWithEveryFileAndItsReason) {
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         ASSERT_TRUE(boxes.shown.empty());
         full.Fill();
         form.FileExit();

@@ -26,15 +26,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs the main loop until cond holds (or a generous bound is reached); the result is cond.
-bool WaitFor(const std::function<bool()>& cond) {
-    for (int i = 0; i < 1000 && !cond(); ++i) Pump(10);
-    return cond();
-}
+bool WaitFor(const std::function<bool()>& cond) { return PumpUntil(cond); }
 
 std::unique_ptr<TMainForm> Started(std::vector<std::string> args = {}) {
     auto f = std::make_unique<TMainForm>(std::move(args));
     f->show();
-    Pump(20);
+    Settle();
     return f;
 }
 
@@ -179,7 +176,7 @@ TEST_F(Status, TimerReArmsAndRunsTheToDoListOnce) {
     });
     form->lbToDo.Add("JumpFirstFind");
     ASSERT_TRUE(WaitFor([&] { return form->lbToDo.Count() == 0; }));
-    Pump(600);
+    Pump(600);  // longer than a timer tick: no second jump comes
     EXPECT_EQ(jumps, std::vector<int>{0});
     EXPECT_EQ(form->lbFind.ItemIndex(), 0);
 
@@ -215,10 +212,10 @@ TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
     {
         auto form = Started();
         form->move(123, 77);
-        Pump(30);
+        Settle();
         form->cbView.set_active(1);
         form->Splitter1.set_position(300);
-        Pump(30);
+        Settle();
         expectedListBack = form->Structure->ListBackHeight();
         InputSeen seen;
         auto& [title, prompt, start] = seen;
@@ -253,7 +250,7 @@ TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
 
         form->move(10, 10);
         form->Splitter1.set_position(200);
-        Pump(30);
+        Settle();
         form->FileExit();
     }
     SetModalHook(nullptr);
@@ -266,15 +263,15 @@ TEST_F(Status, LayoutSavedUnderANameComesBackAfterARestart) {
     // A layout without stored values changes nothing; a stored one brings its sizes.
     form->move(40, 50);
     form->Splitter1.set_position(222);
-    Pump(30);
+    Settle();
     form->cbView.set_active(3);
-    Pump(30);
+    Settle();
     form->get_position(x, y);
     EXPECT_EQ(x, 40);
     EXPECT_EQ(y, 50);
     EXPECT_EQ(form->Splitter1.get_position(), 222);
     form->cbView.set_active(1);
-    Pump(30);
+    Settle();
     EXPECT_EQ(form->Splitter1.get_position(), 300);
     form->get_position(x, y);
     EXPECT_EQ(x, 123);

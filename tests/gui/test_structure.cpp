@@ -452,10 +452,10 @@ TEST_F(Structure, ValueColumnFitsTheGrid) {
     win.resize(260, 600);
     Open(JoinLines(kForm));
     SelectLine(9);
-    test::Pump(100);
+    test::Settle();
     for (TStringGrid* g : {&page->sgProp, &page->sgEvents}) {
         page->pgObject.set_current_page(g == &page->sgProp ? 0 : 1);
-        test::Pump(100);
+        test::Settle();
         SCOPED_TRACE(g->Header(0));
         const int client = g->View().get_allocation().get_width();
         EXPECT_GT(client, 100);
@@ -464,7 +464,7 @@ TEST_F(Structure, ValueColumnFitsTheGrid) {
         EXPECT_FALSE(g->get_hscrollbar()->get_visible());
     }
     win.resize(400, 600);
-    test::Pump(100);
+    test::Settle();
     EXPECT_EQ(page->sgEvents.ColWidth(1), page->sgEvents.View().get_allocation().get_width() - 100 - 2);
 }
 
@@ -477,18 +477,16 @@ TEST_F(Structure, KeyboardOpensThePopup) {
         ASSERT_FALSE(page->PopObjects.get_visible());
         page->Items.Find("pmi_ObjToForeGround")->hide();
         EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(page->tvObjects.gobj()), key, mods));
-        test::Pump(20);
-        EXPECT_TRUE(page->PopObjects.get_visible());
+        EXPECT_TRUE(test::PumpUntil([&] { return page->PopObjects.get_visible(); }));
         EXPECT_TRUE(page->Items.Find("pmi_ObjToForeGround")->get_visible());  // set up for the page node
         page->PopObjects.popdown();
-        test::Pump(20);
+        test::Settle();
     }
     // The hit list too.
     page->edSearchInTree.set_text("bu");
     page->lbObjects.View().grab_focus();
     EXPECT_TRUE(gtk_bindings_activate(GTK_OBJECT(page->lbObjects.View().gobj()), GDK_Menu, GdkModifierType(0)));
-    test::Pump(20);
-    EXPECT_TRUE(page->PopObjects.get_visible());
+    EXPECT_TRUE(test::PumpUntil([&] { return page->PopObjects.get_visible(); }));
     page->PopObjects.popdown();
 }
 
@@ -501,7 +499,7 @@ TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {
     test::WriteText(d + "/Unit1.dfm", JoinLines(kForm));
     TMainForm form;
     form.show();
-    test::Pump();
+    test::Settle();
     form.OpenThisFileType(d + "/Unit1.pas", false, "");
     const TStructurePage& s = *form.Structure;
     ASSERT_EQ(s.Tree().Count(), 5);
@@ -526,7 +524,7 @@ TEST(StructureInMainWindow, UnitAndFormWithUpperCaseNames) {
     test::WriteText(d + "/UNIT1.DFM", JoinLines(kForm));
     TMainForm form;
     form.show();
-    test::Pump();
+    test::Settle();
     form.OpenThisFileType(d + "/UNIT1.PAS", false, "");
     ASSERT_TRUE(form.FCurrentChild);
     EXPECT_TRUE(form.FCurrentChild->TabDFMText.get_visible());

@@ -53,7 +53,7 @@ protected:
 std::unique_ptr<TMainForm> Started(std::vector<std::string> args = {}) {
     auto f = std::make_unique<TMainForm>(std::move(args));
     f->show();
-    Pump(20);
+    Settle();
     return f;
 }
 
@@ -432,7 +432,7 @@ TEST_F(Tabs, ResourceFilesGoToTheResourceEditorAsOneArgument) {
     form->OpenThis(res);  // none configured: nothing happens
     ResEditorPath = exe;
     form->OpenThis(res);
-    for (int i = 0; i < 2000 && !fs::exists(out); ++i) Pump(10);
+    PumpUntil([&] { return ReadText(out) == res + std::string(1, '\0'); });
     EXPECT_EQ(ReadText(out), res + std::string(1, '\0'));
     EXPECT_EQ(form->PageCount(), 0);
     ResEditorPath = (dir / "nirgends").string();

@@ -2049,6 +2049,12 @@ void CodeView::Unfold(int line) {
     if (k >= 0 && d_->folds.SetFolded(static_cast<size_t>(k), false)) d_->ApplyFolds();
 }
 
+bool CodeView::WorkPending() const {
+    for (const sigc::connection* c : {&d_->syncIdle, &d_->lexIdle, &d_->foldTimer, &d_->wordTimer, &d_->ctrlIdle})
+        if (c->connected()) return true;
+    return false;
+}
+
 bool CodeView::IsFolded(int line) const {
     d_->EnsureFoldRanges();
     int k = d_->folds.StartingAt(line);

@@ -172,6 +172,8 @@ public:
     // Folded ranges as one line of text; SetFoldState ignores entries that match no range.
     std::string GetFoldState() const;
     void SetFoldState(const std::string& state);
+    // Whether delayed work is still to come: fold ranges, highlighting, caret and word marks.
+    bool WorkPending() const;
 
     // --- Bookmarks 0..9 ----------------------------------------------------------------------
     // Sets bookmark n at 1-based line (and column); the mark moves with edits.
