@@ -68,7 +68,7 @@ TEST(Recovery, AnUnsavedTextKeepsOneFreshCopyUntilItIsSavedOrClosed) {
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         form.OpenThisFileType(unit, true, "");
         Tchild_Source* page = form.FCurrentChild;
         ASSERT_NE(page, nullptr);
@@ -105,7 +105,7 @@ TEST(Recovery, AnUnsavedTextKeepsOneFreshCopyUntilItIsSavedOrClosed) {
         EXPECT_EQ(ReadText(Folder() + "Wiederherstellung.dat"), "");
         if (end == End::Save) {
             // Saved text stays without a copy until it changes again.
-            Pump(150);
+            Pump(150);  // a while to show that no copy comes back
             EXPECT_TRUE(CopiesIn(Folder()).empty());
             form.FileExit();
         }
@@ -177,7 +177,7 @@ TEST(Recovery, ACopyAKilledProgramLeftIsNamedOnceByTheNextStart) {
         MessageRecorder boxes;
         TMainForm form;
         form.show();
-        Pump(20);
+        Settle();
         if (start == 0) {
             ASSERT_EQ(boxes.shown.size(), 1u);
             const std::string& told = boxes.shown[0].second;
@@ -202,7 +202,7 @@ TEST(Recovery, SigtermDuringGtksOwnNestedDialogWritesTheCopyFirstAndCloses) {
     InstallTerminationHandler();
     TMainForm form;
     form.show();
-    Pump(20);
+    Settle();
     form.OpenThisFileType(unit, true, "");
     Tchild_Source* page = form.FCurrentChild;
     ASSERT_NE(page, nullptr);
