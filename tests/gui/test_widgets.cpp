@@ -170,7 +170,7 @@ void TakeDownWhileARedrawIsPending(const std::function<void(DrawnFromLaterData<L
     w->add(w->list);
     fill(*w);
     w->show_all();
-    Pump(50);
+    Settle();
     w->list.queue_draw();
     w.reset();
 }
@@ -206,7 +206,7 @@ TEST(Widgets, AnExceptionLeavingAHandlerIsShownOnceAndTheProgramGoesOn) {
     box.pack_start(button);
     win.add(box);
     win.show_all();
-    Pump(20);
+    Settle();
     entry.set_text("ungesichert");
     struct Case {
         const char* what;
@@ -239,7 +239,7 @@ TEST(Widgets, AnExceptionLeavingAHandlerIsShownOnceAndTheProgramGoesOn) {
         c.raise();
         bool later = false;
         Glib::signal_idle().connect_once([&] { later = true; });
-        EXPECT_TRUE(PumpUntil([&] { return later; }));
+        EXPECT_TRUE(PumpUntil([&] { return later && !boxes.shown.empty(); }));
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0], std::make_pair(MsgKind::Error, c.shown));
         EXPECT_EQ(entry.get_text(), "ungesichert");
