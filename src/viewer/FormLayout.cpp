@@ -1207,9 +1207,12 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             minY = std::min(minY, s.design.y - in.t - std::max(s.spT, cs.topBottom));
         // One that hangs from a sibling asks for its place above that sibling's chain: from
         // its tie at the top (or the top's spacing when free there) down to the bottom.
+        // Held at the top by a sibling too, it has the height the two ties give it.
         if (hangs) {
             const int top = tiedTop ? r[i].y - in.t : std::max(s.spT, cs.topBottom);
-            maxY = std::max(maxY, top + (s.akTop ? PrefH(s) : r[i].h) + Beyond(ch, names, r, cs, i, false, below, 0));
+            const bool held = tiedTop && !s.tie[1].toParent;
+            maxY = std::max(maxY, top + (s.akTop && !held ? PrefH(s) : r[i].h) +
+                                      Beyond(ch, names, r, cs, i, false, below, 0));
         }
         const bool freeX = s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
         // Across, one tied at its right to a sibling asks for the chain to the right side.
