@@ -95,14 +95,23 @@ struct Score {
     int near = 0, total = 0;
 };
 
+// How a form is loaded and which of its controls count.
+struct MeasureWay {
+    bool runTime = true;   // the run-time view, else the design view
+    bool frames = false;   // frames too (their rectangles kept as the viewer sizes a frame)
+    // Controls by the class the oracle names (the expected data was taken on the text the
+    // viewer's passes make), else by their class in the original text.
+    bool byOracleClass = false;
+};
+
 // Loads one form and counts its visible controls of known classes within 2 px.
-Score Measure(const Expected& e, const std::string& path, bool detail) {
+Score Measure(const Expected& e, const std::string& path, bool detail, MeasureWay way = {}) {
     Score s;
     const std::string text = test::ReadText(path);
     const auto classes = OriginalClasses(text);
     test::ShownForm shown;
     TDFMView& view = shown.view;
-    if (!shown.Show(LoadFormText(view, path, true) && !view.FFrame)) return s;
+    if (!shown.Show(LoadFormText(view, path, way.runTime) && (way.frames || !view.FFrame))) return s;
     LoadedForm* form = shown.form.get();
     LayoutFixed* client = form->ClientOf(view.FRoot->Name);
     if (detail && client)
@@ -110,7 +119,10 @@ Score Measure(const Expected& e, const std::string& path, bool detail) {
                     client->get_allocation().get_height(), e.clientW, e.clientH);
     for (const auto& [name, r] : e.rects) {
         const auto it = classes.find(name);
-        if (!r.visible || it == classes.end() || it->second.empty() || !IsKnownClass(it->second)) continue;
+        if (!r.visible) continue;
+        if (way.byOracleClass ? !IsKnownClass(r.cls)
+                              : it == classes.end() || it->second.empty() || !IsKnownClass(it->second))
+            continue;
         ++s.total;
         Gtk::Widget* w = form->Find(name);
         int x = -9999, y = -9999, ww = -1, hh = -1;
@@ -122,7 +134,7 @@ Score Measure(const Expected& e, const std::string& path, bool detail) {
                         std::abs(hh - r.h) <= 2;
         if (ok) ++s.near;
         else if (detail)
-            std::printf("  %s %s: %d %d %d %d, LCL %d %d %d %d (asks %d %d)\n", name.c_str(), it->second.c_str(), x,
+            std::printf("  %s %s: %d %d %d %d, LCL %d %d %d %d (asks %d %d)\n", name.c_str(), r.cls.c_str(), x,
                         y, ww, hh, r.x, r.y, r.w, r.h, w ? w->get_requisition().width : -1,
                         w ? w->get_requisition().height : -1);
     }
@@ -170,6 +182,58 @@ TEST(LayoutCorpus, LazarusDialogsSitWhereTheLclPutsThem) {
     EXPECT_GE(forms, 40);
     // The share this layout reaches on the whole corpus; it must not fall.
     EXPECT_GE(all.near * 1000, all.total * 995);
+}
+
+// The folder of real applications' sources beside the project (shared/corpus in the source
+// folder or one above it), or QAVI_CORPUS; empty when there is none.
+fs::path CorpusDir() {
+    if (const char* env = std::getenv("QAVI_CORPUS")) return env;
+    std::error_code ec;
+    for (fs::path p = fs::weakly_canonical(QAVI_FIXTURES_DIR, ec); !p.empty(); p = p.parent_path()) {
+        if (fs::is_directory(p / "shared" / "corpus", ec)) return p / "shared" / "corpus";
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
+// The forms of a real application, in the design view as the "Form" page shows them, against
+// the rectangles the LCL 2.2.6 gives them (fixtures/lcl-corpus, taken with
+// scripts/take-corpus-rects; the forms themselves stay in the corpus).
+TEST(LayoutCorpus, RealApplicationsFormsSitWhereTheLclPutsThem) {
+    const fs::path corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no shared/corpus beside the project";
+    RegisterKnownClasses();
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
+    const bool detail = std::getenv("QAVI_LAYOUT_DETAIL") != nullptr;
+    const char* only = std::getenv("QAVI_LAYOUT_RULE");
+    std::vector<fs::path> files;
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(QAVI_FIXTURES_DIR) / "lcl-corpus"))
+        if (f.path().extension() == ".txt" && (!only || f.path().stem() == only)) files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    Score all;
+    std::map<std::string, Score> groups;  // by the form's folder
+    int forms = 0;
+    for (const auto& f : files) {
+        const Expected e = ReadExpected(f);
+        if (e.source.empty() || !fs::exists(corpus / e.source)) continue;
+        // Known fault, left out until it is fixed: a check box narrower than its frame makes
+        // GTK warn about a negative width.
+        if (e.source.find("ffilesystemcopymoveoperationoptions") != std::string::npos) continue;
+        if (detail) std::printf("== %s\n", e.source.c_str());
+        const Score s = Measure(e, (corpus / e.source).string(), detail, {false, true, true});
+        if (detail) std::printf("%s: %d of %d\n", e.source.c_str(), s.near, s.total);
+        Score& g = groups[fs::path(e.source).parent_path().string()];
+        for (Score* t : {&all, &g}) t->near += s.near, t->total += s.total;
+        ++forms;
+    }
+    for (const auto& [dir, g] : groups)
+        std::printf("  %s: %d of %d (%.1f%%)\n", dir.c_str(), g.near, g.total, g.total ? 100.0 * g.near / g.total : 0.0);
+    std::printf("%d corpus forms, %d of %d controls within 2 px (%.1f%%)\n", forms, all.near, all.total,
+                all.total ? 100.0 * all.near / all.total : 0.0);
+    if (only) return;
+    if (forms == 0) GTEST_SKIP() << "none of the forms in " << corpus;
+    // The share this layout reaches on these forms; it must not fall.
+    EXPECT_GE(all.near * 1000, all.total * 690);
 }
 
 // The items of the radio and check groups in those dialogs: the oracle lists them after their
