@@ -1077,14 +1077,30 @@ int Beyond(const std::vector<Placement>& ch, const std::map<std::string, size_t>
 }  // namespace
 
 std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
+    // Tied at its near side to a sibling's near side and held at its far side by the
+    // container, a control follows them and asks for no room on that axis (rule form
+    // siblingstretch).
+    const auto follows = [](const Placement& s, int nearSide, bool nearAk, bool farAk, int farSide) {
+        const AnchorTie& n = s.tie[nearSide];
+        return nearAk && farAk && !n.control.empty() && !n.toParent && n.side == SideRef::Top &&
+               (s.tie[farSide].control.empty() || s.tie[farSide].toParent);
+    };
     for (Placement& s : ch) {
         if (s.align != AlignKind::None || s.toolButton) continue;
-        if (s.akLeft && s.akRight && (s.tie[2].control.empty() || s.tie[2].toParent)) {
+        if (follows(s, 0, s.akLeft, s.akRight, 2)) {
+            s.design.w = s.natW = s.prefW = s.cellW = s.minW = 0;
+            s.akRight = false;
+            s.tie[2] = {};
+        } else if (s.akLeft && s.akRight && (s.tie[2].control.empty() || s.tie[2].toParent)) {
             s.design.w = PrefW(s);
             s.akRight = false;
             s.tie[2] = {};
         }
-        if (s.akTop && s.akBottom && (s.tie[3].control.empty() || s.tie[3].toParent)) {
+        if (follows(s, 1, s.akTop, s.akBottom, 3)) {
+            s.design.h = s.natH = s.prefH = s.cellH = s.minH = 0;
+            s.akBottom = false;
+            s.tie[3] = {};
+        } else if (s.akTop && s.akBottom && (s.tie[3].control.empty() || s.tie[3].toParent)) {
             s.design.h = PrefH(s);
             s.akBottom = false;
             s.tie[3] = {};
