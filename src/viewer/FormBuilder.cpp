@@ -1532,7 +1532,8 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     top.show_all();
     // The menu bar is part of the form's height; an AutoSize form takes its children's size.
     const int menuH = menuBar ? menuBar->size_request().height : 0;
-    if (!view.FFrame && root.BoolProp("AutoSize", false)) {
+    // A frame takes its children's size only where its own text says so, as the LCL does.
+    if (view.FFrame ? view.FFrameAutoSize : root.BoolProp("AutoSize", false)) {
         client->SetAutoSize(true, true);
         const Gtk::Requisition req = client->size_request();
         form->Width = req.width;

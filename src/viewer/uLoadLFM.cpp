@@ -75,6 +75,7 @@ void Finish(TDFMView& view) {
     });
     if (view.FFrame) {
         view.FBorderExtra = 0;
+        view.FFrameAutoSize = root.BoolProp("AutoSize", false);
         root.SetProp("AutoSize", LfmValue::MakeIdent("True"));
         view.FDesignWidth = ClampSize(root.IntProp("Width", 320));
         view.FDesignHeight = ClampSize(root.IntProp("Height", 240));
@@ -225,7 +226,7 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const s
     view.FEvents.clear();
     view.FPluginClasses.clear();
     view.FRoot.reset();
-    view.FFrame = false;
+    view.FFrame = view.FFrameAutoSize = false;
     view.FBorderExtra = 10;
 
     std::vector<std::string> texts = SplitFormLines(FormBytesToUtf8(bytes));

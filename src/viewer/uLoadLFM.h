@@ -56,6 +56,8 @@ public:
     // after a failed one.
     std::unique_ptr<LfmComponent> FRoot;
     bool FFrame = false;
+    // The frame's own text sets AutoSize (the loader sets it on every frame).
+    bool FFrameAutoSize = false;
     // The client size the root's children were designed for (before the loader's +10).
     int FDesignWidth = 0, FDesignHeight = 0;
     // The text as it was read (the rewritten lines), kept for the widget builder's checks.

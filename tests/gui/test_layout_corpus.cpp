@@ -334,7 +334,7 @@ TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
         const Expected e = ReadExpected(txt);
         EXPECT_EQ(e.source, lfm.filename().string()) << name;
         if (detail) std::printf("== %s\n", name.c_str());
-        const Score s = Measure(e, lfm.string(), detail);
+        const Score s = Measure(e, lfm.string(), detail, {true, true});
         EXPECT_EQ(s.near, s.total) << name;
         EXPECT_GT(s.total, 0) << name;
     }
