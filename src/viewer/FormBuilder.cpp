@@ -545,9 +545,41 @@ Built Container(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     return b;
 }
 
+// A frame with a caption. Narrower than its caption's padding, GTK would hand the caption a
+// negative width; it then shows no caption and its child fills it inside the border, as the
+// LCL's group box places its client there (rule form narrowgroups).
+class CaptionFrame : public Gtk::Frame {
+protected:
+    void on_size_allocate(Gtk::Allocation& a) override {
+        Gtk::Widget* label = get_label_widget();
+        const int bw = static_cast<int>(get_border_width());
+        const int xt = get_style() ? get_style()->get_xthickness() : 2;
+        const int yt = get_style() ? get_style()->get_ythickness() : 2;
+        // GTK's frame keeps 1 px beside the caption and 2 px beyond that on each side.
+        constexpr int kCaptionPads = 6;
+        if (!label || !label->get_visible() || a.get_width() - 2 * (bw + xt) >= kCaptionPads) {
+            Gtk::Frame::on_size_allocate(a);
+            return;
+        }
+        set_allocation(a);
+        GtkAllocation& inside = gobj()->child_allocation;
+        inside.x = a.get_x() + bw + xt;
+        inside.y = a.get_y() + bw + yt;
+        inside.width = std::max(1, a.get_width() - 2 * (bw + xt));
+        inside.height = std::max(1, a.get_height() - 2 * (bw + yt));
+        if (Gtk::Widget* child = get_child(); child && child->get_visible()) {
+            Gtk::Allocation ca(inside.x, inside.y, inside.width, inside.height);
+            child->size_allocate(ca);
+        }
+        Gtk::Allocation none(a.get_x(), a.get_y(), 0, 0);
+        label->size_allocate(none);
+        queue_draw();
+    }
+};
+
 Built GroupBox(BuildCtx&, const LfmComponent& c, LayoutFixed*) {
     Built b;
-    auto* f = Gtk::manage(new Gtk::Frame());
+    auto* f = Gtk::manage(new CaptionFrame());
     if (!c.StrProp("Caption").empty()) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
     b.client = NewClient(c);
     f->add(*b.client);
@@ -796,7 +828,7 @@ Built RadioButton(BuildCtx& ctx, const LfmComponent& c, LayoutFixed* parent) {
 }
 
 Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
-    auto* f = Gtk::manage(new Gtk::Frame());
+    auto* f = Gtk::manage(new CaptionFrame());
     if (!c.StrProp("Caption").empty()) f->set_label_widget(*MarkupLabel(c.StrProp("Caption")));
     const auto items = c.StringsProp("Items.Strings");
     const int n = static_cast<int>(std::min<size_t>(items.size(), 1000));
