@@ -8,10 +8,10 @@
 namespace qavi {
 
 std::vector<std::string> DelphiVersionList() {
-    std::vector<std::string> out;
-    std::string names = DelphiVersionNames;
-    for (int i = 1; i <= TokenCount(',', names); ++i) out.push_back(GetToken(',', names, i));
-    return out;
+    return {"Delphi 1", "Delphi 2", "Delphi 3", "Delphi 4", "Delphi 5", "Delphi 6",
+            "Delphi 7", "Delphi 8", "Delphi 2005", "Delphi 2006", "Delphi 2007", "Delphi 2009",
+            "Delphi 2010", "Delphi XE", "Delphi XE2", "Delphi XE3", "Delphi XE4", "Delphi XE5",
+            "Delphi XE6", "Delphi XE7", "Delphi XE8", "Delphi 10 Seattle", "Delphi 10 Berlin"};
 }
 
 std::vector<std::string> LazarusVersionList() {

@@ -2,6 +2,7 @@
 
 #include "common/data.h"
 #include "common/uCommon.h"
+#include "projects/IdeVersions.h"
 
 using namespace qavi;
 
@@ -34,10 +35,11 @@ TEST(ProjectData, DelphiVersionNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(GetDelphiVersionName(c.version), c.name) << c.version;
 
-    EXPECT_EQ(TokenCount(',', DelphiVersionNames), 23);
-    EXPECT_EQ(GetToken(',', DelphiVersionNames, 1), "Delphi 1");
-    EXPECT_EQ(GetToken(',', DelphiVersionNames, 12), "Delphi 2009");
-    EXPECT_EQ(GetToken(',', DelphiVersionNames, 23), "Delphi 10 Berlin");
+    const std::vector<std::string> names = DelphiVersionList();
+    ASSERT_EQ(names.size(), 23u);
+    EXPECT_EQ(names[0], "Delphi 1");
+    EXPECT_EQ(names[11], "Delphi 2009");
+    EXPECT_EQ(names[22], "Delphi 10 Berlin");
 }
 
 TEST(ProjectData, ExpandProjectFileName) {

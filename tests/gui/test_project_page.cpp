@@ -8,6 +8,7 @@
 
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
+#include "projects/IdeVersions.h"
 #include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "projects/ProjectTreePage.h"
@@ -35,8 +36,7 @@ struct Page {
         ::setenv("HOME", cfg.Dir().c_str(), 1);
         window.add(host);
         window.set_default_size(300, 600);
-        for (int i = 1; i <= TokenCount(',', DelphiVersionNames); ++i)
-            page.cbDVersions.append_text(GetToken(',', DelphiVersionNames, i));
+        for (const std::string& v : DelphiVersionList()) page.cbDVersions.append_text(v);
         for (const char* v : {"Lazarus 1.0", "Lazarus 1.2", "Lazarus 1.4"}) page.CBLVersions.append_text(v);
         page.InitVersionLists();
         page.OnOpenThis = [this](const std::string& f) { opened.push_back(f); };
