@@ -18,16 +18,11 @@ std::vector<std::string> MethodClassList;
 std::string MethodsFile, MethodHintsFile, MethodClassFile;
 std::vector<std::string> ConvList;
 int UserConvCount = 0;
-std::string ConvSourceFW, ConvTargetFW;
 std::string ResEditorPath;
 std::string FileManagerPath;
 std::string LastAddPath;
 bool MultiStart = false;
 
-const char* const DelphiVersionNames =
-    "Delphi 1,Delphi 2,Delphi 3,Delphi 4,Delphi 5,Delphi 6,Delphi 7,Delphi 8,Delphi 2005,"
-    "Delphi 2006,Delphi 2007,Delphi 2009,Delphi 2010,Delphi XE,Delphi XE2,Delphi XE3,"
-    "Delphi XE4,Delphi XE5,Delphi XE6,Delphi XE7,Delphi XE8,Delphi 10 Seattle,Delphi 10 Berlin";
 
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {
     const std::string key = AsciiLower(s);

@@ -46,14 +46,12 @@ extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
 // The conversion rules, user rules first; the first UserConvCount of them are user rules.
 extern std::vector<std::string> ConvList;
 extern int UserConvCount;
-extern std::string ConvSourceFW, ConvTargetFW;
 
 extern std::string ResEditorPath;    // INI key "ResEditor"
 extern std::string FileManagerPath;  // INI key "FileMan"
 extern std::string LastAddPath;      // INI key "LastAddPath"
 extern bool MultiStart;              // INI key "Multistart"
 
-extern const char* const DelphiVersionNames;  // comma-separated, 23 names
 
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
 // that comparison exists. Returns the index of s or of the existing entry.

@@ -99,10 +99,10 @@ void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const s
     std::vector<std::string> lines;
     page.GetSelectedObjectsText(lines);
     if (lines.empty()) return;
-    ConvSourceFW = child.FConvertFrameWork;
-    ConvTargetFW = TargetFromCaption(senderCaption, ConvTargetFW);
-    const std::string lastIde = IniReadString("LastToConvertIDE", ConvTargetFW, DefaultMinIde(ConvTargetFW));
-    ConvertSession s = MakeConvertSession(std::move(lines), ConvSourceFW, ConvTargetFW, lastIde);
+    static std::string target;  // the last one chosen: a caption that names none keeps it
+    target = TargetFromCaption(senderCaption, target);
+    const std::string lastIde = IniReadString("LastToConvertIDE", target, DefaultMinIde(target));
+    ConvertSession s = MakeConvertSession(std::move(lines), child.FConvertFrameWork, target, lastIde);
     if (ObjConvertWindowHook()) ObjConvertWindowHook()(s, child);
 }
 

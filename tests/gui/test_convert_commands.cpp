@@ -104,9 +104,16 @@ TEST_F(ConvertCommandsGui, CopyAndConvertPutsFmxObjectsOnTheClipboard) {
     page->SelectNode(Node("btnSuchen"));
     page->SelectNode(Node("lblName"), true);
     Gtk::Clipboard::get()->set_text("before");
+    ConvertSession first;
+    const ObjConvertWindowFn copying = ObjConvertWindowHook();
+    ObjConvertWindowHook() = [&](ConvertSession& s, Tchild_Source& src) {
+        first = s;
+        if (copying) copying(s, src);
+    };
     mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu FMX konvertieren (Dialog)...");
-    EXPECT_EQ(ConvSourceFW, "VCL");
-    EXPECT_EQ(ConvTargetFW, "FMX");
+    ObjConvertWindowHook() = copying;
+    EXPECT_EQ(first.SourceFW, "VCL");
+    EXPECT_EQ(first.TargetFW, "FMX");
     const std::string text = Gtk::Clipboard::get()->wait_for_text();
     const FormTree tree = ParseFormTextToTree(text);
     ASSERT_EQ(tree.Count(), 2) << text;
