@@ -355,6 +355,9 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW += 2 * p.inner;
         p.natH += 2 * p.inner;
     }
+    // What it asks for in a cell has its InnerBorder on each side too.
+    if (p.cellW) p.cellW += 2 * p.inner;
+    if (p.cellH) p.cellH += 2 * p.inner;
     if (LayoutRect band; c.Parent && c.Parent->ClassName == "TCoolBar" && CoolBandRect(c, band)) {
         // The band places its control; one that sizes itself keeps its size.
         p.design = band;
