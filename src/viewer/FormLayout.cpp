@@ -335,6 +335,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
+    } else if (k == "TScrollBar") {
+        // A scroll bar is 16 px thick whatever its size in the text (rule form thinscrollbars).
+        if (SameTextNoCase(c.IdentProp("Kind"), "sbVertical")) p.minW = p.maxW = 16;
+        else p.minH = p.maxH = 16;
     } else if (k == "TMemo") {
         // A memo is at least 36 x 36.
         p.minW = std::max(p.minW, 36);

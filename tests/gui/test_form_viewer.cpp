@@ -226,8 +226,10 @@ TEST(FormViewer, EveryKnownClassBuilds) {
         if (!w) continue;  // non-visual
         EXPECT_EQ(s.form->ComponentOf(w), c) << cls;
         EXPECT_EQ(w->get_allocation().get_width(), 50) << cls;
-        // A horizontal track bar with tick marks is at least 39 px high, a memo 36, as in the LCL.
-        EXPECT_EQ(w->get_allocation().get_height(), cls == "TTrackBar" ? 39 : cls == "TMemo" ? 36 : 20) << cls;
+        // A horizontal track bar with tick marks is at least 39 px high, a memo 36, a scroll bar
+        // 16, as in the LCL.
+        EXPECT_EQ(w->get_allocation().get_height(),
+                  cls == "TTrackBar" ? 39 : cls == "TMemo" ? 36 : cls == "TScrollBar" ? 16 : 20) << cls;
     }
 }
 
