@@ -57,7 +57,7 @@ Tf_MoreInfo::Tf_MoreInfo(Gtk::Window* owner) : ve({"", ""}) {
     bottom->pack_start(lblInfo, true, true);
     bottom->set_border_width(6);
     box.pack_start(*bottom, false, false);
-    bnOK.signal_clicked().connect([this] { response(Gtk::RESPONSE_OK); });
+    bnOK.signal_clicked().connect(Guarded([this] { response(Gtk::RESPONSE_OK); }));
 
     OpenDocument = [](const std::string& path) { OpenDocumentSafe(path); };
 

@@ -60,9 +60,9 @@ TzqInput::TzqInput(Gtk::Window* owner) {
         lbInputMouseDown();
         return true;
     }));
-    lbInputBox.signal_realize().connect([this] {
+    lbInputBox.signal_realize().connect(Guarded([this] {
         if (auto w = lbInputBox.get_window()) w->set_cursor(Gdk::Cursor(Gdk::HAND2));
-    });
+    }));
     Gtk::Alignment* inputLabelPad = Gtk::manage(new Gtk::Alignment(0, 0.5, 0, 0));
     inputLabelPad->set_padding(8, 2, 16, 0);
     inputLabelPad->add(lbInputBox);

@@ -129,7 +129,8 @@ void TF_FindAll::bnStartSearchClick() {
     const FindAllOptions options{cbCheckUpperSize.get_active(), cbWholeWords.get_active()};
     bnStartSearch.set_sensitive(false);
     started_ = g_get_monotonic_time();
-    progress_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &TF_FindAll::ShowProgress), 100);
+    progress_ = Glib::signal_timeout().connect(
+        GuardedR<bool>(false, sigc::mem_fun(*this, &TF_FindAll::ShowProgress)), 100);
     search_.Start(std::move(files), term, options, SearchThreadCount(), [this] { done_.emit(); });
 }
 

@@ -136,6 +136,7 @@ PrintJobResult RunPrintJob(const PrintJobRequest& req, std::string& error) {
     op->set_print_settings(settings);
 
     std::string drawError;
+    // Unguarded: it catches what the drawing throws and cancels the job with the reason.
     op->signal_draw_page().connect([&](const Glib::RefPtr<Gtk::PrintContext>& ctx, int pageNr) {
         if (!drawError.empty()) return;
         try {

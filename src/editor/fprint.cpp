@@ -80,7 +80,7 @@ void Tf_Print::FormCreate() {
     SelectItem(cbOrientation, OrientationItems, PrintOrientation);
     cbPrintFilename.set_active(s.FileName);
     FillPrinters();
-    PrintersChanged().connect(sigc::mem_fun(*this, &Tf_Print::FillPrinters));
+    PrintersChanged().connect(Guarded(sigc::mem_fun(*this, &Tf_Print::FillPrinters)));
 }
 
 void Tf_Print::FillPrinters() {

@@ -95,9 +95,9 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     tvObjects.signal_row_activated().connect(
         Guarded([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { tvObjectsDblClick(); }));
     AttachRowPopup(tvObjects, PopObjects, PopupRow::CursorUnlessSelected, [this] { PopObjectsPopup(); });
-    Store->signal_row_deleted().connect([this](const Gtk::TreeModel::Path&) {
+    Store->signal_row_deleted().connect(Guarded([this](const Gtk::TreeModel::Path&) {
         if (Store->children().empty()) tree_ = FormTree{};
-    });
+    }));
     tvObjectsScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     tvObjectsScroll.set_shadow_type(Gtk::SHADOW_IN);
     tvObjectsScroll.add(tvObjects);
@@ -148,7 +148,7 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     sgEvents.signal_double_click().connect([this](int) { Guard([this] { sgEventsDblClick(); }); });
     pgObject.append_page(sgProp, "Eigenschaften");
     pgObject.append_page(sgEvents, "Ereignisse");
-    pageSwitch_ = pgObject.signal_switch_page().connect([this](GtkNotebookPage*, guint) { pgObjectResize(); });
+    pageSwitch_ = pgObject.signal_switch_page().connect(Guarded([this](GtkNotebookPage*, guint) { pgObjectResize(); }));
     pnProps.pack_start(pnObjName, false, false);
     pnProps.pack_start(pgObject, true, true);
     Split.pack1(pnListBack, false, true);

@@ -67,9 +67,9 @@ Tf_About::Tf_About(Gtk::Window* owner)
     Label9Box.set_visible_window(false);
     Label9Box.add(Label9);
     Label9Box.add_events(Gdk::BUTTON_PRESS_MASK);
-    Label9Box.signal_realize().connect([this] {
+    Label9Box.signal_realize().connect(Guarded([this] {
         if (Glib::RefPtr<Gdk::Window> w = Label9Box.get_window()) w->set_cursor(Gdk::Cursor(Gdk::HAND2));
-    });
+    }));
     Label9Box.signal_button_press_event().connect(GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) {
         if (e->button != 1) return false;
         Label9Click();

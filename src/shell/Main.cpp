@@ -341,16 +341,16 @@ void TMainForm::BuildPanels() {
     FHost->ConnectStructurePage();
     FHost->ConnectConvertWindows();
     pnProjBack.set_no_show_all(true);
-    pnProjBack.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    pnProjBack.signal_size_allocate().connect(Guarded([this](Gtk::Allocation& a) {
         if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();
-    });
+    }));
 
     // A stored layout is fitted to the window it lands in.
-    signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    signal_size_allocate().connect(Guarded([this](Gtk::Allocation& a) {
         if (!fitPanelsPending_ || a.get_width() <= 1) return;
         fitPanelsPending_ = false;
         FitPanelsToWidth(a.get_width());
-    });
+    }));
     Splitter3.pack1(pnCentre, true, false);
     Splitter3.pack2(pnProjBack, false, false);
     Splitter1.pack1(pnProjekts, false, false);
@@ -418,8 +418,8 @@ void TMainForm::BuildFindBar() {
     Items.Add("pnFindBar", &pnFindBar);
     pnFindBarRoom.add(pnFindBar);
     pnFindBarRoom.set_no_show_all(true);
-    pnFindBar.signal_show().connect([this] { pnFindBarRoom.show(); });
-    pnFindBar.signal_hide().connect([this] { pnFindBarRoom.hide(); });
+    pnFindBar.signal_show().connect(Guarded([this] { pnFindBarRoom.show(); }));
+    pnFindBar.signal_hide().connect(Guarded([this] { pnFindBarRoom.hide(); }));
     pnCentre.pack_end(pnFindBarRoom, false, false);
 
     // Result panel with the hit list and the output page.
@@ -455,7 +455,7 @@ void TMainForm::BuildStatusBar() {
         StatusFrames[i].set_size_request(StatusWidths[i], -1);
         StatusLine.pack_start(StatusFrames[i], i == StatusPanelCount - 1, true);
         StatusPanels[i].signal_style_changed().connect(
-            [this](const Glib::RefPtr<Gtk::Style>&) { FitStatusPanels(); });
+            Guarded([this](const Glib::RefPtr<Gtk::Style>&) { FitStatusPanels(); }));
     }
     Items.Add("StatusLine", &StatusLine);
     // Fixed panel widths, clipped when the window is narrower.

@@ -78,7 +78,7 @@ TRecentFilesPage::TRecentFilesPage(const RecentPageWidgets& widgets, RecentPageH
     for (TListBox* l : {&w_.lbLastfiles, &w_.lbLFind}) {
         l->SetMarkup(markup, 18, icon);
         // The selection changes the colour of the row it leaves and of the one it reaches.
-        conns_.push_back(l->signal_selection_changed().connect([l] { l->View().queue_draw(); }));
+        conns_.push_back(l->signal_selection_changed().connect(Guarded([l] { l->View().queue_draw(); })));
     }
     conns_.push_back(w_.lbLastfiles.signal_selection_changed().connect(Guarded([this] { lbLastfilesClick(); })));
     conns_.push_back(w_.lbLastfiles.signal_double_click().connect(Guarded([this](int) { lbLastfilesDblClick(); })));

@@ -1502,21 +1502,21 @@ Gtk::Widget* BuildCtx::Build(const LfmComponent& c, LayoutFixed* parent) {
     } else if (PanelOfDefaultColour(c)) {
         // The class library paints panels and tool bars of the default colour lighter than the form, in the
         // theme's prelight background; the theme is known once the panel is on the screen.
-        wrap->signal_realize().connect([wrap] {
+        wrap->signal_realize().connect(Guarded([wrap] {
             const Gdk::Color light = wrap->get_style()->get_bg(Gtk::STATE_PRELIGHT);
             if (!(wrap->get_style()->get_bg(Gtk::STATE_NORMAL) == light)) wrap->modify_bg(Gtk::STATE_NORMAL, light);
-        });
+        }));
     }
     if (!c.BoolProp("ParentColor", false) &&
         (SameTextNoCase(c.IdentProp("Color"), "clBtnFace") || SameTextNoCase(c.IdentProp("Color"), "clForm"))) {
         // The face colour of the theme, also where the widget shows its text (lists, edits).
         Gtk::Widget* inner = b.inner;
-        inner->signal_realize().connect([inner] {
+        inner->signal_realize().connect(Guarded([inner] {
             const Gdk::Color face = inner->get_style()->get_bg(Gtk::STATE_NORMAL);
             auto* bin = dynamic_cast<Gtk::Bin*>(inner);
             for (Gtk::Widget* w : {inner, bin ? bin->get_child() : nullptr})
                 if (w && !(w->get_style()->get_base(Gtk::STATE_NORMAL) == face)) w->modify_base(Gtk::STATE_NORMAL, face);
-        });
+        }));
     }
     ApplyFont(*b.inner, ResolveFont(c));
     const std::string hint = c.ClassName == "TToolButton" ? ActionProp(c, "Hint") : c.StrProp("Hint");

@@ -217,6 +217,7 @@ bool DecodeWithPixbuf(std::string_view file, const char* type, RgbaPicture& out)
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
     if (!loader) return false;
     bool tooBig = false;
+    // Unguarded: nothing in it can throw.
     g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer big) {
                          if (!SizeOk(w, h)) {
                              *static_cast<bool*>(big) = true;

@@ -245,11 +245,14 @@ TEST(Widgets, AnExceptionLeavingAHandlerIsShownOnceAndTheProgramGoesOn) {
         EXPECT_EQ(entry.get_text(), "ungesichert");
     }
 
-    // One box at a time: what is thrown while it is up goes to stderr.
+    // One box at a time: what is thrown while it is up, past a handler's own barrier too (a
+    // drawing handler throws at every expose), goes to stderr.
     std::vector<std::string> shown;
+    button.signal_clicked().connect(Guarded([] { throw std::runtime_error("im Handler"); }));
     SetMessageHook([&](MsgKind, const std::string& text) {
         shown.push_back(text);
         if (shown.size() == 1) {
+            button.clicked();
             Glib::signal_idle().connect([]() -> bool { throw std::runtime_error("noch einmal"); });
             bool later = false;
             Glib::signal_idle().connect_once([&] { later = true; });
@@ -266,4 +269,5 @@ TEST(Widgets, AnExceptionLeavingAHandlerIsShownOnceAndTheProgramGoesOn) {
     SetMessageHook(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{"Interner Fehler: zuerst"}));
     EXPECT_NE(err.find("Interner Fehler: noch einmal"), std::string::npos) << err;
+    EXPECT_NE(err.find("im Handler"), std::string::npos) << err;
 }

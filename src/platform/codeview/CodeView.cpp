@@ -25,6 +25,7 @@
 #include "platform/codeview/LineStates.h"
 #include "platform/codeview/LineStore.h"
 #include "platform/codeview/UndoStack.h"
+#include "platform/widgets/Events.h"
 
 namespace qavi::codeview {
 
@@ -507,10 +508,10 @@ struct CodeView::Impl {
         foldTimerDue = false;
         foldTimer.disconnect();
         foldTimer = Glib::signal_timeout().connect(
-            [this] {
+            GuardedR<bool>(false, [this] {
                 if (foldRangesStale && updateDepth == 0) RecomputeFolds();
                 return false;
-            },
+            }),
             kFoldDelayMs);
     }
 
@@ -576,10 +577,10 @@ struct CodeView::Impl {
         ScheduleLex();
         foldTimer.disconnect();
         foldTimer = Glib::signal_timeout().connect(
-            [this] {
+            GuardedR<bool>(false, [this] {
                 if (foldRangesStale) RecomputeFolds();
                 return false;
-            },
+            }),
             kFoldDelayMs);
         view.queue_draw();
         change.emit();
@@ -705,7 +706,7 @@ struct CodeView::Impl {
     void ScheduleLex() {
         if (lexIdle.connected() || !lexer) return;
         lexIdle = Glib::signal_idle().connect(
-            [this] {
+            GuardedR<bool>(false, [this] {
                 auto [a, b] = VisibleLines();
                 int lexedBefore = states.ValidLines();
                 states.LexSome(store.Lines(), kIdleLexLines);
@@ -718,7 +719,7 @@ struct CodeView::Impl {
                         }
                 }
                 return !states.Complete();
-            },
+            }),
             Glib::PRIORITY_LOW);
     }
 
@@ -819,10 +820,10 @@ struct CodeView::Impl {
     void ScheduleSync() {
         if (syncIdle.connected()) return;
         syncIdle = Glib::signal_idle().connect(
-            [this] {
+            GuardedR<bool>(false, [this] {
                 Sync();
                 return false;
-            },
+            }),
             Glib::PRIORITY_HIGH_IDLE);
     }
 
@@ -868,14 +869,14 @@ struct CodeView::Impl {
         if (highlightWord) {
             wordTimer.disconnect();
             wordTimer = Glib::signal_timeout().connect(
-                [this] {
+                GuardedR<bool>(false, [this] {
                     std::string w = WordAtCaret();
                     if (w != markedWord) {
                         markedWord = w;
                         view.queue_draw();
                     }
                     return false;
-                },
+                }),
                 kWordDelayMs);
         }
         caretMoved.emit();
@@ -1344,10 +1345,10 @@ struct CodeView::Impl {
             std::string w = WordAtWindowPoint(static_cast<int>(ev->x), static_cast<int>(ev->y));
             // After the view's own release handling, so the owner sees the final caret.
             ctrlIdle.disconnect();
-            ctrlIdle = Glib::signal_idle().connect([this, w] {
+            ctrlIdle = Glib::signal_idle().connect(GuardedR<bool>(false, [this, w] {
                 ctrlMouseUp.emit(w);
                 return false;
-            });
+            }));
         }
         return false;
     }
@@ -1571,13 +1572,13 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
     d.foldTag->property_invisible() = true;
     d.scrollMark = d.buffer->create_mark(d.buffer->begin(), true);
 
-    g_signal_connect(d.cbuf, "insert-text", G_CALLBACK(&Impl::OnInsertText), &d);
-    g_signal_connect_after(d.cbuf, "insert-text", G_CALLBACK(&Impl::OnInsertTextAfter), &d);
-    g_signal_connect(d.cbuf, "apply-tag", G_CALLBACK(&Impl::OnApplyTag), &d);
-    g_signal_connect(d.cbuf, "delete-range", G_CALLBACK(&Impl::OnDeleteRange), &d);
-    g_signal_connect(d.cbuf, "begin-user-action", G_CALLBACK(&Impl::OnBeginUserAction), &d);
-    g_signal_connect(d.cbuf, "end-user-action", G_CALLBACK(&Impl::OnEndUserAction), &d);
-    d.buffer->signal_changed().connect([&d] {
+    g_signal_connect(d.cbuf, "insert-text", G_CALLBACK(&Caught<&Impl::OnInsertText>::Call), &d);
+    g_signal_connect_after(d.cbuf, "insert-text", G_CALLBACK(&Caught<&Impl::OnInsertTextAfter>::Call), &d);
+    g_signal_connect(d.cbuf, "apply-tag", G_CALLBACK(&Caught<&Impl::OnApplyTag>::Call), &d);
+    g_signal_connect(d.cbuf, "delete-range", G_CALLBACK(&Caught<&Impl::OnDeleteRange>::Call), &d);
+    g_signal_connect(d.cbuf, "begin-user-action", G_CALLBACK(&Caught<&Impl::OnBeginUserAction>::Call), &d);
+    g_signal_connect(d.cbuf, "end-user-action", G_CALLBACK(&Caught<&Impl::OnEndUserAction>::Call), &d);
+    d.buffer->signal_changed().connect(Guarded([&d] {
         if (d.loading) return;
         if (!d.undo.InGroup() && d.updateDepth == 0) d.SyncModified();
         if (d.updateDepth > 0) {
@@ -1585,64 +1586,73 @@ CodeView::CodeView() : d_(std::make_unique<Impl>(*this)) {
         } else {
             d.change.emit();
         }
-    });
-    d.buffer->signal_modified_changed().connect([&d] {
+    }));
+    d.buffer->signal_modified_changed().connect(Guarded([&d] {
         d.modifiedChanged.emit();
         auto w = d.view.get_window(Gtk::TEXT_WINDOW_LEFT);
         if (w) w->invalidate(false);
-    });
-    d.buffer->signal_mark_set().connect([&d](const Gtk::TextIter&, const Glib::RefPtr<Gtk::TextMark>& m) {
+    }));
+    d.buffer->signal_mark_set().connect(Guarded([&d](const Gtk::TextIter&, const Glib::RefPtr<Gtk::TextMark>& m) {
         if (m == d.buffer->get_insert()) d.ScheduleSync();
-    });
+    }));
 
-    d.view.signal_expose_event().connect(sigc::mem_fun(d, &Impl::OnExpose), false);
-    d.view.signal_expose_event().connect(sigc::mem_fun(d, &Impl::OnExposeAfter), true);
+    d.view.signal_expose_event().connect(
+        GuardedR<bool, GdkEventExpose*>(false, sigc::mem_fun(d, &Impl::OnExpose)), false);
+    d.view.signal_expose_event().connect(
+        GuardedR<bool, GdkEventExpose*>(false, sigc::mem_fun(d, &Impl::OnExposeAfter)), true);
     d.view.add_events(Gdk::POINTER_MOTION_MASK | Gdk::KEY_RELEASE_MASK | Gdk::BUTTON_RELEASE_MASK);
     d.view.signal_button_press_event().connect(
-        [&d](GdkEventButton*) {
+        GuardedR<bool, GdkEventButton*>(false, [&d](GdkEventButton*) {
             d.DropPendingTop();
             return false;
-        },
+        }),
         false);
     d.view.signal_scroll_event().connect(
-        [&d](GdkEventScroll*) {
+        GuardedR<bool, GdkEventScroll*>(false, [&d](GdkEventScroll*) {
             d.DropPendingTop();
             return false;
-        },
+        }),
         false);
-    d.view.signal_size_allocate().connect(sigc::mem_fun(d, &Impl::OnViewAllocated), true);
-    d.view.signal_button_press_event().connect(sigc::mem_fun(d, &Impl::OnButtonPress), false);
-    d.view.signal_button_release_event().connect(sigc::mem_fun(d, &Impl::OnButtonRelease), false);
-    d.view.signal_motion_notify_event().connect(sigc::mem_fun(d, &Impl::OnMotion), false);
-    d.view.signal_key_press_event().connect(sigc::mem_fun(d, &Impl::OnKeyPress), false);
-    d.view.signal_key_release_event().connect(sigc::mem_fun(d, &Impl::OnKeyRelease), false);
+    d.view.signal_size_allocate().connect(Guarded(sigc::mem_fun(d, &Impl::OnViewAllocated)), true);
+    d.view.signal_button_press_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, sigc::mem_fun(d, &Impl::OnButtonPress)), false);
+    d.view.signal_button_release_event().connect(
+        GuardedR<bool, GdkEventButton*>(false, sigc::mem_fun(d, &Impl::OnButtonRelease)), false);
+    d.view.signal_motion_notify_event().connect(
+        GuardedR<bool, GdkEventMotion*>(false, sigc::mem_fun(d, &Impl::OnMotion)), false);
+    d.view.signal_key_press_event().connect(
+        GuardedR<bool, GdkEventKey*>(false, sigc::mem_fun(d, &Impl::OnKeyPress)), false);
+    d.view.signal_key_release_event().connect(
+        GuardedR<bool, GdkEventKey*>(false, sigc::mem_fun(d, &Impl::OnKeyRelease)), false);
     d.view.signal_focus_in_event().connect(
-        [&d](GdkEventFocus*) {
+        GuardedR<bool, GdkEventFocus*>(false, [&d](GdkEventFocus*) {
             d.focusIn.emit();
             return false;
-        },
+        }),
         false);
     d.view.signal_popup_menu().connect(
-        [&d] {
+        GuardedR<bool>(false, [&d] {
             d.PopupMenu(0, gtk_get_current_event_time());
             return true;
-        },
+        }),
         false);
-    d.view.signal_style_changed().connect([&d](const Glib::RefPtr<Gtk::Style>&) { d.PatchFontOptions(); }, true);
-    d.view.signal_direction_changed().connect([&d](Gtk::TextDirection) { d.PatchFontOptions(); }, true);
-    d.view.signal_screen_changed().connect([&d](const Glib::RefPtr<Gdk::Screen>&) { d.PatchFontOptions(); }, true);
+    d.view.signal_style_changed().connect(
+        Guarded([&d](const Glib::RefPtr<Gtk::Style>&) { d.PatchFontOptions(); }), true);
+    d.view.signal_direction_changed().connect(Guarded([&d](Gtk::TextDirection) { d.PatchFontOptions(); }), true);
+    d.view.signal_screen_changed().connect(
+        Guarded([&d](const Glib::RefPtr<Gdk::Screen>&) { d.PatchFontOptions(); }), true);
     d.view.signal_realize().connect(
-        [&d] {
+        Guarded([&d] {
             d.PatchFontOptions();
             d.UpdateGutterWidth();
             // Claiming PRIMARY on every selection change costs a server round trip; the
             // selection is offered once per idle pass instead (see Sync).
             d.buffer->remove_selection_clipboard(Gtk::Clipboard::get(GDK_SELECTION_PRIMARY));
-        },
+        }),
         true);
     // The view takes PRIMARY away again when it unrealizes.
     d.view.signal_unrealize().connect(
-        [&d] { d.buffer->add_selection_clipboard(Gtk::Clipboard::get(GDK_SELECTION_PRIMARY)); }, false);
+        Guarded([&d] { d.buffer->add_selection_clipboard(Gtk::Clipboard::get(GDK_SELECTION_PRIMARY)); }), false);
 
     d.store.SetText("");
     d.changes.assign(1, kUnchanged);

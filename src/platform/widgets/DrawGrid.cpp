@@ -170,7 +170,8 @@ TDrawGrid::TDrawGrid(int colCount) : widths_(static_cast<size_t>(std::max(colCou
     area_.set_flags(Gtk::CAN_FOCUS);
     area_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                      Gdk::BUTTON1_MOTION_MASK | Gdk::KEY_PRESS_MASK | Gdk::SCROLL_MASK);
-    area_.signal_expose_event().connect(sigc::mem_fun(*this, &TDrawGrid::OnExpose), false);
+    area_.signal_expose_event().connect(
+        GuardedR<bool, GdkEventExpose*>(false, sigc::mem_fun(*this, &TDrawGrid::OnExpose)), false);
     area_.signal_button_press_event().connect(
         GuardedR<bool, GdkEventButton*>(false, [this](GdkEventButton* e) { return OnPress(e); }), false);
     area_.signal_button_release_event().connect(

@@ -66,20 +66,22 @@ bool Timer::tick() {
 }
 
 namespace {
-int g_internalBoxes = 0;  // boxes of the global handler now open
+int g_errorBoxes = 0;  // error boxes of the barriers now open
 
-void ShowInternalError(const std::string& text) {
-    if (g_internalBoxes > 0 || !gdk_display_get_default()) {
+// One error box at a time: a handler that throws again while it is up (a drawing handler
+// does at each expose) goes to stderr instead of stacking boxes.
+void ShowHandlerError(const std::string& text) {
+    if (g_errorBoxes > 0 || !gdk_display_get_default()) {
         std::cerr << "qavi: " << text << std::endl;
         return;
     }
-    ++g_internalBoxes;
+    ++g_errorBoxes;
     try {
         ShowError(text);
     } catch (...) {
         std::cerr << "qavi: " << text << std::endl;
     }
-    --g_internalBoxes;
+    --g_errorBoxes;
 }
 }  // namespace
 
@@ -94,7 +96,7 @@ void ReportUncaughtException() {
     } catch (...) {
         what = "Unbekannter Fehler";
     }
-    ShowInternalError("Interner Fehler: " + what);
+    ShowHandlerError("Interner Fehler: " + what);
 }
 
 void InstallGlobalExceptionHandler() {
@@ -108,11 +110,11 @@ void Guard(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowHandlerError(e.what());
     } catch (const Glib::Exception& e) {
-        ShowError(e.what());
+        ShowHandlerError(e.what());
     } catch (...) {
-        ShowError("Unbekannter Fehler");
+        ShowHandlerError("Unbekannter Fehler");
     }
 }
 

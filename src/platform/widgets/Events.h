@@ -64,7 +64,8 @@ struct Caught<F> {
     }
 };
 
-// The exception barrier: runs f, shows the text of any exception in an error box.
+// The exception barrier: runs f, shows the text of any exception in an error box (one at a
+// time: while such a box is up, the text goes to stderr).
 void Guard(const std::function<void()>& f);
 
 // Wraps a handler so that it runs inside the barrier (for signal connections).
