@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -171,8 +172,17 @@ int RunApplication(int argc, char** argv) {
     TMainForm form(std::move(args));
     MultiStart = multiStart;
     form.show();
+    return RunMainWindow(form);
+}
+
+int RunMainWindow(TMainForm& form) {
     if (!form.Closed()) Gtk::Main::run();
-    return 0;
+    if (!form.Closed()) return 0;
+    // Tearing down the pages, their code views and the viewer's widgets took longer than
+    // everything the close writes; the system frees them with the process.
+    form.StopBackgroundWork();
+    std::fflush(nullptr);
+    std::exit(0);
 }
 
 }  // namespace qavi

@@ -19,6 +19,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv,
 
 // The main block: start options, title, main window, event loop. Returns the exit code.
 int RunApplication(int argc, char** argv);
+class TMainForm;
+// The event loop of the shown main window. Once the window has closed (by the user or by a
+// signal) every file is written, and the process ends at once: background work stops, the
+// private temporary folder goes, and the windows are not torn down one by one. Returns (0)
+// only when the loop ended while the window was still open.
+int RunMainWindow(TMainForm& form);
 // SIGTERM, SIGHUP and SIGINT end every open dialog as "Abbrechen" and then close the main
 // window without a question or a box (TMainForm::CloseOnSignal). With watchdog the process
 // also ends by itself when that has not happened within 2 s of the signal.

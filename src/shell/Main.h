@@ -84,6 +84,8 @@ public:
     void FormCloseQuery(bool& CanClose);
     void FileExit();  // closes the window through the close query
     bool Closed() const { return closed_; }
+    // Stops what runs beside the event loop (the search in project files) before the process ends.
+    void StopBackgroundWork();
     // The close of a SIGTERM, SIGHUP or SIGINT: no question and no box; recovery copies of the
     // unsaved texts, then settings and lists as at a normal close, failures to stderr.
     void CloseOnSignal();

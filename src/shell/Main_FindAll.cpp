@@ -57,4 +57,8 @@ void TMainForm::SucheinallenProjektdateien1Click() {
     F_FindAll->ShowWithTerm(word);
 }
 
+void TMainForm::StopBackgroundWork() {
+    F_FindAll.reset();  // its workers are stopped and waited for
+}
+
 }  // namespace qavi
