@@ -216,9 +216,6 @@ TEST(LayoutCorpus, RealApplicationsFormsSitWhereTheLclPutsThem) {
     for (const auto& f : files) {
         const Expected e = ReadExpected(f);
         if (e.source.empty() || !fs::exists(corpus / e.source)) continue;
-        // Known fault, left out until it is fixed: a check box narrower than its frame makes
-        // GTK warn about a negative width.
-        if (e.source.find("ffilesystemcopymoveoperationoptions") != std::string::npos) continue;
         if (detail) std::printf("== %s\n", e.source.c_str());
         const Score s = Measure(e, (corpus / e.source).string(), detail, {false, true, true});
         if (detail) std::printf("%s: %d of %d\n", e.source.c_str(), s.near, s.total);
