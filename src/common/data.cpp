@@ -21,7 +21,6 @@ int UserConvCount = 0;
 std::string ResEditorPath;
 std::string FileManagerPath;
 std::string LastAddPath;
-bool MultiStart = false;
 
 
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {

@@ -140,7 +140,7 @@ TChild_Manager::TChild_Manager(ProjectsHost* host) : host_(host ? host : &NoProj
                 menu->popup(0, gtk_get_current_event_time());
         }
     };
-    MultiStartOn = [] { return MultiStart; };
+    MultiStartOn = [this] { return host_ && host_->MultiStart(); };
 
     SetFormFonts(*this, false, "");
     FormCreate();

@@ -37,6 +37,8 @@ public:
     virtual void RunProjectProgram() {}
     // The window dialogs are centred on (nullptr: none).
     virtual Gtk::Window* DialogOwner() { return nullptr; }
+    // Whether further instances of the program may be started ("Multistart").
+    virtual bool MultiStart() { return false; }
     // The IDE versions the lists offer.
     virtual std::vector<std::string> DelphiVersions() { return DelphiVersionList(); }
     virtual std::vector<std::string> LazarusVersions() { return LazarusVersionList(); }

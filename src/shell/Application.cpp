@@ -170,7 +170,7 @@ int RunApplication(int argc, char** argv) {
     g_set_application_name("Qavi");
 
     TMainForm form(std::move(args));
-    MultiStart = multiStart;
+    form.MultiStart = multiStart;
     form.show();
     return RunMainWindow(form);
 }

@@ -225,9 +225,10 @@ public:
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
     // What the dialogs, the structure page and the project windows ask of this window.
     std::unique_ptr<MainWindowHost> FHost;
-    // PositionInfo, LastAddPath, ResEditorPath, FileManagerPath and MultiStart are the
-    // program-wide settings of common/data.h.
+    // PositionInfo, LastAddPath, ResEditorPath and FileManagerPath are the program-wide
+    // settings of common/data.h.
     std::string LastSaveDir;
+    bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.
     int ProjBackWidth() const;
     // Sets the project panel's width, but never below what its controls need.

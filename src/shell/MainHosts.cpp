@@ -144,4 +144,6 @@ void MainWindowHost::OpenFolderFile(const std::string& fileName) { f_.OpenThis(f
 
 void MainWindowHost::ShowFolderHelp() { f_.bnHelpOrdnerClick(); }
 
+bool MainWindowHost::MultiStart() { return f_.MultiStart; }
+
 }  // namespace qavi

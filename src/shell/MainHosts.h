@@ -58,6 +58,7 @@ public:
     void SetStatusText(int panel, const std::string& text) override;
     void OpenFolderFile(const std::string& fileName) override;
     void ShowFolderHelp() override;
+    bool MultiStart() override;
 
 private:
     void ShowLeftPage(Gtk::Widget& page);

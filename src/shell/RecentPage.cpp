@@ -304,7 +304,7 @@ void TRecentFilesPage::DateinameinZwAblagekopieren1Click() {
 void TRecentFilesPage::pmi_OpenNewInstanzClick() {
     if (w_.lbLFind.get_visible()) lbLFindClick();
     const int i = Selected();
-    if (i < 0 || !MultiStart) return;
+    if (i < 0 || !host_.MultiStart()) return;
     const std::string exe = InstanceProgram().empty() ? ProgramFileName() : InstanceProgram();
     try {
         RunProgram(exe, w_.lbLastfiles.Item(i));
@@ -314,7 +314,7 @@ void TRecentFilesPage::pmi_OpenNewInstanzClick() {
 }
 
 void TRecentFilesPage::PopupMenu1Popup() {
-    if (Gtk::Widget* item = w_.Items.Find("pmi_OpenNewInstanz")) item->set_sensitive(MultiStart);
+    if (Gtk::Widget* item = w_.Items.Find("pmi_OpenNewInstanz")) item->set_sensitive(host_.MultiStart());
 }
 
 }  // namespace qavi

@@ -26,6 +26,8 @@ public:
     virtual void SetStatusText(int panel, const std::string& text) = 0;
     // The window the delete dialog is centred on.
     virtual Gtk::Window* DialogOwner() = 0;
+    // Whether further instances of the program may be started ("Multistart").
+    virtual bool MultiStart() = 0;
 };
 
 // The main window's widgets the page fills and wires: its tab TabLast, the filter field, the

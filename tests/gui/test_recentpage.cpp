@@ -27,12 +27,10 @@ protected:
     void SetUp() override {
         dir = fs::path(cfg.Dir()) / "src";
         fs::create_directories(dir);
-        MultiStart = false;
     }
     void TearDown() override {
         Tf_DeleteFiles::ShowModalHook() = nullptr;
         TRecentFilesPage::InstanceProgram().clear();
-        MultiStart = false;
     }
     std::string Put(const std::string& name, const std::string& text = "unit x;\n") {
         WriteText((dir / name).string(), text);
@@ -270,7 +268,7 @@ TEST_F(Recent, CopyNameAndNewInstance) {
     ASSERT_NE(item, nullptr);
     page.PopupMenu1Popup();
     EXPECT_FALSE(item->get_sensitive());  // Multistart=0
-    MultiStart = true;
+    form->MultiStart = true;
     page.PopupMenu1Popup();
     EXPECT_TRUE(item->get_sensitive());
     // The new instance gets the name as one argument.
@@ -301,7 +299,7 @@ TEST_F(Recent, PopupOfBothListsWithEveryItem) {
     form->edSearchFiles.set_text("dfm");
     Settle();
     // The context-menu key on either list opens it, with the new-instance item set up.
-    MultiStart = true;
+    form->MultiStart = true;
     for (TListBox* l : {&form->lbLastfiles, &form->lbLFind}) {
         form->FindControl("pmi_OpenNewInstanz")->set_sensitive(false);
         l->View().grab_focus();

@@ -300,7 +300,7 @@ TEST_F(Status, ViewTogglesFolderInformationAndHelpPages) {
     form->FindMenuItem("Toolbox1")->activate();
     EXPECT_TRUE(form->pnProjekts.get_visible());
     form->mnu_MultiStartClick();
-    EXPECT_TRUE(MultiStart);
+    EXPECT_TRUE(form->MultiStart);
     EXPECT_EQ(Ini("Optionen", "Multistart"), "1");
     form->mnu_MultiStartClick();
     EXPECT_EQ(Ini("Optionen", "Multistart"), "0");
