@@ -4,6 +4,8 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#define GTK_TEXT_USE_INTERNAL_UNSUPPORTED_API
+#include <gtk/gtktextlayout.h>
 
 #include <functional>
 
@@ -20,13 +22,64 @@ namespace {
 
 constexpr int kTarget = 5000;  // 1-based line of the declaration in the big unit
 
-// 8,000 lines; line kTarget declares FernesZiel, the only line holding that word.
-std::string BigUnit() {
-    std::string s = "unit big;\n\ninterface\n\nimplementation\n\n";
+// Real code around the target: the end of a routine with try ... finally, then the target
+// routine, whose var block holds a nested routine. 32 lines; FernesZiel is on line kRealAt + 1.
+constexpr int kRealAt = 13;
+const char* const kRealCode =
+    "procedure TMainCommands.DoCloseAllTabs(ANotebook: TFileViewNotebook; var bAbort: boolean);\n"
+    "var\n"
+    "  iPage: integer;\n"
+    "  List: TStringList;\n"
+    "begin\n"
+    "  List := TStringList.Create;\n"
+    "  try\n"
+    "    for iPage := ANotebook.PageCount - 1 downto 0 do\n"
+    "      if (not bAbort) and (iPage <> ANotebook.PageIndex) then List.Add(IntToStr(iPage));\n"
+    "  finally\n"
+    "    List.Free;\n"
+    "  end;\n"
+    "end;\n"
+    "procedure FernesZiel(A: Integer);\n"
+    "var\n"
+    "  sMessage: string = '';\n"
+    "\n"
+    "  function Shown(const S: string): Integer;\n"
+    "  var\n"
+    "    k: Integer;\n"
+    "  begin\n"
+    "    Result := 0;\n"
+    "    for k := 1 to Length(S) do\n"
+    "      if S[k] = #$0A then Inc(Result);\n"
+    "  end;\n"
+    "begin\n"
+    "  sMessage := 'Number of parameters: ' + IntToStr(A);\n"
+    "  if Shown(sMessage) > 0 then\n"
+    "  begin\n"
+    "    Helfer(A);\n"
+    "  end;\n"
+    "end;\n";
+
+// 8,000 lines; line kTarget declares FernesZiel, the only line holding that word. Plain, the
+// other lines are comments; real, 32 lines of real code stand around the target.
+std::string BigUnit(bool real = false) {
+    // A real unit opens with a licence comment wider than the view.
+    std::string s = real ? "{ This unit holds the commands of the main form; it is free software, "
+                           "distributed under the terms of the licence named in the project file. }\n"
+                         : "unit big;\n";
+    s += "\ninterface\n\nimplementation\n\n";
     int n = 6;
-    for (; n < kTarget - 1; ++n) s += "// Zeile " + std::to_string(n + 1) + "\n";
-    s += "procedure FernesZiel(A: Integer);\nbegin\n  Helfer(A);\nend;\n";
-    for (n += 4; n < 7999; ++n) s += "// Zeile " + std::to_string(n + 1) + "\n";
+    const int from = real ? kTarget - 1 - kRealAt : kTarget - 1;
+    // Real comments run wider than the view.
+    const std::string tail = real ? " " + std::string(100, '-') : "";
+    for (; n < from; ++n) s += "// Zeile " + std::to_string(n + 1) + tail + "\n";
+    if (real) {
+        s += kRealCode;
+        n += 32;
+    } else {
+        s += "procedure FernesZiel(A: Integer);\nbegin\n  Helfer(A);\nend;\n";
+        n += 4;
+    }
+    for (; n < 7999; ++n) s += "// Zeile " + std::to_string(n + 1) + tail + "\n";
     return s + "end.\n";
 }
 
@@ -90,6 +143,7 @@ protected:
     MessageRecorder boxes;
     std::unique_ptr<TMainForm> form;
     std::string dir;
+    bool realCode = false;  // the big unit with real code around the target
 
     void SetUp() override {
         dir = cfg.Dir() + "/neu/";
@@ -105,7 +159,7 @@ protected:
                   "      <Unit2>\n        <Filename Value=\"big.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit2>\n"
                   "      <Unit3>\n        <Filename Value=\"helfer.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit3>\n"
                   "    </Units>\n  </ProjectOptions>\n</CONFIG>\n");
-        WriteText(dir + "big.pas", BigUnit());
+        WriteText(dir + "big.pas", BigUnit(realCode));
         WriteText(dir + "helfer.pas", HelperUnit());
         WriteText(dir + "rufer.pas",
                   "unit rufer;\n\ninterface\n\nimplementation\n\nuses big;\n\nprocedure Los;\nbegin\n"
@@ -231,17 +285,63 @@ TEST_F(Jumps, EachJumpIntoTheBigUnitShowsItsLineNearTheTop) {
              ASSERT_TRUE(PumpUntil([&] { return form->lbToDo.Count() == 0; }));
          }},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        TearDown();
-        SetUp();
-        k.jump();
-        Tchild_Source* c = Landed();
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->AdvMemo1.CaretY(), kTarget);
-        EXPECT_TRUE(ShownNearTop(c->AdvMemo1, kTarget));
-        EXPECT_TRUE(boxes.shown.empty());
+    for (bool real : {false, true})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (real ? ", real code" : ", comments"));
+            TearDown();
+            realCode = real;
+            SetUp();
+            k.jump();
+            Tchild_Source* c = Landed();
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->AdvMemo1.CaretY(), kTarget);
+            EXPECT_TRUE(ShownNearTop(c->AdvMemo1, kTarget));
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+}
+
+// The view's second scroll to the line, when it gets its final size after the jump, comes
+// while GTK still measures the lines in idle time and the caret does not move: GTK carries such
+// a scroll out only in a measuring pass of its own, which nothing asks for.
+TEST(JumpScroll, TheLineGoesToTheTopWhileTheLinesAreStillBeingMeasured) {
+    for (bool real : {false, true}) {
+        SCOPED_TRACE(real ? "real code" : "comments");
+        Gtk::Window win;
+        win.set_default_size(600, 480);
+        codeview::CodeView cv;
+        win.add(cv);
+        cv.SetHighlighter(codeview::HighlighterKind::Pascal);
+        cv.SetText(BigUnit(real));
+        win.show_all();
+        GtkTextView* tv = cv.View().gobj();
+        // Drawn once (the lines on screen coloured), no measuring pass due, the rest unmeasured.
+        auto settled = [&] { return Drawn(cv) && tv->first_validate_idle == 0; };
+        for (int i = 0; i < 100000 && !settled(); ++i) gtk_main_iteration_do(FALSE);
+        gdk_window_process_updates(cv.View().get_window(Gtk::TEXT_WINDOW_TEXT)->gobj(), TRUE);
+        for (int i = 0; i < 100000 && !settled(); ++i) gtk_main_iteration_do(FALSE);
+        ASSERT_TRUE(Drawn(cv));
+        ASSERT_TRUE(tv->layout && !gtk_text_layout_is_valid(tv->layout));
+        cv.SetTopLine(kTarget);
+        PumpUntil([&] { return bool(NearTop(cv, kTarget)); }, 1500);
+        EXPECT_TRUE(NearTop(cv, kTarget));
+        EXPECT_EQ(cv.CaretY(), 1);
     }
+}
+
+TEST_F(Jumps, AJumpRightAfterTheUnitOpenedShowsItsLine) {
+    TearDown();
+    realCode = true;
+    SetUp();
+    form->OpenThisFileType(dir + "big.pas", false, "");
+    Tchild_Source* c = Page("big.pas");
+    ASSERT_NE(c, nullptr);
+    GtkTextView* tv = c->AdvMemo1.View().gobj();
+    auto settled = [&] { return Drawn(c->AdvMemo1) && tv->first_validate_idle == 0; };
+    for (int i = 0; i < 100000 && !settled(); ++i) gtk_main_iteration_do(FALSE);
+    ASSERT_TRUE(tv->layout && !gtk_text_layout_is_valid(tv->layout));
+    c->JumpToLine(kTarget - 1, 1);
+    EXPECT_TRUE(ShownNearTop(c->AdvMemo1, kTarget));
+    EXPECT_EQ(c->AdvMemo1.CaretY(), kTarget);
 }
 
 TEST_F(Jumps, ANewUserSearchesTheProjectAndCtrlClicksARoutine) {

@@ -1256,6 +1256,16 @@ struct CodeView::Impl {
     void ScrollLineToTop(int line) {
         buffer->move_mark(scrollMark, buffer->get_iter_at_line(line - 1));
         view.scroll_to(scrollMark, 0.0, 0.0, 0.0);
+        // While GTK still measures the lines in idle time, it carries out a scroll to a mark
+        // only in the pass that follows an invalidation. With none due (the caret did not move:
+        // the scroll again once the view has its size) the scroll would wait for the next key
+        // press and the view stay at line 1. Invalidating the target line brings that pass on.
+        GtkTextView* tv = view.gobj();
+        if (tv->pending_scroll && tv->layout && tv->first_validate_idle == 0) {
+            Gtk::TextIter a = buffer->get_iter_at_line(line - 1), b = a;
+            if (!b.ends_line()) b.forward_to_line_end();
+            gtk_text_layout_invalidate(tv->layout, a.gobj(), b.gobj());
+        }
     }
 
     // Line (1-based) to the top now, and again whenever the view's height changes before it
