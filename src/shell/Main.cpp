@@ -386,9 +386,8 @@ void TMainForm::BuildFindBar() {
          "Alle gefundenen Einträge in einer Trefferliste anzeigen"},
         {ckRepl, "ckRepl", "Ersetzen:", "Option zur Aktivierung der Textersetzung"},
     };
-    pnFindBar.set_size_request(-1, 32);
-    // The two text boxes give way first when the page is narrow and take what it has to spare,
-    // so that the close button sits at the right edge.
+    // The two text boxes give way first when the page is narrow and take what it has to spare;
+    // then the replace group goes to a second row. The close button sits at the right edge.
     for (Gtk::ComboBoxEntryText* c : {&edFind, &edRepl}) c->get_entry()->set_width_chars(8);
     pnFindBar.pack_start(edFind, true, true);
     Items.Add("edFind", &edFind);
@@ -404,7 +403,9 @@ void TMainForm::BuildFindBar() {
         pnFindBar.pack_start(c.box, false, false, 2);
         Items.Add(c.name, &c.box);
     }
-    ckRepl.get_child()->modify_fg(Gtk::STATE_NORMAL, Gdk::Color("red"));
+    // Red text, ticked or not, under the pointer too.
+    for (Gtk::StateType st : {Gtk::STATE_NORMAL, Gtk::STATE_ACTIVE, Gtk::STATE_PRELIGHT, Gtk::STATE_SELECTED})
+        ckRepl.get_child()->modify_fg(st, Gdk::Color("red"));
     pnFindBar.pack_start(edRepl, true, true);
     Items.Add("edRepl", &edRepl);
     BuildToolBar(pnFindBar,
@@ -414,6 +415,19 @@ void TMainForm::BuildFindBar() {
                    nullptr, false, false}},
                  Items);
     BuildToolBar(pnFindBar, {{"SpeedButton8", "x", "", "", [this] { pnFindBar.hide(); }}}, Items);
+    // The two text buttons look like buttons: a frame and the desktop's font, grey only while
+    // disabled.
+    for (const char* name : {"bnRepl", "bnReplAll"})
+        if (Gtk::Button* b = FindButton(name)) {
+            b->set_relief(Gtk::RELIEF_NORMAL);
+            if (auto* inner = dynamic_cast<Gtk::Container*>(b->get_child()))
+                for (Gtk::Widget* w : inner->get_children()) w->unset_font();
+        }
+    for (const char* name : {"bnFindStart", "bnFindGoOn"})
+        if (Gtk::Widget* w = Items.Find(name)) pnFindBar.KeepWithPrevious(*w);
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&ckRepl, &edRepl, Items.Find("bnRepl"), Items.Find("bnReplAll")})
+        if (w) pnFindBar.KeepWithPrevious(*w);
+    if (Gtk::Widget* w = Items.Find("SpeedButton8")) pnFindBar.Pin(*w);
     pnFindBar.set_no_show_all(true);
     Items.Add("pnFindBar", &pnFindBar);
     pnFindBarRoom.add(pnFindBar);

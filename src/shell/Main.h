@@ -53,6 +53,26 @@ class TFolderPage;
 // True only while a closed page is being freed.
 extern bool PageClosing;
 
+// The find bar's controls in rows (BarFlow): the boxes (children packed to expand) give way
+// first, then groups of controls go to the next row; the pinned control stays at the right end
+// of the first row. Its height follows the rows for the width it last got.
+class FindBarFlow : public Gtk::HBox {
+public:
+    void KeepWithPrevious(Gtk::Widget& w) { keep_.push_back(&w); }
+    void Pin(Gtk::Widget& w) { pinned_ = &w; }
+    int Rows() const { return rows_; }
+
+protected:
+    void on_size_request(Gtk::Requisition* requisition) override;
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+
+private:
+    std::vector<Gtk::Widget*> keep_;
+    Gtk::Widget* pinned_ = nullptr;
+    int rows_ = 1;
+    int rowHeight_ = 0;
+};
+
 // Holds the find bar and asks for no width of its own, so that the bar never widens the main
 // window: it takes its room from the editor page, and what does not fit is cut at the right.
 class FindBarRoom : public Gtk::EventBox {
@@ -284,7 +304,7 @@ public:
 
     // Find bar and result panel
     FindBarRoom pnFindBarRoom;  // moves with the bar; shown while the bar is
-    Gtk::HBox pnFindBar;
+    FindBarFlow pnFindBar;
     Gtk::ComboBoxEntryText edFind, edRepl;
     Gtk::CheckButton ckWord, ckCase, ckFindInOpenFiles, ckRepl;
     Gtk::VBox pnSearch;

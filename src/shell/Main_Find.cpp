@@ -2,6 +2,7 @@
 #include <gtkmm/comboboxentrytext.h>
 #include <gtkmm/menuitem.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "common/FileUtil.h"
@@ -10,6 +11,7 @@
 #include "platform/codeview/LineStore.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
+#include "shell/BarFlow.h"
 #include "shell/Main.h"
 
 namespace qavi {
@@ -67,6 +69,85 @@ void TMainForm::ConnectFindBar() {
             return true;
         }),
         false);
+}
+
+namespace {
+constexpr int kBoxMin = 140;      // a find or replace box still shows a usable text
+constexpr int kBoxNatural = 260;
+constexpr int kBarRowHeight = 32;
+
+struct FlowChild {
+    Gtk::Widget* widget;
+    int padding;
+    FlowItem item;
+};
+
+std::vector<FlowChild> FlowChildren(Gtk::Box& box, const std::vector<Gtk::Widget*>& keep, Gtk::Widget* pinned) {
+    std::vector<FlowChild> out;
+    for (Gtk::Widget* w : box.get_children()) {
+        if (!w->get_visible()) continue;
+        gboolean expand = FALSE, fill = FALSE;
+        guint padding = 0;
+        GtkPackType pack = GTK_PACK_START;
+        gtk_box_query_child_packing(box.gobj(), w->gobj(), &expand, &fill, &padding, &pack);
+        Gtk::Requisition r{};
+        gtk_widget_get_child_requisition(w->gobj(), &r);
+        FlowItem it;
+        const int pad = 2 * static_cast<int>(padding);
+        it.grow = expand != FALSE;
+        it.min = (expand ? std::max(r.width, kBoxMin) : r.width) + pad;
+        it.natural = expand ? std::max(it.min, kBoxNatural + pad) : it.min;
+        it.newGroup = std::find(keep.begin(), keep.end(), w) == keep.end();
+        it.pinned = w == pinned;
+        out.push_back({w, static_cast<int>(padding), it});
+    }
+    return out;
+}
+
+FlowResult Flow(const std::vector<FlowChild>& children, int width, int spacing) {
+    std::vector<FlowItem> items;
+    for (const FlowChild& c : children) items.push_back(c.item);
+    return FlowLayout(items, width, spacing);
+}
+}  // namespace
+
+void FindBarFlow::on_size_request(Gtk::Requisition* requisition) {
+    const std::vector<FlowChild> children = FlowChildren(*this, keep_, pinned_);
+    int height = kBarRowHeight, widest = 0;
+    for (const FlowChild& c : children) {
+        Gtk::Requisition r = c.widget->size_request();
+        height = std::max(height, r.height);
+        widest = std::max(widest, c.item.min);
+    }
+    rowHeight_ = height;
+    const int border = 2 * static_cast<int>(get_border_width());
+    requisition->width = widest + border;
+    requisition->height = rows_ * rowHeight_ + border;
+}
+
+void FindBarFlow::on_size_allocate(Gtk::Allocation& allocation) {
+    set_allocation(allocation);
+    const int border = static_cast<int>(get_border_width());
+    const int width = allocation.get_width() - 2 * border;
+    const std::vector<FlowChild> children = FlowChildren(*this, keep_, pinned_);
+    const FlowResult flow = Flow(children, width, get_spacing());
+    if (rowHeight_ <= 0) rowHeight_ = kBarRowHeight;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const FlowPlace& p = flow.places[i];
+        const FlowChild& c = children[i];
+        Gtk::Requisition r{};
+        gtk_widget_get_child_requisition(c.widget->gobj(), &r);
+        const int h = std::min(r.height, rowHeight_);
+        Gtk::Allocation a(allocation.get_x() + border + p.x + c.padding,
+                          allocation.get_y() + border + p.row * rowHeight_ + (rowHeight_ - h) / 2,
+                          std::max(1, p.width - 2 * c.padding), h);
+        c.widget->size_allocate(a);
+    }
+    // Another number of rows: ask again for the height they need.
+    if (flow.rows != rows_) {
+        rows_ = flow.rows;
+        queue_resize();
+    }
 }
 
 void FindBarRoom::on_size_request(Gtk::Requisition* requisition) {

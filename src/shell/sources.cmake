@@ -2,6 +2,7 @@
 # goes into qavi_core and is tested without a display; windows go into qavi_gui.
 
 qavi_core_sources(
+    BarFlow.cpp
     FileTypes.cpp
     FolderFiles.cpp
     Layouts.cpp

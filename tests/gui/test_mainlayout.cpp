@@ -65,6 +65,47 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     EXPECT_LT(x + Width(*start), window);
     EXPECT_EQ(form.edFind.get_entry()->get_text(), std::string(80, 'a'));
 
+    // After a search that found something: every control of the bar whole, inside the editor
+    // page beside the project panel, the boxes wide enough to read; what does not fit is on a
+    // second row.
+    form.edFind.get_entry()->set_text("program");
+    form.bnFindStartClick(TMainForm::FindSender::FindStart);
+    Settle(form);
+    ASSERT_TRUE(form.FindButton("bnRepl")->is_sensitive());
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(form.pnCentre.translate_coordinates(form, 0, 0, cx, cy));
+    const int centreRight = cx + Width(form.pnCentre);
+    int projX = 0, projY = 0;
+    ASSERT_TRUE(form.pnProjBack.translate_coordinates(form, 0, 0, projX, projY));
+    EXPECT_LE(centreRight, projX);
+    std::vector<int> rows;
+    for (const char* name : {"edFind", "bnFindStart", "bnFindGoOn", "ckWord", "ckCase", "ckFindInOpenFiles", "ckRepl",
+                             "edRepl", "bnRepl", "bnReplAll", "SpeedButton8"}) {
+        SCOPED_TRACE(name);
+        Gtk::Widget* c = form.Items.Find(name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->get_mapped());
+        const Gtk::Allocation a = c->get_allocation();
+        EXPECT_GE(a.get_width(), c->size_request().width);
+        EXPECT_GE(a.get_height(), c->size_request().height);
+        int wx = 0, wy = 0;
+        ASSERT_TRUE(c->translate_coordinates(form, 0, 0, wx, wy));
+        EXPECT_GE(wx, cx);
+        EXPECT_LE(wx + a.get_width(), centreRight);
+        if (std::string(name).rfind("ed", 0) == 0) EXPECT_GE(a.get_width(), 140);
+        rows.push_back(wy);
+    }
+    EXPECT_EQ(form.pnFindBar.Rows(), 2);
+    EXPECT_GT(rows[7], rows[0]);  // the replace box on the second row
+    EXPECT_EQ(Width(form), window);
+    EXPECT_EQ(Width(form.pnProjBack), right);
+    // "Ersetzen:" in red also while ticked; the two replace buttons look like buttons.
+    const Gdk::Color red("red");
+    for (Gtk::StateType st : {Gtk::STATE_NORMAL, Gtk::STATE_ACTIVE, Gtk::STATE_PRELIGHT})
+        EXPECT_EQ(form.ckRepl.get_child()->get_style()->get_fg(st).to_string(), red.to_string()) << st;
+    EXPECT_EQ(form.FindButton("bnRepl")->get_relief(), Gtk::RELIEF_NORMAL);
+    EXPECT_EQ(form.FindButton("bnReplAll")->get_relief(), Gtk::RELIEF_NORMAL);
+
     // The hit list's panel below takes its room from the editor too.
     form.ckFindInOpenFiles.set_active(true);
     form.edFind.get_entry()->set_text("program");
