@@ -775,6 +775,11 @@ bool Tchild_Source::cbProcsKeyPress(guint keyval) {
         case GDK_KP_Up:
             if (n > 0) lbFind.SetItemIndex(std::max(lbFind.ItemIndex() - 1, 0));
             return n > 0;
+        case GDK_Escape:
+            // Closes the popup as the button does; with no popup the key goes on.
+            if (!FindPopupShown()) return false;
+            cbProcsRightButtonClick();
+            return true;
         default:
             return false;
     }

@@ -122,6 +122,41 @@ TEST(ProcLists, StructureComboAndFilter) {
     EXPECT_FALSE(c.FindPopupShown());
 }
 
+// A key press on the routine filter, as X delivers it to the focused entry.
+bool PressKey(Gtk::Widget& w, guint keyval) {
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(w.get_window()->gobj()));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.keyval = keyval;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(w.gobj(), "key-press-event", e, &handled);
+    gdk_event_free(e);
+    return handled;
+}
+
+TEST(ProcLists, EscapeClosesTheRoutinePopup) {
+    Editor e(UnitText);
+    Tchild_Source& c = e.child;
+    // Opened by typing and by the button: Escape closes it, empties the filter and leaves the text.
+    for (bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "button" : "typed");
+        c.cbProcs.grab_focus();
+        if (byButton)
+            c.cbProcsRightButtonClick();
+        else
+            c.cbProcs.set_text("tfoo");
+        ASSERT_TRUE(c.FindPopupShown());
+        EXPECT_TRUE(PressKey(c.cbProcs, GDK_Escape));
+        EXPECT_FALSE(c.FindPopupShown());
+        EXPECT_EQ(c.cbProcs.get_text(), "");
+        EXPECT_EQ(c.AdvMemo1.CaretY(), 1);
+        EXPECT_FALSE(c.AdvMemo1.Modified());
+    }
+    // Without the popup Escape is not used up.
+    EXPECT_FALSE(PressKey(c.cbProcs, GDK_Escape));
+}
+
 TEST(ProcLists, ListsFollowTheTextOnlyWhenRebuilt) {
     Editor e(UnitText);
     Tchild_Source& c = e.child;
