@@ -136,7 +136,8 @@ MissingStrip MissingStripFor(bool loaded, const std::vector<std::string>& missin
     }
     s.ListVisible = true;
     s.Height = kMissingStripHeight;
-    s.Header = " Unbekannte Klassen";
+    // A failed load lists its error first: the heading says so.
+    s.Header = loaded ? " Unbekannte Klassen" : " Fehler beim Laden des Formulars";
     s.Items = missing;
     return s;
 }

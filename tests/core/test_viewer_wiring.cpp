@@ -191,6 +191,8 @@ TEST(ViewerTexts, MissingClassesAndStrip) {
     // After a clean load the strip comes back for a failure.
     EXPECT_EQ(MissingStripFor(false, {"Fehler: x"}).Height, 81);
     EXPECT_TRUE(MissingStripFor(false, {"Fehler: x"}).ListVisible);
+    // A load error is shown under a heading that names an error, not one of unknown classes.
+    EXPECT_EQ(MissingStripFor(false, {"Fehler: x", "TFoo"}).Header, " Fehler beim Laden des Formulars");
 }
 
 TEST(ViewerTexts, ScalingFromTheSizesAsRead) {
