@@ -29,10 +29,16 @@ LayoutSizes ReadLayoutSizes(const IniFile& ini, const std::string& name, const L
             ini.ReadInteger(LayoutListBackSection, name, current.ListBackHeight)};
 }
 
-LayoutSizes FitLayoutToWidth(LayoutSizes s, int windowWidth, int leftMin, int projMin) {
+LayoutSizes FitLayoutToWidth(LayoutSizes s, int windowWidth, int leftMin, int projMin, int centreMin,
+                             bool projShown) {
     s.ProjektsWidth = std::max(s.ProjektsWidth, leftMin);
     s.ProjBackWidth = std::max(s.ProjBackWidth, projMin);
-    int over = s.ProjektsWidth + s.ProjBackWidth - (windowWidth - windowWidth / 3);
+    const int room = std::min(windowWidth - windowWidth / 3, windowWidth - centreMin);
+    if (!projShown) {
+        s.ProjektsWidth = std::max(leftMin, std::min(s.ProjektsWidth, room));
+        return s;
+    }
+    int over = s.ProjektsWidth + s.ProjBackWidth - room;
     auto take = [&over](int& width, int min) {
         const int t = std::clamp(width - min, 0, std::max(over, 0));
         width -= t;

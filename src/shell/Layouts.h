@@ -38,6 +38,9 @@ void WriteLayoutSizes(IniFile& ini, const std::string& name, const LayoutSizes& 
 // Panel widths that fit a window of the given width: the left panel at least leftMin (its tab
 // captions whole), the project panel at least projMin, and both together leaving the editor a
 // third of the window; what is too much comes off the wider panel first.
-LayoutSizes FitLayoutToWidth(LayoutSizes sizes, int windowWidth, int leftMin, int projMin);
+// The editor between them also keeps at least centreMin (what its page needs); a hidden
+// project panel takes no room and keeps its width.
+LayoutSizes FitLayoutToWidth(LayoutSizes sizes, int windowWidth, int leftMin, int projMin, int centreMin = 0,
+                             bool projShown = true);
 
 }  // namespace qavi

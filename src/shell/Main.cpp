@@ -345,11 +345,16 @@ void TMainForm::BuildPanels() {
         if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();
     }));
 
-    // A stored layout is fitted to the window it lands in.
+    // A stored layout is fitted to the window it lands in, at the size the window was given
+    // (stored or designed), never the window to the panels.
     signal_size_allocate().connect(Guarded([this](Gtk::Allocation& a) {
         if (!fitPanelsPending_ || a.get_width() <= 1) return;
         fitPanelsPending_ = false;
-        FitPanelsToWidth(a.get_width());
+        FitPanelsToWidth(fitWidth_ > 0 ? std::min(fitWidth_, a.get_width()) : a.get_width());
+    }));
+    // The project panel, shown when a project opens, takes its room inside the window.
+    pnProjBack.signal_show().connect(Guarded([this] {
+        if (get_realized()) FitPanelsToWidth(get_allocation().get_width());
     }));
     Splitter3.pack1(pnCentre, true, false);
     Splitter3.pack2(pnProjBack, false, false);
@@ -540,6 +545,11 @@ void TMainForm::FormCreate() {
         restored = false;
     }
     if (!restored) set_position(Gtk::WIN_POS_CENTER);
+    {
+        int w = 0, h = 0;
+        get_size(w, h);
+        fitWidth_ = w;
+    }
     // 13. Method database.
     LoadMethodLists(AppFolders().DataDir);
     // Damaged list and settings files, told once in one box.

@@ -172,6 +172,7 @@ public:
     // The panel widths fitted to a window width (a stored layout may not fit the window).
     void FitPanelsToWidth(int windowWidth);
     bool fitPanelsPending_ = false;  // done at the window's next size: the start, a chosen layout
+    int fitWidth_ = 0;               // the width the window was given then
     void ShowHelpContents();
     void ShowFolderInfo();
     void SetStatusText(int panel, const std::string& text);

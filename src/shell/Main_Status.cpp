@@ -119,6 +119,7 @@ void TMainForm::cbViewChange() {
     SetProjBackWidth(s.ProjBackWidth);
     projBackShownWidth_ = 0;  // the layout's width until the panel is shown again
     Structure->SetListBackHeight(s.ListBackHeight);
+    fitWidth_ = 0;  // the size the layout gives the window
     fitPanelsPending_ = true;
     queue_resize();
 }
@@ -127,10 +128,21 @@ void TMainForm::FitPanelsToWidth(int windowWidth) {
     const LayoutSizes now{Splitter1.get_position(), ProjBackWidth(), 0};
     pnProjBack.set_size_request(-1, -1);
     const int projMin = pnProjBack.size_request().width;
-    const LayoutSizes fit = FitLayoutToWidth(now, windowWidth, pcManage.size_request().width, projMin);
+    // What the editor page needs, with the two splitters' handles.
+    int handle = 0;
+    Splitter1.get_style_property("handle-size", handle);
+    const bool projShown = pnProjBack.get_visible();
+    const int centreMin = pnCentre.size_request().width + handle * (projShown ? 2 : 1);
+    const LayoutSizes fit =
+        FitLayoutToWidth(now, windowWidth, pcManage.size_request().width, projMin, centreMin, projShown);
     if (fit.ProjektsWidth != now.ProjektsWidth) Splitter1.set_position(fit.ProjektsWidth);
     SetProjBackWidth(fit.ProjBackWidth);
     if (fit.ProjBackWidth != now.ProjBackWidth) projBackShownWidth_ = 0;
+    // The window keeps its size: a window that grew for the panels before they were fitted
+    // goes back to it.
+    int w = 0, h = 0;
+    get_size(w, h);
+    if (get_realized() && w > windowWidth) resize(windowWidth, h);
 }
 
 void TMainForm::bnSaveViewClick() {

@@ -128,26 +128,42 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     CurrentProject.reset();
 }
 
+// A Lazarus project in the settings folder: its main unit opens with the project panel.
+void WriteProject(ScopedConfig& cfg) {
+    WriteText(cfg.File("w.lpr"), "program w;\n\nuses\n  Forms, u;\n\nbegin\nend.\n");
+    WriteText(cfg.File("w.lpi"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n    <Units Count=\"2\">\n"
+              "      <Unit0>\n        <Filename Value=\"w.lpr\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit0>\n"
+              "      <Unit1>\n        <Filename Value=\"u.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit1>\n"
+              "    </Units>\n  </ProjectOptions>\n</CONFIG>\n");
+    WriteText(cfg.File("u.pas"), "unit u;\ninterface\nimplementation\nend.\n");
+}
+
 TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
     struct Case {
         const char* what;
         int projektWidth;
         const char* layout;  // the chosen layout, "" for none
+        int projBackWidth;   // 0: not stored; else stored, and a project is opened
     };
     const Case cases[] = {
-        {"left panel wider than the window", 1400, ""},
-        {"left panel leaves the editor a sliver", 1050, ""},
-        {"left panel squeezed below its tab captions", 30, ""},
-        {"the same through a chosen layout", 1400, "Ansicht1"},
+        {"left panel wider than the window", 1400, "", 0},
+        {"left panel leaves the editor a sliver", 1050, "", 0},
+        {"left panel squeezed below its tab captions", 30, "", 0},
+        {"the same through a chosen layout", 1400, "Ansicht1", 0},
+        {"a wide project panel", 249, "", 450},
+        {"both panels wide", 700, "", 700},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ScopedConfig cfg;
         MessageRecorder boxes;
+        WriteProject(cfg);
         {
             IniFile ini(AppFolders().IniFileName);
             ini.WriteString(WinPosSection(), "MainForm", "20^20^1132^738^1^");
             ini.WriteInteger("Optionen", "ProjektWidth", k.projektWidth);
+            if (k.projBackWidth) ini.WriteInteger("Optionen", "ProjBackWidth", k.projBackWidth);
             if (*k.layout) {
                 ini.WriteString("View", "Last", k.layout);
                 ini.WriteString(WinPosSection(), k.layout, "20^20^1132^738^1^");
@@ -158,6 +174,11 @@ TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
         TMainForm form;
         form.show();
         Settle(form);
+        if (k.projBackWidth) {
+            form.OpenThisFileType(cfg.File("w.lpr"), false, "");
+            ASSERT_TRUE(PumpUntil([&] { return form.pnProjBack.get_mapped() && Width(form.pnProjBack) > 100; }));
+            Settle(form);
+        }
         const int window = Width(form), left = Width(form.pnProjekts);
         EXPECT_EQ(window, 1112);
         // Every tab caption of the left panel whole, and the editor keeps a third of the window.
@@ -168,7 +189,16 @@ TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
         EXPECT_GE(left, tabs);
         EXPECT_LE(left, window - window / 3);
         EXPECT_GE(Width(form.pnCentre), window / 3 - 20);
+        if (k.projBackWidth) EXPECT_GE(Width(form.pnProjBack), form.pnProjBack.size_request().width);
         form.FileExit();
+        // Stored as shown: the window's own size, the fitted panels.
+        IniFile ini(AppFolders().IniFileName);
+        const auto stored = DecodeWinPos(ini.ReadString(WinPosSection(), "MainForm", ""));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->right - stored->left, 1112);
+        EXPECT_GE(ini.ReadInteger("Optionen", "ProjektWidth", -1), tabs);
         EXPECT_TRUE(boxes.shown.empty());
+        ProjectFiles.clear();
+        CurrentProject.reset();
     }
 }
