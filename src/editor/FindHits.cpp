@@ -83,8 +83,7 @@ int RefoundHit(const std::vector<int>& starts, int position) {
 }
 
 std::string StaleHitText(const HitEntry& hit) {
-    return "Zeile " + std::to_string(static_cast<long long>(hit.Line) + 1) + " enthält \"" + hit.Term +
-           "\" nicht mehr";
+    return "Zeile " + std::to_string(static_cast<long long>(hit.Line) + 1) + ": \"" + hit.Term + "\" fehlt";
 }
 
 std::string HitShownText(std::string_view entry) {

@@ -483,23 +483,48 @@ void TMainForm::BuildStatusBar() {
     Root.pack_end(*holder, false, false);
 }
 
-void TMainForm::FitStatusPanels() {
-    // A panel is at least as wide as its usual text in the desktop's font. Panel 4, which
-    // nothing writes, gives up room so that the others fit the designed window width.
-    int need[StatusPanelCount];
-    int total = 0;
+std::vector<int> TMainForm::StatusNeeds() {
+    // A panel is at least as wide as its usual text in the desktop's font; panel 4 (a note of
+    // the find bar's jump) and panel 5 (the encoding, last) as wide as the text they show.
+    std::vector<int> need(StatusPanelCount);
     for (int i = 0; i < StatusPanelCount; ++i) {
+        const bool own = i == 4 || i == 5;
+        const std::string text = own ? std::string(StatusPanels[i].get_text()) : StatusSamples[i];
         int w = 0, h = 0;
-        StatusPanels[i].create_pango_layout(StatusSamples[i])->get_pixel_size(w, h);
+        StatusPanels[i].create_pango_layout(text)->get_pixel_size(w, h);
         const int frame = 2 * (StatusFrames[i].get_style()->get_xthickness() + 1);
-        need[i] = std::max(StatusWidths[i], w + frame);
-        total += need[i];
+        need[i] = i == 4 && text.empty() ? StatusWidths[i] : std::max(own ? 0 : StatusWidths[i], w + frame);
+        if (i == 5) need[i] = std::max(StatusWidths[i], need[i]);
     }
-    const int over = total + 2 * static_cast<int>(StatusLine.get_spacing() + 2) - DesignWidth;
-    if (over > 0) need[4] = std::max(0, need[4] - over);
+    return need;
+}
+
+int TMainForm::StatusWindowWidth() const {
+    const int w = get_allocation().get_width();
+    return w > 1 ? std::min(w, DesignWidth) : DesignWidth;
+}
+
+void TMainForm::FitStatusPanels() {
+    std::vector<int> need = StatusNeeds();
+    int total = 0;
+    for (int n : need) total += n;
+    // An empty panel 4 gives up room so that the others fit the window.
+    const int over = total + 2 * static_cast<int>(StatusLine.get_spacing() + 2) - StatusWindowWidth();
+    if (over > 0 && StatusPanels[4].get_text().empty()) need[4] = std::max(0, need[4] - over);
     for (int i = 0; i < StatusPanelCount; ++i)
         if (int w = 0, h = 0; StatusFrames[i].get_size_request(w, h), w != need[i])
             StatusFrames[i].set_size_request(need[i], -1);
+}
+
+bool TMainForm::StatusTextFits(int panel, const std::string& text) {
+    std::vector<int> need = StatusNeeds();
+    int others = 0;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        if (i != panel) others += need[i];
+    int w = 0, h = 0;
+    StatusPanels[panel].create_pango_layout(text)->get_pixel_size(w, h);
+    const int frame = 2 * (StatusFrames[panel].get_style()->get_xthickness() + 1);
+    return others + w + frame + 2 * static_cast<int>(StatusLine.get_spacing() + 2) <= StatusWindowWidth();
 }
 
 // ------------------------------------------------------------------ life cycle

@@ -177,6 +177,8 @@ public:
     void ShowFolderInfo();
     void SetStatusText(int panel, const std::string& text);
     std::string StatusText(int panel) const;
+    // Whether the text, written into the panel, would show whole beside the others.
+    bool StatusTextFits(int panel, const std::string& text);
     // Panels 0 to 3 from an editor control of the active page.
     void UpdateStatusLine(codeview::CodeView& Editor);
     void Ansicht1Click();  // menu "&Ansicht" opened: "Toolbox" shows the panel's state
@@ -351,6 +353,8 @@ private:
     void BuildFindBar();
     void BuildStatusBar();
     void FitStatusPanels();
+    std::vector<int> StatusNeeds();
+    int StatusWindowWidth() const;
     // The hit found last by the find bar; replace-once acts only while it is still selected.
     struct FoundHit {
         codeview::CodeView* memo = nullptr;  // compared, never followed

@@ -363,7 +363,16 @@ void TMainForm::lbFindDblClick() {
     if (k < 0) {
         c->JumpToLine(h.Line, 1);
         SetReplaceButtons(false);
-        SetStatusText(4, StaleHitText(h));
+        // A long term is cut, so that the note shows whole at the window's width.
+        HitEntry shown = h;
+        std::string note = StaleHitText(shown);
+        for (size_t keep = h.Term.size(); keep > 1 && !StatusTextFits(4, note);) {
+            do --keep;
+            while (keep > 1 && (static_cast<unsigned char>(h.Term[keep]) & 0xC0) == 0x80);
+            shown.Term = h.Term.substr(0, keep) + "…";
+            note = StaleHitText(shown);
+        }
+        SetStatusText(4, note);
         return;
     }
     const codeview::SearchHit& hit = onLine[static_cast<size_t>(k)];

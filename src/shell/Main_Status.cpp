@@ -219,7 +219,10 @@ void TMainForm::bnHelpOrdnerClick() { ShowHelpTopic("zqte96zy.htm"); }
 void TMainForm::ShowFolderInfo() { ShowFolderInformation(this); }
 
 void TMainForm::SetStatusText(int panel, const std::string& text) {
-    if (panel >= 0 && panel < StatusPanelCount) StatusPanels[panel].set_text(MakeValidUtf8(text));
+    if (panel < 0 || panel >= StatusPanelCount) return;
+    StatusPanels[panel].set_text(MakeValidUtf8(text));
+    // Panels 4 and 5 are as wide as what they show.
+    if (panel == 4 || panel == 5) FitStatusPanels();
 }
 
 std::string TMainForm::StatusText(int panel) const {

@@ -391,7 +391,7 @@ TEST_F(FindBar, AJumpFromTheHitListFindsItsHitAgainOnItsLine) {
     EXPECT_EQ(m.CaretY(), 2);
     EXPECT_FALSE(m.SelAvail());
     EXPECT_FALSE(form->FindButton("bnRepl")->get_sensitive());
-    EXPECT_EQ(form->StatusText(4), "Zeile 2 enthält \"begin\" nicht mehr");
+    EXPECT_EQ(form->StatusText(4), "Zeile 2: \"begin\" fehlt");
     const std::string before = m.GetText();
     form->bnReplClick();
     EXPECT_EQ(m.GetText(), before);

@@ -14,6 +14,7 @@
 #include "common/data.h"
 #include "common/fMoreInfo.h"
 #include "common/zq_input.h"
+#include "editor/FindHits.h"
 #include "forms/StructurePage.h"
 #include "shell/Layouts.h"
 #include "shell/Main.h"
@@ -360,4 +361,47 @@ TEST_F(Status, ViewTogglesFolderInformationAndHelpPages) {
     boxes.shown.clear();
     EXPECT_TRUE(boxes.shown.empty());
     form->FileExit();
+}
+
+TEST_F(Status, EveryStatusTextIsReadableWholeAtTheDefaultSize) {
+    auto form = Started();
+    const std::string file = Put("a.pas", "unit a;\ninterface\nimplementation\nend.\n");
+    form->OpenThisFileType(file, false, "");
+    ASSERT_TRUE(WaitFor([&] { return form->get_mapped() && form->get_allocation().get_width() > 1; }));
+    const int window = form->get_allocation().get_width();
+    EXPECT_EQ(window, 1112);
+    // The note of the find bar's jump to a hit whose line has changed, for long terms too.
+    struct Case {
+        std::string term, note;
+    };
+    const Case cases[] = {
+        {"begin", "Zeile 99999: \"begin\" fehlt"},
+        {"EinSehrLangerBezeichner", ""},
+        {"Größenänderung_der_Spalten_im_Gitter", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        form->lbFind.Clear();
+        form->lbFind.Add(MakeHitEntry(file, 0, 99998, k.term, "x"));
+        form->lbFind.SetItemIndex(0);
+        form->lbFindDblClick();
+        Pump(20);
+        const std::string note = form->StatusText(4);
+        if (!k.note.empty()) EXPECT_EQ(note, k.note);
+        EXPECT_EQ(note.rfind("Zeile 99999: \"", 0), 0u) << note;
+        EXPECT_NE(note.find("\" fehlt"), std::string::npos) << note;
+        int right = 0;
+        for (int i = 0; i < TMainForm::StatusPanelCount; ++i) {
+            SCOPED_TRACE(i);
+            Gtk::Label& l = form->StatusPanels[i];
+            int w = 0, h = 0;
+            l.create_pango_layout(l.get_text())->get_pixel_size(w, h);
+            EXPECT_GE(l.get_allocation().get_width(), w) << l.get_text();
+            int x = 0, y = 0;
+            ASSERT_TRUE(form->StatusFrames[i].translate_coordinates(*form, 0, 0, x, y));
+            right = x + form->StatusFrames[i].get_allocation().get_width();
+        }
+        EXPECT_LE(right, window);
+    }
+    EXPECT_EQ(form->get_allocation().get_width(), window);
 }
