@@ -56,8 +56,9 @@ TEST(BarFlow, BoxesGiveWayFirstThenGroupsMoveToTheNextRow) {
             if (items[i].pinned) continue;
             const int limit = r.places[i].row == 0 ? r.places[11].x - 4 : k.width;
             EXPECT_LE(Right(r.places[i]), limit) << i;
-            if (i + 1 < 11 && r.places[i + 1].row == r.places[i].row)
+            if (i + 1 < 11 && r.places[i + 1].row == r.places[i].row) {
                 EXPECT_EQ(r.places[i + 1].x, Right(r.places[i]) + 4) << i;
+            }
         }
     }
 }

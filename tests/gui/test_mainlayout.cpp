@@ -92,7 +92,9 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
         ASSERT_TRUE(c->translate_coordinates(form, 0, 0, wx, wy));
         EXPECT_GE(wx, cx);
         EXPECT_LE(wx + a.get_width(), centreRight);
-        if (std::string(name).rfind("ed", 0) == 0) EXPECT_GE(a.get_width(), 140);
+        if (std::string(name).rfind("ed", 0) == 0) {
+            EXPECT_GE(a.get_width(), 140);
+        }
         rows.push_back(wy);
     }
     EXPECT_EQ(form.pnFindBar.Rows(), 2);
@@ -189,7 +191,9 @@ TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
         EXPECT_GE(left, tabs);
         EXPECT_LE(left, window - window / 3);
         EXPECT_GE(Width(form.pnCentre), window / 3 - 20);
-        if (k.projBackWidth) EXPECT_GE(Width(form.pnProjBack), form.pnProjBack.size_request().width);
+        if (k.projBackWidth) {
+            EXPECT_GE(Width(form.pnProjBack), form.pnProjBack.size_request().width);
+        }
         form.FileExit();
         // Stored as shown: the window's own size, the fitted panels.
         IniFile ini(AppFolders().IniFileName);

@@ -387,7 +387,9 @@ TEST_F(Status, EveryStatusTextIsReadableWholeAtTheDefaultSize) {
         form->lbFindDblClick();
         Pump(20);
         const std::string note = form->StatusText(4);
-        if (!k.note.empty()) EXPECT_EQ(note, k.note);
+        if (!k.note.empty()) {
+            EXPECT_EQ(note, k.note);
+        }
         EXPECT_EQ(note.rfind("Zeile 99999: \"", 0), 0u) << note;
         EXPECT_NE(note.find("\" fehlt"), std::string::npos) << note;
         int right = 0;
