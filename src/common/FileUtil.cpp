@@ -24,19 +24,86 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The process number at the start of text, up to end; 0 when it is none.
+pid_t PidOf(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10) return 0;
+    long long pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid <= 0 || pid > 0x7FFFFFFF ? 0 : static_cast<pid_t>(pid);
+}
+
+bool ProcessEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 // A temporary file of ours whose process has ended (or is this one: none of ours is in use
 // when a save starts) is stale.
 bool IsStaleTempName(std::string_view rest) {
     size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 10 || rest.size() != dash + 7) return false;
-    long long pid = 0;
-    for (size_t i = 0; i < dash; ++i) {
-        if (rest[i] < '0' || rest[i] > '9') return false;
-        pid = pid * 10 + (rest[i] - '0');
+    if (dash == std::string_view::npos || rest.size() != dash + 7) return false;
+    const pid_t pid = PidOf(rest.substr(0, dash));
+    if (pid == 0) return false;
+    return pid == ::getpid() || ProcessEnded(pid);
+}
+
+void RemoveIfFile(const std::string& f) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(f.c_str());
+}
+
+constexpr std::string_view kJournalStart = ".qavi-speichern-";
+
+// This process's journal: its name and, once the first save wrote to it, its descriptor.
+struct SaveJournal {
+    std::string path;
+    int fd = -1;
+    pid_t owner = ::getpid();
+    ~SaveJournal() {  // a normal end leaves nothing to clean
+        if (fd >= 0) ::close(fd);
+        if (!path.empty() && owner == ::getpid()) ::unlink(path.c_str());
     }
-    if (pid <= 0 || pid > 0x7FFFFFFF) return false;
-    if (pid == ::getpid()) return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+};
+
+SaveJournal& Journal() {
+    static SaveJournal j;
+    return j;
+}
+
+// Notes a temporary file about to be made; a journal that cannot be written costs only the
+// clean-up after a crash, never the save.
+void NoteTempFile(const std::string& tmp) {
+    SaveJournal& j = Journal();
+    if (j.path.empty()) return;
+    if (j.fd < 0) j.fd = ::open(j.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (j.fd < 0) return;
+    std::string line = tmp;
+    if (line.empty() || line[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) line = std::string(cwd) + "/" + line;
+    }
+    line += '\n';
+    ssize_t n;
+    do n = ::write(j.fd, line.data(), line.size());
+    while (n < 0 && errno == EINTR);
+}
+
+// The journal's lines that name a temporary file of process pid (".<name>.qavi-<pid>-XXXXXX").
+std::vector<std::string> TempFilesOf(const std::string& journal, pid_t pid) {
+    std::vector<std::string> out;
+    std::string bytes;
+    if (!ReadFileBytes(journal, bytes)) return out;
+    const std::string mark = ".qavi-" + std::to_string(pid) + "-";
+    for (const std::string& line : SplitLines(bytes)) {
+        const size_t slash = line.rfind('/');
+        if (line.empty() || line[0] != '/' || slash == std::string::npos) continue;
+        const std::string_view name = std::string_view(line).substr(slash + 1);
+        const size_t at = name.rfind(mark);
+        if (name.size() > 1 && name[0] == '.' && at != std::string_view::npos && at > 0 &&
+            name.size() == at + mark.size() + 6)
+            out.push_back(line);
+    }
+    return out;
 }
 
 void RemoveStaleTempFiles(const std::string& target) {
@@ -53,10 +120,7 @@ void RemoveStaleTempFiles(const std::string& target) {
             stale.emplace_back(dir + std::string(n));
     }
     ::closedir(d);
-    for (const std::string& f : stale) {
-        struct stat st {};
-        if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(f.c_str());
-    }
+    for (const std::string& f : stale) RemoveIfFile(f);
 }
 
 void SyncFolder(const std::string& dir) {
@@ -78,6 +142,32 @@ std::string TempFilePrefix(const std::string& target) {
         name.resize(cut);
     }
     return dir + "." + name + ".qavi-";
+}
+
+void StartSaveJournal(const std::string& folder) {
+    SaveJournal& j = Journal();
+    if (j.fd >= 0) ::close(j.fd);
+    if (!j.path.empty()) ::unlink(j.path.c_str());
+    j.fd = -1;
+    j.path.clear();
+    if (folder.empty()) return;
+    const std::string dir = folder.back() == '/' ? folder : folder + "/";
+    if (DIR* d = ::opendir(dir.c_str())) {
+        std::vector<std::pair<std::string, pid_t>> ended;
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n(e->d_name);
+            if (n.size() <= kJournalStart.size() || n.compare(0, kJournalStart.size(), kJournalStart) != 0) continue;
+            const pid_t pid = PidOf(n.substr(kJournalStart.size()));
+            if (pid != 0 && pid != ::getpid() && ProcessEnded(pid)) ended.emplace_back(dir + std::string(n), pid);
+        }
+        ::closedir(d);
+        for (const auto& [journal, pid] : ended) {
+            for (const std::string& f : TempFilesOf(journal, pid)) RemoveIfFile(f);
+            RemoveIfFile(journal);
+        }
+    }
+    j.path = dir + std::string(kJournalStart) + std::to_string(::getpid());
+    j.owner = ::getpid();
 }
 
 FileStamp StampOf(const std::string& path) {
@@ -112,7 +202,10 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     std::string tmpl = TempFilePrefix(target) + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
+    // Noted as soon as it is made (a kill in between leaves an empty file at most, which the
+    // next save of the file removes).
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) NoteTempFile(name.data());
     if (fd < 0) fail(ErrorText(errno));
     std::string tmp(name.data());
     auto abandon = [&](int err) {

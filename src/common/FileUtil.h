@@ -22,6 +22,13 @@ void WriteFileAtomic(const std::string& path, std::string_view data);
 // (a long name is shortened so that the whole name fits).
 std::string TempFilePrefix(const std::string& target);
 
+// Against saves that never end (kill -9, power loss): each temporary file's name goes into a
+// journal of this process in folder (".qavi-speichern-<pid>") before the file is made. This
+// removes the temporary files named in the journals of processes that no longer run, and
+// those journals, then starts this process's journal. Never touches a running instance's
+// files. Without a call, or after one with an empty folder, saves keep no journal.
+void StartSaveJournal(const std::string& folder);
+
 // What a save compares to notice that another program changed a file: identity, size and
 // modification time. A missing file has exists false.
 struct FileStamp {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/data.h"
 #include "common/uCommon.h"
@@ -158,6 +159,8 @@ int RunApplication(int argc, char** argv) {
     IgnoreFileSizeSignal();
     InstallGlobalExceptionHandler();
     InitFolders(argc > 0 ? argv[0] : "qavi");
+    // Temporary files of saves that a crash or kill -9 broke off go now.
+    StartSaveJournal(AppFolders().DataDir);
     // The refresh of the recovery copies, shorter for tests that end the program by force.
     if (const char* ms = std::getenv("QAVI_RECOVERY_MS"); ms && std::atoi(ms) > 0)
         Tchild_Source::RecoveryIntervalMs() = static_cast<unsigned>(std::atoi(ms));

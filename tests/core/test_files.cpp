@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -482,4 +483,62 @@ TEST(Folders, StartUpCreatesTheFoldersAndReadsDatapath) {
             ::unsetenv(names[i]);
     }
     SetAppFolders(saved);
+}
+
+namespace {
+bool HasTempFileOf(const std::string& dir, pid_t pid) {
+    const std::string mark = ".qavi-" + std::to_string(pid) + "-";
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(mark) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+// A save killed half-way leaves its temporary file; the next start removes it, and only the
+// temporary files of processes that no longer run.
+TEST(Files, NextStartRemovesTheTemporaryFileOfAKilledSave) {
+    TempDir d;
+    const std::string f = d / "w.pas";
+    WriteFileAtomic(f, "one");
+    pid_t killed = ::fork();
+    if (killed == 0) {
+        StartSaveJournal(d.path.string());
+        // Killed in the middle of writing, as kill -9 would: the file size limit's signal.
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        WriteFileAtomic(f, std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(HasTempFileOf(d.path.string(), killed));
+    // A forged line naming the file itself is no temporary file of that process: kept.
+    {
+        std::ofstream j(d / (".qavi-speichern-" + std::to_string(killed)), std::ios::app);
+        j << f << "\n" << d / ".w.pas.qavi-1-abcdef" << "\n";
+    }
+    projtest::WriteText(d / ".w.pas.qavi-1-abcdef", "pid 1 runs");
+    // Another instance that still runs (the parent of this test) with a save under way.
+    const std::string liveTemp = d / (".w.pas.qavi-" + std::to_string(::getppid()) + "-q1w2e3");
+    const std::string liveJournal = d / (".qavi-speichern-" + std::to_string(::getppid()));
+    projtest::WriteText(liveTemp, "partial");
+    projtest::WriteText(liveJournal, liveTemp + "\n");
+
+    StartSaveJournal(d.path.string());  // the next start
+    EXPECT_FALSE(HasTempFileOf(d.path.string(), killed));
+    EXPECT_FALSE(fs::exists(d / (".qavi-speichern-" + std::to_string(killed))));
+    for (const std::string& kept : {f, liveTemp, liveJournal, d / ".w.pas.qavi-1-abcdef"})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    std::string back;
+    ASSERT_TRUE(ReadFileBytes(f, back));
+    EXPECT_EQ(back, "one");
+
+    // This process's journal names its saves while it runs and goes when it ends.
+    WriteFileAtomic(f, "two");
+    const std::string own = d / (".qavi-speichern-" + std::to_string(::getpid()));
+    EXPECT_TRUE(fs::exists(own));
+    StartSaveJournal("");
+    EXPECT_FALSE(fs::exists(own));
 }
