@@ -1426,10 +1426,12 @@ void KeepLayoutFacts(LfmComponent& root, const std::string& original) {
         if (c.Name.empty() || it == byName.end()) return;
         // A placeholder lays out as a panel with the lines of the unknown object.
         const bool placeholder = c.ClassName == "TPanel" && StartsWith(c.StrProp("Caption"), "@");
+        // Its controls are gone: one that sized itself to them keeps the size the text gives it.
+        const bool keepsSize = !it->second->Children.empty();
         for (const auto& p : it->second->Props) {
             const bool layout = StartsWith(p.Name, "AnchorSide") || (c.ClassName == "TToolButton" && p.Name == "ShowCaption") ||
                                 (placeholder && (p.Name == "Anchors" || StartsWith(p.Name, "BorderSpacing.") ||
-                                                 StartsWith(p.Name, "Constraints.") || p.Name == "AutoSize"));
+                                                 StartsWith(p.Name, "Constraints.") || (p.Name == "AutoSize" && !keepsSize)));
             if (!layout || c.Has(p.Name)) continue;
             c.Props.push_back(p);
         }
