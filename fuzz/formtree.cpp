@@ -20,5 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qavi::SearchNodes(tree, "button");
     qavi::SelectAllObjects(tree);
+    // What a very large form shows is a tree again.
+    qavi::LimitTree(tree, 7, 2);
+    for (int n = 0; n < tree.Count(); ++n) {
+        const qavi::FormNode& node = tree[n];
+        if (node.Parent >= n || node.Level > 2) __builtin_trap();
+        for (int c : node.Children)
+            if (c <= n || c >= tree.Count() || tree[c].Parent != n) __builtin_trap();
+    }
     return 0;
 }

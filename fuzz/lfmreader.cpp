@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "viewer/LfmReader.h"
 #include "viewer/uLoadLFM.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ok != (view.FRoot != nullptr)) std::abort();
     }
     try {
-        qavi::ParseLfm(in);
+        auto root = qavi::ParseLfm(in);
+        int before = 1;
+        root->ForEach([&](qavi::LfmComponent&) { ++before; });
+        const int gone = qavi::LimitComponents(*root, 4, 2);
+        int after = 1;
+        root->ForEach([&](qavi::LfmComponent&) { ++after; });
+        if (after > 4 || before - gone != after) std::abort();
     } catch (const qavi::LfmError&) {
     }
     return 0;
