@@ -20,7 +20,6 @@ std::vector<std::string> ConvList;
 int UserConvCount = 0;
 std::string ResEditorPath;
 std::string FileManagerPath;
-std::string LastAddPath;
 
 
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {

@@ -49,7 +49,6 @@ extern int UserConvCount;
 
 extern std::string ResEditorPath;    // INI key "ResEditor"
 extern std::string FileManagerPath;  // INI key "FileMan"
-extern std::string LastAddPath;      // INI key "LastAddPath"
 
 
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under

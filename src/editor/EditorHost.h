@@ -35,6 +35,9 @@ public:
     virtual void ChildDestroyed(Tchild_Source* /*child*/) {}
     // The window dialogs are centred on (nullptr: the editor's own top-level window).
     virtual Gtk::Window* DialogOwner() { return nullptr; }
+    // The folder the method import's file choice starts in (INI key "LastAddPath").
+    virtual std::string LastAddPath() { return {}; }
+    virtual void SetLastAddPath(const std::string& /*folder*/) {}
 
     // Opens a file by its type, as the main window's open command does.
     virtual void OpenFile(const std::string& /*fileName*/, bool /*addToRecent*/, const std::string& /*mode*/) {}

@@ -32,7 +32,9 @@ void Tchild_Source::bnFindClassClick() {
 void Tchild_Source::ZurDatenbankhinzufgen1Click() {
     Gtk::Window* owner = host().DialogOwner();
     if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
-    RunImportDialog(owner);
+    std::string folder = host().LastAddPath();
+    RunImportDialog(owner, folder);
+    host().SetLastAddPath(folder);
 }
 
 }  // namespace qavi

@@ -17,7 +17,7 @@ namespace {
 const char* const kPositionKey = "ImportProc";
 }
 
-Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner) {
+Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner, std::string& startFolder) : startFolder_(startFolder) {
     set_name("f_IMportFunc");
     set_title("Methoden importieren...");
     set_modal(true);
@@ -68,11 +68,11 @@ void Tf_IMportFunc::SpeedButton1Click() {
     r.title = "Öffnen";
     r.filters = FiltersOf(OpenFilter);
     r.multiple = true;
-    r.start = LastAddPath;
+    r.start = startFolder_;
     if (!RunFileDialog(this, r)) return;
     for (const std::string& f : r.files) lbFiles.Add(f);
     // The next choice starts in the folder of this one.
-    LastAddPath = !r.folder.empty() ? r.folder : ExtractFilePath(r.files.front());
+    startFolder_ = !r.folder.empty() ? r.folder : ExtractFilePath(r.files.front());
 }
 
 void Tf_IMportFunc::bnOkClick() {
@@ -81,8 +81,8 @@ void Tf_IMportFunc::bnOkClick() {
     if (!outcome_.Failed.empty()) ShowError(JoinStrings(outcome_.Failed, "\n"));
 }
 
-bool RunImportDialog(Gtk::Window* owner) {
-    Tf_IMportFunc dlg(owner);
+bool RunImportDialog(Gtk::Window* owner, std::string& startFolder) {
+    Tf_IMportFunc dlg(owner, startFolder);
     const int r = RunModal(dlg);
     dlg.FormCloseQuery();
     return r == Gtk::RESPONSE_OK;

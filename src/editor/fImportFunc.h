@@ -22,7 +22,8 @@ public:
     static constexpr const char* OpenFilter =
         "Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|*.txt;*.rtf|Programmdateien (*.pas;*.dpr)|*.pas;*.dpr";
 
-    explicit Tf_IMportFunc(Gtk::Window* owner);
+    // startFolder: where the file choice starts; a choice sets it to its folder.
+    Tf_IMportFunc(Gtk::Window* owner, std::string& startFolder);
     ~Tf_IMportFunc() override;
 
     void FormCreate();
@@ -42,9 +43,10 @@ public:
 
 private:
     ImportOutcome outcome_;
+    std::string& startFolder_;
 };
 
 // "Zur Datenbank hinzufügen": the dialog, shown modally. True when the import ran.
-bool RunImportDialog(Gtk::Window* owner);
+bool RunImportDialog(Gtk::Window* owner, std::string& startFolder);
 
 }  // namespace qavi

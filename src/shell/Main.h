@@ -248,9 +248,10 @@ public:
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
     // What the dialogs, the structure page and the project windows ask of this window.
     std::unique_ptr<MainWindowHost> FHost;
-    // PositionInfo, LastAddPath, ResEditorPath and FileManagerPath are the program-wide
-    // settings of common/data.h.
+    // PositionInfo, ResEditorPath and FileManagerPath are the program-wide settings of
+    // common/data.h.
     std::string LastSaveDir;
+    std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.
     int ProjBackWidth() const;

@@ -49,6 +49,8 @@ public:
     void LastFilesSet(int index, const std::string& fileName) override { f_.lbLastfiles.SetItem(index, fileName); }
     void LastFilesSetItemIndex(int index) override { f_.lbLastfiles.SetItemIndex(index); }
     void SetStatusText(int panel, const std::string& text) override { f_.SetStatusText(panel, text); }
+    std::string LastAddPath() override { return f_.LastAddPath; }
+    void SetLastAddPath(const std::string& folder) override { f_.LastAddPath = folder; }
     void SetCurrentChild(Tchild_Source* child) override {
         if (Tchild_Source* c = f_.Pages.Checked(child)) f_.FCurrentChild = c;
     }

@@ -62,7 +62,7 @@ TEST_F(MethodDialogs, ImportFromTheMenu) {
     EXPECT_TRUE(boxes.shown.empty());
 
     Tchild_Source& c = OpenUnit("unit edit;\n");
-    LastAddPath = src;
+    form->LastAddPath = src;
     std::vector<std::string> seenStarts;
     SetChooserHook([&](ChooserRequest& r) {
         seenStarts.push_back(r.start);
@@ -91,7 +91,7 @@ TEST_F(MethodDialogs, ImportFromTheMenu) {
     EXPECT_EQ(cancelLabel, "Abbbrechen");
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(seenStarts, (std::vector<std::string>{src}));
-    EXPECT_EQ(LastAddPath, src + "/");
+    EXPECT_EQ(form->LastAddPath, src + "/");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, MsgKind::Info);
     EXPECT_EQ(boxes.shown[0].second, "Zu 0 Methoden wurden 2 Methoden und 2 Klassen hinzugefügt");
