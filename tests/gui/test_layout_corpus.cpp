@@ -143,7 +143,7 @@ Score Measure(const Expected& e, const std::string& path, bool detail, MeasureWa
         const std::string wanted = shot;
         const size_t colon = wanted.find(':');
         if (colon != std::string::npos && e.source.find(wanted.substr(0, colon)) != std::string::npos) {
-            for (int i = 0; i < 50; ++i) test::Pump(20);
+            test::Pump(1000);  // a developer's picture: a second for the theme's drawing to end
             const std::string file = wanted.substr(colon + 1);
             const char* argv[] = {"import", "-window", "root", file.c_str(), nullptr};
             g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,

@@ -385,7 +385,16 @@ TEST_F(Status, EveryStatusTextIsReadableWholeAtTheDefaultSize) {
         form->lbFind.Add(MakeHitEntry(file, 0, 99998, k.term, "x"));
         form->lbFind.SetItemIndex(0);
         form->lbFindDblClick();
-        Pump(20);
+        // The panels take their new texts' widths once the window has laid them out again.
+        WaitFor([&] {
+            for (int i = 0; i < TMainForm::StatusPanelCount; ++i) {
+                Gtk::Label& l = form->StatusPanels[i];
+                int w = 0, h = 0;
+                l.create_pango_layout(l.get_text())->get_pixel_size(w, h);
+                if (l.get_allocation().get_width() < w) return false;
+            }
+            return true;
+        });
         const std::string note = form->StatusText(4);
         if (!k.note.empty()) {
             EXPECT_EQ(note, k.note);
