@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProgram.h"
 #include "GuiTestUtil.h"
 #include "XWindows.h"
 #include "common/FileUtil.h"
@@ -117,24 +118,10 @@ namespace {
 
 pid_t StartQaviWith(const std::string& home, const std::string& file,
                     const std::vector<std::pair<std::string, std::string>>& env) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        execl(QAVI_EXE, QAVI_EXE, file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return child::StartQavi(home, {file}, env);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int t = 0; t < ms; t += 20) {
-        if (done()) return true;
-        usleep(20000);
-    }
-    return done();
-}
+using child::WaitFor;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProgram.h"
 #include "GuiTestUtil.h"
 #include "XWindows.h"
 #include "common/FileLock.h"
@@ -31,36 +32,9 @@ namespace {
 
 const char* const kMainTitle = "Qavi & Editor 2.02";
 
-// The program itself, with its own home and configuration folders.
-pid_t StartQavi(const std::string& home) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        execl(QAVI_EXE, QAVI_EXE, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int t = 0; t < ms; t += 20) {
-        if (done()) return true;
-        usleep(20000);
-    }
-    return done();
-}
-
-// The exit status, or -1 when the program has not ended within ms.
-int WaitExit(pid_t pid, int ms) {
-    int status = 0;
-    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using child::StartQavi;
+using child::WaitExit;
+using child::WaitFor;
 
 }  // namespace
 
@@ -203,15 +177,7 @@ namespace {
 // The program with a file to open, on a given configuration home.
 pid_t StartQaviWith(const std::string& home, const std::string& file,
                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        execl(QAVI_EXE, QAVI_EXE, file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return child::StartQavi(home, {file}, env);
 }
 
 std::vector<std::string> Lines(const std::string& path) {
