@@ -117,14 +117,34 @@ Score Measure(const Expected& e, const std::string& path, bool detail, MeasureWa
     if (detail && client)
         std::printf("  FORM %d %d, LCL %d %d\n", client->get_allocation().get_width(),
                     client->get_allocation().get_height(), e.clientW, e.clientH);
+    // The items of a radio or check group follow it as RadioButton0, CheckBox0 ... (names the
+    // text does not have): they are its toggle buttons in their order.
+    std::vector<Gtk::Widget*> items;
+    size_t item = 0;
     for (const auto& [name, r] : e.rects) {
         const auto it = classes.find(name);
+        const bool groupItem = it == classes.end() && ((StartsWith(name, "RadioButton") && r.cls == "TRadioButton") ||
+                                                       (StartsWith(name, "CheckBox") && r.cls == "TCheckBox"));
+        if (!groupItem) {
+            items.clear();
+            item = 0;
+            if (Gtk::Widget* g = (r.cls == "TRadioGroup" || r.cls == "TCheckGroup") ? form->Find(name) : nullptr) {
+                std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& w) {
+                    if (dynamic_cast<Gtk::ToggleButton*>(&w)) return items.push_back(&w);
+                    if (auto* box = dynamic_cast<Gtk::Container*>(&w))
+                        for (Gtk::Widget* ch : box->get_children()) collect(*ch);
+                };
+                collect(*g);
+            }
+        }
+        Gtk::Widget* itemWidget = groupItem && item < items.size() ? items[item] : nullptr;
+        if (groupItem) ++item;
         if (!r.visible) continue;
         if (way.byOracleClass ? !IsKnownClass(r.cls)
                               : it == classes.end() || it->second.empty() || !IsKnownClass(it->second))
             continue;
         ++s.total;
-        Gtk::Widget* w = form->Find(name);
+        Gtk::Widget* w = groupItem ? itemWidget : form->Find(name);
         int x = -9999, y = -9999, ww = -1, hh = -1;
         if (w && client && w->get_mapped() && w->translate_coordinates(*client, 0, 0, x, y)) {
             ww = w->get_allocation().get_width();
@@ -230,7 +250,7 @@ TEST(LayoutCorpus, RealApplicationsFormsSitWhereTheLclPutsThem) {
     if (only) return;
     if (forms == 0) GTEST_SKIP() << "none of the forms in " << corpus;
     // The share this layout reaches on these forms; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 759);
+    EXPECT_GE(all.near * 1000, all.total * 769);
 }
 
 // The items of the radio and check groups in those dialogs: the oracle lists them after their
