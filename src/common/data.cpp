@@ -18,8 +18,6 @@ std::vector<std::string> MethodClassList;
 std::string MethodsFile, MethodHintsFile, MethodClassFile;
 std::vector<std::string> ConvList;
 int UserConvCount = 0;
-std::string ResEditorPath;
-std::string FileManagerPath;
 
 
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {

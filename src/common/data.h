@@ -47,8 +47,6 @@ extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
 extern std::vector<std::string> ConvList;
 extern int UserConvCount;
 
-extern std::string ResEditorPath;    // INI key "ResEditor"
-extern std::string FileManagerPath;  // INI key "FileMan"
 
 
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under

@@ -787,7 +787,7 @@ void TChild_Manager::pmi_ShowFolderClick() {
     std::string file = EntryFile(sel);
     std::string folder = IncludeSlash(ExtractFilePath(ReplaceAll(file, "\\", "/")));
     if (folder.empty()) return;
-    const std::string& fileManager = FileManagerPath;
+    const std::string fileManager = host_->FileManager();
     if (!fileManager.empty()) {
         if (OnRunProgram) OnRunProgram(fileManager, folder);
     } else {

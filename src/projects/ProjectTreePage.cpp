@@ -555,7 +555,7 @@ void TProjectTreePage::lbUFindDblClick() {
 }
 
 std::string TProjectTreePage::ResourceEditor() const {
-    return ResEditorPath;
+    return projectsHost_->ResourceEditor();
 }
 
 void TProjectTreePage::PopProjPopup() {

@@ -39,6 +39,9 @@ public:
     virtual Gtk::Window* DialogOwner() { return nullptr; }
     // Whether further instances of the program may be started ("Multistart").
     virtual bool MultiStart() { return false; }
+    // The resource editor and the file manager set in the options ("": none).
+    virtual std::string ResourceEditor() { return {}; }
+    virtual std::string FileManager() { return {}; }
     // The IDE versions the lists offer.
     virtual std::vector<std::string> DelphiVersions() { return DelphiVersionList(); }
     virtual std::vector<std::string> LazarusVersions() { return LazarusVersionList(); }

@@ -176,7 +176,7 @@ void TMainForm::BuildMenus() {
         {1, "Konvertierungslisteverwalten1", "Konvertierungsliste verwalten..."},
         {1, "N11", "-"},
         {1, "mnu_MultiStart", "Programmstart mehrfach zulassen", "", "", none, true, true, true},
-        {1, "QAVIOptionen1", "QAVI-Optionen...", "", "", [this] { ShowOptionsDialog(this, FHost->DelphiVersions(), FHost->LazarusVersions()); }},
+        {1, "QAVIOptionen1", "QAVI-Optionen...", "", "", [this] { ShowOptionsDialog(this, FHost->DelphiVersions(), FHost->LazarusVersions(), Tools); }},
         {1, "DelphiOptionen1", "Delphi-Optionen..."},
 
         {0, "HelpMenu", "&Hilfe"},
@@ -700,8 +700,8 @@ void TMainForm::ReadSettings() {
     SetProjBackWidth(ini.ReadInteger(Opt, "ProjBackWidth", 272));
     Structure->sgProp.SetColWidth(0, ini.ReadInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0)));
     Structure->sgEvents.SetColWidth(0, ini.ReadInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0)));
-    ResEditorPath = ini.ReadString(Opt, "ResEditor", "");
-    FileManagerPath = ini.ReadString(Opt, "FileMan", "");
+    Tools.ResEditor = ini.ReadString(Opt, "ResEditor", "");
+    Tools.FileManager = ini.ReadString(Opt, "FileMan", "");
     cbView.clear_items();
     cbView.append_text("Ohne");
     for (int i = 1; i <= 4; ++i) {

@@ -36,6 +36,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
+#include "shell/OptionsData.h"
 #include "shell/TabModel.h"
 
 namespace qavi {
@@ -248,9 +249,9 @@ public:
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
     // What the dialogs, the structure page and the project windows ask of this window.
     std::unique_ptr<MainWindowHost> FHost;
-    // PositionInfo, ResEditorPath and FileManagerPath are the program-wide settings of
-    // common/data.h.
+    // PositionInfo is the program-wide setting of common/data.h.
     std::string LastSaveDir;
+    ToolPaths Tools;  // the resource editor and file manager of the options
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.

@@ -146,4 +146,8 @@ void MainWindowHost::ShowFolderHelp() { f_.bnHelpOrdnerClick(); }
 
 bool MainWindowHost::MultiStart() { return f_.MultiStart; }
 
+std::string MainWindowHost::ResourceEditor() { return f_.Tools.ResEditor; }
+
+std::string MainWindowHost::FileManager() { return f_.Tools.FileManager; }
+
 }  // namespace qavi

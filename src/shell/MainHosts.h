@@ -59,6 +59,8 @@ public:
     void OpenFolderFile(const std::string& fileName) override;
     void ShowFolderHelp() override;
     bool MultiStart() override;
+    std::string ResourceEditor() override;
+    std::string FileManager() override;
 
 private:
     void ShowLeftPage(Gtk::Widget& page);

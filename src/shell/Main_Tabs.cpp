@@ -240,9 +240,9 @@ void TMainForm::OpenThis(const std::string& FileName) {
     const std::string name = UnitOfFormFile(ExpandProjectFileName(FileName));
     switch (PlanOpenThis(FileName)) {
         case OpenThisAction::ResourceEditor:
-            if (!ResEditorPath.empty()) {
+            if (!Tools.ResEditor.empty()) {
                 try {
-                    RunProgram(ResEditorPath, name);
+                    RunProgram(Tools.ResEditor, name);
                 } catch (const ProgramError& e) {
                     ShowError(e.what());
                 }

@@ -19,6 +19,13 @@ struct VersionEntry {
 VersionEntry SplitVersionEntry(const std::string& entry);
 std::string JoinVersionEntry(const std::string& name, const std::string& path);
 
+// The programs the user named in the options: where the main window keeps them for the
+// pages that start them.
+struct ToolPaths {
+    std::string ResEditor;    // INI key "ResEditor"
+    std::string FileManager;  // INI key "FileMan"
+};
+
 struct OptionsValues {
     std::vector<std::string> DelphiEntries;   // one per Delphi version, in list order
     std::vector<std::string> LazarusEntries;  // the keys of [Lazarus], else the designed versions

@@ -70,7 +70,7 @@ int ColumnWidthFor(Gtk::TreeView& view, Gtk::TreeViewColumn& column, int textWid
 }  // namespace
 
 Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVersions,
-                           std::vector<std::string> lazarusVersions)
+                           std::vector<std::string> lazarusVersions, ToolPaths& tools)
     : pnHeader("  Register ", Gtk::ALIGN_LEFT),
       bnEditResEdit("..."),
       bnEditFileMan("..."),
@@ -80,6 +80,7 @@ Tfrm_Options::Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVe
       bnEdit("Bearbeiten"),
       delphiVersions_(std::move(delphiVersions)),
       lazarusVersions_(std::move(lazarusVersions)),
+      tools_(tools),
       tree_(Gtk::ListStore::create(cols_)) {
     set_name("frm_Options");
     set_title("Optionen...");
@@ -307,8 +308,8 @@ bool Tfrm_Options::bnOKClick() {
         if (ini.Dirty()) return false;  // nothing was written
     }
     // What the file took is used at once; a refused value keeps the one stored before.
-    ResEditorPath = ini.ReadString("Optionen", "ResEditor", ResEditorPath);
-    FileManagerPath = ini.ReadString("Optionen", "FileMan", FileManagerPath);
+    tools_.ResEditor = ini.ReadString("Optionen", "ResEditor", tools_.ResEditor);
+    tools_.FileManager = ini.ReadString("Optionen", "FileMan", tools_.FileManager);
     return ok;
 }
 
@@ -332,8 +333,8 @@ int Tfrm_Options::ShowModal() {
 }
 
 int ShowOptionsDialog(Gtk::Window* owner, const std::vector<std::string>& delphiVersions,
-                      const std::vector<std::string>& lazarusVersions) {
-    Tfrm_Options dlg(owner, delphiVersions, lazarusVersions);
+                      const std::vector<std::string>& lazarusVersions, ToolPaths& tools) {
+    Tfrm_Options dlg(owner, delphiVersions, lazarusVersions, tools);
     return dlg.ShowModal();
 }
 

@@ -15,15 +15,16 @@
 #include <gtkmm/treeview.h>
 
 #include "platform/widgets/ListBox.h"
+#include "shell/OptionsData.h"
 
 namespace qavi {
 
 class Tfrm_Options : public Gtk::Dialog {
 public:
     // delphiVersions: the items of the main window's Delphi list; lazarusVersions: the designed
-    // Lazarus versions. Runs FormCreate.
+    // Lazarus versions; tools: where OK puts the paths the INI file took. Runs FormCreate.
     Tfrm_Options(Gtk::Window* owner, std::vector<std::string> delphiVersions,
-                 std::vector<std::string> lazarusVersions);
+                 std::vector<std::string> lazarusVersions, ToolPaths& tools);
 
     void FormCreate();
     void TreeView1Change();
@@ -69,12 +70,14 @@ private:
     };
     bool Browse(Gtk::Entry& target);
     std::vector<std::string> delphiVersions_, lazarusVersions_;
+    ToolPaths& tools_;  // what OK took into use
     Columns cols_;
     Glib::RefPtr<Gtk::ListStore> tree_;
 };
 
 // "QAVI-Optionen...": creates the dialog, shows it modally and frees it.
+// OK puts the paths the INI file took into tools.
 int ShowOptionsDialog(Gtk::Window* owner, const std::vector<std::string>& delphiVersions,
-                      const std::vector<std::string>& lazarusVersions);
+                      const std::vector<std::string>& lazarusVersions, ToolPaths& tools);
 
 }  // namespace qavi

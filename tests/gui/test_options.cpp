@@ -22,12 +22,13 @@ class Options : public ::testing::Test {
 protected:
     ScopedConfig cfg;
     MessageRecorder boxes;
+    ToolPaths tools;
     void TearDown() override {
         SetModalHook(nullptr);
         SetChooserHook(nullptr);
     }
     std::unique_ptr<Tfrm_Options> Dialog() {
-        return std::make_unique<Tfrm_Options>(nullptr, DelphiVersionList(), LazarusVersionList());
+        return std::make_unique<Tfrm_Options>(nullptr, DelphiVersionList(), LazarusVersionList(), tools);
     }
     IniFile Ini() const { return IniFile(AppFolders().IniFileName); }
 };
@@ -119,7 +120,6 @@ TEST_F(Options, DeletingEveryEntryGivesTheDesignedListNextTime) {
 
 TEST_F(Options, CancelWritesOnlyTheLastPageAndOkTakesThePaths) {
     WriteText(AppFolders().IniFileName, "[Lazarus]\nLazarus 2.0=/a\n");
-    ResEditorPath.clear();
     int response = Gtk::RESPONSE_CANCEL;
     SetModalHook([&](Gtk::Dialog& dlg) {
         auto& d = dynamic_cast<Tfrm_Options&>(dlg);
@@ -133,14 +133,14 @@ TEST_F(Options, CancelWritesOnlyTheLastPageAndOkTakesThePaths) {
     EXPECT_EQ(Ini().ReadString("Lazarus", "Lazarus 2.0", ""), "/a");
     EXPECT_EQ(Ini().ReadString("Options", "LastOption", ""), "Lazarus-Programmpfade");
     EXPECT_FALSE(Ini().ValueExists("Optionen", "ResEditor"));
-    EXPECT_EQ(ResEditorPath, "");
+    EXPECT_EQ(tools.ResEditor, "");
     // Through the menu item: OK writes and takes the paths at once.
     response = Gtk::RESPONSE_OK;
     TMainForm form;
     form.show();
     Settle();
     form.FindMenuItem("QAVIOptionen1")->activate();
-    EXPECT_EQ(ResEditorPath, "/usr/bin/resedit");
+    EXPECT_EQ(form.Tools.ResEditor, "/usr/bin/resedit");
     EXPECT_EQ(Ini().ReadString("Optionen", "ResEditor", ""), "/usr/bin/resedit");
     EXPECT_EQ(IniSectionCount(Ini(), "Lazarus"), 0);
     SetModalHook(nullptr);
@@ -176,8 +176,7 @@ TEST_F(Options, BrowseButtonsAndValuesWithLineBreaks) {
 // A refused value (a line break) is reported; the other changed paths are written and used.
 TEST_F(Options, RefusedValueLeavesTheOthersInUse) {
     WriteText(AppFolders().IniFileName, "[Optionen]\nResEditor=/old/res\nFileMan=/old/fm\n");
-    ResEditorPath = "/old/res";
-    FileManagerPath = "/old/fm";
+    tools = {"/old/res", "/old/fm"};
     auto d = Dialog();
     d->edRes.set_text("/new/res\n[Optionen]");
     d->edFileMan.set_text("/new/fm");
@@ -185,8 +184,8 @@ TEST_F(Options, RefusedValueLeavesTheOthersInUse) {
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(Ini().ReadString("Optionen", "FileMan", ""), "/new/fm");
     EXPECT_EQ(Ini().ReadString("Optionen", "ResEditor", ""), "/old/res");
-    EXPECT_EQ(FileManagerPath, "/new/fm");
-    EXPECT_EQ(ResEditorPath, "/old/res");
+    EXPECT_EQ(tools.FileManager, "/new/fm");
+    EXPECT_EQ(tools.ResEditor, "/old/res");
 }
 
 // The tree and the name column show their longest text whole, also in a large desktop font.

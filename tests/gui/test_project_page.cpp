@@ -23,13 +23,20 @@ namespace {
 using projtest::Fixture;
 
 // A window with the page, the version lists filled, and every outside call recorded.
+// The options' resource editor, as the main window hands it to the page.
+struct ToolsHost : ProjectsHost {
+    std::string resEditor;
+    std::string ResourceEditor() override { return resEditor; }
+};
+
 struct Page {
     ScopedConfig cfg;
     MessageRecorder boxes;
     std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     Gtk::Window window;
     Gtk::VBox host;
-    TProjectTreePage page{host};
+    ToolsHost tools;
+    TProjectTreePage page{host, &tools};
     std::vector<std::string> opened, documents, typed, programs;
 
     Page() {
@@ -220,13 +227,12 @@ TEST(ProjectTreePage, DoubleClickAndOpenInEditorNeverRunProjectFiles) {
     p.page.PopProjPopup();
     EXPECT_FALSE(p.page.pmi_DelFile.get_visible());
     EXPECT_FALSE(p.page.pmi_openInResEditor.get_visible());
-    ResEditorPath = "/usr/bin/reseditor";
+    p.tools.resEditor = "/usr/bin/reseditor";
     p.Select("App.res");
     p.page.PopProjPopup();
     EXPECT_TRUE(p.page.pmi_DelFile.get_visible());
     EXPECT_TRUE(p.page.pmi_openInResEditor.get_visible());
     p.page.pmi_openInResEditorClick();
-    ResEditorPath.clear();
     EXPECT_EQ(p.programs, std::vector<std::string>{"/usr/bin/reseditor " + dir + "App.res"});
 }
 

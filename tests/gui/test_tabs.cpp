@@ -430,12 +430,12 @@ TEST_F(Tabs, ResourceFilesGoToTheResourceEditorAsOneArgument) {
     const std::string res = Put("a \"b\" c.res", "x");
     auto form = Started();
     form->OpenThis(res);  // none configured: nothing happens
-    ResEditorPath = exe;
+    form->Tools.ResEditor = exe;
     form->OpenThis(res);
     PumpUntil([&] { return ReadText(out) == res + std::string(1, '\0'); });
     EXPECT_EQ(ReadText(out), res + std::string(1, '\0'));
     EXPECT_EQ(form->PageCount(), 0);
-    ResEditorPath = (dir / "nirgends").string();
+    form->Tools.ResEditor = (dir / "nirgends").string();
     form->OpenThis(res);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, MsgKind::Error);
