@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "BenchUtil.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
 #include "forms/ConvertGrid.h"
@@ -59,7 +58,8 @@ std::vector<std::string> BigForm(int& objects) {
 
 int main() {
     const std::string ruleFile = std::string(QAVI_SOURCE_DIR) + "/resources/StdConvert.conv";
-    if (const std::string err = LoadConvertLists("", ruleFile); !err.empty() || ConvList.empty()) {
+    ConvertRuleList rules;
+    if (const std::string err = LoadConvertLists(rules, "", ruleFile); !err.empty() || rules.Lines.empty()) {
         std::fprintf(stderr, "no rules: %s\n", err.c_str());
         return 1;
     }
@@ -69,13 +69,13 @@ int main() {
     size_t outLines = 0;
     const double ms = BestMs(5, [&] {
         ConvGrid grid = FillConversionGrid(lines);
-        ConvertFormLines(box, grid, "VCL", "FMX");
+        ConvertFormLines(box, grid, "VCL", "FMX", rules.Parsed());
         std::vector<std::string> out;
         BuildConvertedText(grid, out);
         outLines = out.size();
     });
     std::printf("convert %d objects (%zu lines -> %zu) VCL to FMX with %zu rules: %.1f ms (goal <= 60 ms)\n",
-                objects, lines.size(), outLines, ConvList.size(), ms);
+                objects, lines.size(), outLines, rules.Lines.size(), ms);
 
     // A value rule of 40,000 pairs (a colour table, say), on 1 and on 200 matching rows.
     std::string value = "repl:";

@@ -16,8 +16,6 @@ std::vector<std::string> MethodList;
 std::vector<std::string> MethodHintList;
 std::vector<std::string> MethodClassList;
 std::string MethodsFile, MethodHintsFile, MethodClassFile;
-std::vector<std::string> ConvList;
-int UserConvCount = 0;
 
 
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {

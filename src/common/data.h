@@ -43,10 +43,6 @@ extern std::vector<std::string> MethodHintList;
 extern std::vector<std::string> MethodClassList;
 extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
 
-// The conversion rules, user rules first; the first UserConvCount of them are user rules.
-extern std::vector<std::string> ConvList;
-extern int UserConvCount;
-
 
 
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under

@@ -5,7 +5,6 @@
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
 #include "common/WindowPosition.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"

@@ -81,7 +81,8 @@ std::array<std::string, 4> ConvertHeaderCaptions(const std::string& sourceFW, co
 }
 
 ConvertSession MakeConvertSession(std::vector<std::string> lines, const std::string& sourceFW,
-                                  const std::string& targetFW, const std::string& lastIde) {
+                                  const std::string& targetFW, const std::string& lastIde,
+                                  const ConvertRuleList& rules) {
     ConvertSession s;
     s.SourceFW = sourceFW;
     s.TargetFW = targetFW;
@@ -90,13 +91,13 @@ ConvertSession MakeConvertSession(std::vector<std::string> lines, const std::str
     s.MinIDE = MakeMinIdeBox(targetFW, lastIde.empty() ? DefaultMinIde(targetFW) : lastIde);
     s.ConvertType = ConvertTypeIndex(sourceFW, targetFW);
     s.Headers = ConvertHeaderCaptions(sourceFW, targetFW);
-    ReconvertSession(s);
+    ReconvertSession(s, rules);
     return s;
 }
 
-void ReconvertSession(ConvertSession& s) {
+void ReconvertSession(ConvertSession& s, const ConvertRuleList& rules) {
     s.Grid = FillConversionGrid(s.Lines);
-    ConvertFormLines(s.MinIDE, s.Grid, s.SourceFW, s.TargetFW);
+    ConvertFormLines(s.MinIDE, s.Grid, s.SourceFW, s.TargetFW, rules.Parsed());
     s.Objects = FillObjectCombo(s.Grid);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/ConvertGrid.h"
+#include "forms/ConvertLists.h"
 #include "forms/ViewerLink.h"
 
 namespace qavi {
@@ -68,16 +69,17 @@ struct ConvertSession {
     int ConvertType = -1;
     std::array<std::string, 4> Headers;
     std::vector<std::string> Lines;  // the selected objects' text without event lines
-    ConvGrid Grid;                   // filled and converted with ConvList
+    ConvGrid Grid;                   // filled and converted with the loaded rules
     std::vector<ObjectComboItem> Objects;
 };
 // Builds the session: event lines removed, the minimum-IDE box with lastIde selected ("" =
-// the default of the target), grid filled and converted with ConvList.
+// the default of the target), grid filled and converted with rules.
 ConvertSession MakeConvertSession(std::vector<std::string> lines, const std::string& sourceFW,
-                                  const std::string& targetFW, const std::string& lastIde);
+                                  const std::string& targetFW, const std::string& lastIde,
+                                  const ConvertRuleList& rules);
 // The converted grid again from the session's lines (after the rule lists or the minimum IDE
 // changed); edits of the grid are lost.
-void ReconvertSession(ConvertSession& s);
+void ReconvertSession(ConvertSession& s, const ConvertRuleList& rules);
 
 // ---- viewer programs ----
 

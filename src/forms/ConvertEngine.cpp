@@ -6,7 +6,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 
 namespace qavi {
@@ -424,16 +423,9 @@ RuleSet ParseRuleList(const std::vector<std::string>& lines, int userCount) {
     return set;
 }
 
-RuleSet CurrentRules() { return ParseRuleList(ConvList, UserConvCount); }
-
 void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
                       const std::string& targetFW, const RuleSet& rules) {
     Engine(minIDE, grid, sourceFW, targetFW, rules).Run();
-}
-
-void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
-                      const std::string& targetFW) {
-    ConvertFormLines(minIDE, grid, sourceFW, targetFW, CurrentRules());
 }
 
 std::vector<std::string> CollectPropertyNames(const ConvGrid& grid, int row) {

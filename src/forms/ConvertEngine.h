@@ -17,16 +17,11 @@ struct RuleSet {
     int UserCount = 0;
 };
 RuleSet ParseRuleList(const std::vector<std::string>& lines, int userCount);
-// ConvList and UserConvCount as a rule set.
-RuleSet CurrentRules();
 
 // Applies rules to grid for a conversion from sourceFW to targetFW ("VCL", "FMX", "LCL");
 // minIDE is the conversion window's minimum-IDE choice.
 void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
                       const std::string& targetFW, const RuleSet& rules);
-// The same with ConvList.
-void ConvertFormLines(const MinIdeBox& minIDE, ConvGrid& grid, const std::string& sourceFW,
-                      const std::string& targetFW);
 
 // ---- the steps, on their own ----
 

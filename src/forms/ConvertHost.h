@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/ConvertLists.h"
 #include "projects/IdeVersions.h"
 
 namespace Gtk {
@@ -23,6 +24,12 @@ public:
     virtual std::vector<std::string> LazarusVersions() { return LazarusVersionList(); }
     // The object blocks of the objects selected in the structure tree now.
     virtual std::vector<std::string> SelectedObjectsText() { return {}; }
+    // The loaded rule lists the windows convert with and load again after an edit. A host
+    // without a main window keeps its own.
+    virtual ConvertRuleList& ConvertRules() { return ownRules_; }
+
+private:
+    ConvertRuleList ownRules_;
 };
 
 // A host whose calls all do their defaults.

@@ -4,7 +4,6 @@
 
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertLists.h"
 
@@ -60,10 +59,11 @@ RuleDialogFields RuleLineToFields(const std::string& line) {
 
 namespace {
 
-// The class an object rule of rules renames cls to, from srcFW to dstFW; cls when none does.
+// The class an object rule of rules or loaded renames cls to, from srcFW to dstFW; cls when
+// none does.
 std::string RenamedClass(const std::string& cls, const std::string& srcFW, const std::string& dstFW,
-                         const std::vector<std::string>& rules) {
-    for (const std::vector<std::string>* list : {&rules, static_cast<const std::vector<std::string>*>(&ConvList)})
+                         const std::vector<std::string>& rules, const std::vector<std::string>& loaded) {
+    for (const std::vector<std::string>* list : {&rules, &loaded})
     for (const std::string& line : *list) {
         const ConvRule r = ParseRuleLine(line);
         if (r.ActionCode() == caReplaceObj && r.SourceFW == srcFW && r.TargetFW == dstFW &&
@@ -96,7 +96,8 @@ std::string ReverseValue(const std::string& value) {
 
 }  // namespace
 
-RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>& rules) {
+RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>& rules,
+                             const std::vector<std::string>& loaded) {
     if (f.Action == caReplaceObj) {
         std::swap(f.SrcComp, f.DstComp);
     } else if (!Trim(NotAlle(f.SrcComp)).empty()) {
@@ -105,7 +106,7 @@ RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>&
             const std::string cls = Trim(GetToken(',', f.SrcComp, k));
             if (cls.empty()) continue;
             if (!mapped.empty()) mapped += ',';
-            mapped += RenamedClass(cls, f.SrcFW, f.DstFW, rules);
+            mapped += RenamedClass(cls, f.SrcFW, f.DstFW, rules, loaded);
         }
         f.SrcComp = mapped;
     }

@@ -28,10 +28,12 @@ std::string BuildRuleLine(const RuleDialogFields& f);
 // The dialog's fields of a rule line: missing fields empty, an action that is no number 0.
 RuleDialogFields RuleLineToFields(const std::string& line);
 // The same rule the other way round: frameworks and data swapped. A property rule keeps its
-// class limit, under the class names the object rules among `rules` give those classes in the
-// rule's direction (TPageControl -> TTabControl); an object replacement swaps its classes. A
-// value rule of plain pairs gets its pairs turned round ("a,b" -> "b,a").
-RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>& rules = {});
+// class limit, under the class names the object rules among `rules`, then among `loaded` (the
+// loaded rule lists), give those classes in the rule's direction (TPageControl -> TTabControl);
+// an object replacement swaps its classes. A value rule of plain pairs gets its pairs turned
+// round ("a,b" -> "b,a").
+RuleDialogFields ReverseRule(RuleDialogFields f, const std::vector<std::string>& rules = {},
+                             const std::vector<std::string>& loaded = {});
 
 // The framework pair of a filter choice ("Von VCL zu FMX" -> "VCL", "FMX"). "Alle" gives the
 // empty text and leaves the pair; any other choice a filter text that is not empty.

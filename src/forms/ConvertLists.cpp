@@ -42,15 +42,17 @@ std::vector<std::string> SplitRuleText(const std::string& text) {
     return lines;
 }
 
-std::string LoadConvertLists(const std::string& userFile, const std::string& stdFile) {
-    ConvList.clear();
-    std::string errors = AppendRuleFile(userFile, ConvList);
-    UserConvCount = static_cast<int>(ConvList.size());
-    if (std::string e = AppendRuleFile(stdFile, ConvList); !e.empty())
+std::string LoadConvertLists(ConvertRuleList& rules, const std::string& userFile, const std::string& stdFile) {
+    rules.Lines.clear();
+    std::string errors = AppendRuleFile(userFile, rules.Lines);
+    rules.UserCount = static_cast<int>(rules.Lines.size());
+    if (std::string e = AppendRuleFile(stdFile, rules.Lines); !e.empty())
         errors += (errors.empty() ? "" : "\n") + e;
     return errors;
 }
 
-std::string LoadConvertLists() { return LoadConvertLists(UserConvertFileName(), StdConvertFileName()); }
+std::string LoadConvertLists(ConvertRuleList& rules) {
+    return LoadConvertLists(rules, UserConvertFileName(), StdConvertFileName());
+}
 
 }  // namespace qavi

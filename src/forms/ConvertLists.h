@@ -1,13 +1,22 @@
 // The conversion rule lists: "UserConvert.conv" in the data folder and "StdConvert.conv" among
-// the program's files, loaded into ConvList (user rules first: the position is the priority).
+// the program's files, loaded into one ConvertRuleList (user rules first: the position is the
+// priority). The main window keeps the loaded list; the conversion windows reach it through
+// ConvertHost.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "common/data.h"
+#include "forms/ConvertEngine.h"
 
 namespace qavi {
+
+// The conversion rules in priority order; the first UserCount of them are user rules.
+struct ConvertRuleList {
+    std::vector<std::string> Lines;
+    int UserCount = 0;
+    RuleSet Parsed() const { return ParseRuleList(Lines, UserCount); }
+};
 
 inline constexpr const char* kStdConvertFile = "StdConvert.conv";
 inline constexpr const char* kUserConvertFile = "UserConvert.conv";
@@ -21,10 +30,9 @@ std::string StdConvertFileName();
 // break ends the last rule (no empty rule after it).
 std::vector<std::string> SplitRuleText(const std::string& text);
 
-// Refills ConvList and UserConvCount from the two files: the user rules, then the standard
-// rules. A missing file adds no rules. A file that cannot be read adds none either; the German
+// Refills rules from the two files: the user rules, then the standard rules. A missing file adds no rules. A file that cannot be read adds none either; the German
 // reason comes back (for both files, one line each), "" when all went well.
-std::string LoadConvertLists(const std::string& userFile, const std::string& stdFile);
-std::string LoadConvertLists();
+std::string LoadConvertLists(ConvertRuleList& rules, const std::string& userFile, const std::string& stdFile);
+std::string LoadConvertLists(ConvertRuleList& rules);
 
 }  // namespace qavi

@@ -346,7 +346,8 @@ void TF_ConvertList::btnAddConvertClick() {
     const int rule = CurrentRule();
     if (rule < 0 || !CanChange()) return;
     TF_PropConvert dlg(this, host_);
-    dlg.SetFields(ReverseRule(RuleLineToFields(model_.Lines[static_cast<size_t>(rule)]), model_.Lines));
+    dlg.SetFields(ReverseRule(RuleLineToFields(model_.Lines[static_cast<size_t>(rule)]), model_.Lines,
+                               host_.ConvertRules().Lines));
     dlg.DefaultFirstEntries(false, true, true, false);
     AppendFromDialog(dlg);
 }
@@ -454,7 +455,7 @@ void ShowConvertListEditor(Gtk::Window* owner, ConvertHost& host) {
         editor.SelectConvertType("Alle");
         editor.ShowModal();
     }
-    if (const std::string error = LoadConvertLists(); !error.empty()) ShowError(error);
+    if (const std::string error = LoadConvertLists(host.ConvertRules()); !error.empty()) ShowError(error);
 }
 
 }  // namespace qavi

@@ -248,7 +248,7 @@ void TF_ObjConvert::UpdateConverting() {
         session_.Lines = std::move(lines);
     }
     session_.MinIDE.ItemIndex = cbMinIDE.get_active_row_number();
-    ReconvertSession(session_);
+    ReconvertSession(session_, host_.ConvertRules());
     ShowGrid();
     FillObjects();
 }
@@ -362,7 +362,7 @@ void TF_ObjConvert::bnConvertListClick(RuleEditorPreset preset) {
         editor.Presets = PresetsFor(session_.Grid, row, preset);
         editor.ShowModal();
     }
-    if (const std::string error = LoadConvertLists(); !error.empty()) ShowError(error);
+    if (const std::string error = LoadConvertLists(host_.ConvertRules()); !error.empty()) ShowError(error);
     UpdateConverting();
     if (row >= 0 && row < sgObj.RowCount()) sgObj.SetRow(row);
     FormResize();

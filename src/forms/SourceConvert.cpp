@@ -90,7 +90,8 @@ void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedN
         if (Gtk::Widget* w = items.Find(name)) w->set_sensitive(selectedNodes == 1);
 }
 
-void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const std::string& senderCaption) {
+void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const std::string& senderCaption,
+                             const ConvertRuleList& rules) {
     const std::vector<int> nodes = page.SelectedNodes();
     if (std::find(nodes.begin(), nodes.end(), 0) != nodes.end()) {
         ShowMessage(kMsgFormNodeNotConvertible);
@@ -102,7 +103,7 @@ void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const s
     static std::string target;  // the last one chosen: a caption that names none keeps it
     target = TargetFromCaption(senderCaption, target);
     const std::string lastIde = IniReadString("LastToConvertIDE", target, DefaultMinIde(target));
-    ConvertSession s = MakeConvertSession(std::move(lines), child.FConvertFrameWork, target, lastIde);
+    ConvertSession s = MakeConvertSession(std::move(lines), child.FConvertFrameWork, target, lastIde, rules);
     if (ObjConvertWindowHook()) ObjConvertWindowHook()(s, child);
 }
 

@@ -27,8 +27,10 @@ ObjConvertWindowFn& ObjConvertWindowHook();
 // enabled (exactly one node selected).
 void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedNodes);
 
-// Copy-and-convert; senderCaption is the caption of the menu item that names the target.
-void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const std::string& senderCaption);
+// Copy-and-convert with the loaded rules; senderCaption is the caption of the menu item that
+// names the target.
+void mnu_CopyAndConvertClick(Tchild_Source& child, TStructurePage& page, const std::string& senderCaption,
+                             const ConvertRuleList& rules);
 // Tree view and image list to the viewer programs; caption is the menu item's caption.
 void mnu_ConvertTreeViewClick(Tchild_Source& child, TStructurePage& page, const std::string& caption);
 void mnu_ConvertImageListClick(Tchild_Source& child, TStructurePage& page, const std::string& caption);

@@ -2,7 +2,6 @@
 
 #include "common/Companions.h"
 #include "common/FileUtil.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "projects/EntryPicture.h"
 #include "projects/ProjectReaders.h"

@@ -19,7 +19,6 @@
 
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Dialogs.h"

@@ -557,7 +557,7 @@ void TMainForm::FormCreate() {
     // 9.
     LoadListFiles();
     // 10.
-    LoadConvertLists();
+    LoadConvertLists(ConvertRules);
     // 11.
     ReadSettings();
     // 12. Window position of the chosen layout, else centred.

@@ -33,6 +33,7 @@
 #include "common/Programs.h"
 #include "editor/FindAll.h"
 #include "editor/childSource.h"
+#include "forms/ConvertLists.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
@@ -252,6 +253,7 @@ public:
     // PositionInfo is the program-wide setting of common/data.h.
     std::string LastSaveDir;
     ToolPaths Tools;  // the resource editor and file manager of the options
+    ConvertRuleList ConvertRules;  // loaded at the start and after every edit of the lists
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.

@@ -70,6 +70,8 @@ std::vector<std::string> MainWindowHost::SelectedObjectsText() {
     return lines;
 }
 
+ConvertRuleList& MainWindowHost::ConvertRules() { return f_.ConvertRules; }
+
 Gtk::Window* MainWindowHost::DialogOwner() { return &f_; }
 
 void MainWindowHost::ShowLeftPage(Gtk::Widget& page) {

@@ -51,6 +51,7 @@ public:
     std::vector<std::string> DelphiVersions() override;
     std::vector<std::string> LazarusVersions() override;
     std::vector<std::string> SelectedObjectsText() override;
+    ConvertRuleList& ConvertRules() override;
     std::vector<Gtk::Widget*> RecentFileViews() override;
     std::optional<std::string> DraggedRecentFile(Gtk::Widget* source) override;
 

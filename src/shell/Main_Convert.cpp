@@ -21,9 +21,10 @@ void TMainForm::ConvertCommand(const std::string& name) {
         Aktionen1Click(*c, Items, selected);
     } else if (name == "bnConv1" || name == "bnConv2") {
         Aktionen1Click(*c, Items, selected);
-        mnu_CopyAndConvertClick(*c, *Structure, caption(name == "bnConv1" ? "mnu_CopyAndConvert" : "mnu_ConvertToLCL"));
+        mnu_CopyAndConvertClick(*c, *Structure, caption(name == "bnConv1" ? "mnu_CopyAndConvert" : "mnu_ConvertToLCL"),
+                                ConvertRules);
     } else if (name == "mnu_CopyAndConvert" || name == "mnu_ConvertToLCL") {
-        mnu_CopyAndConvertClick(*c, *Structure, caption(name.c_str()));
+        mnu_CopyAndConvertClick(*c, *Structure, caption(name.c_str()), ConvertRules);
     } else if (name == "mnu_ConvertTreeView") {
         mnu_ConvertTreeViewClick(*c, *Structure, caption("mnu_ConvertTreeView"));
     } else if (name == "mnu_ConvertImageList") {

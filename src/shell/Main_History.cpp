@@ -1,7 +1,6 @@
 // "Zurück" and "Vorwärts": the walk through the position history on the editor pages.
 #include <gtkmm/window.h>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 #include "shell/Main.h"

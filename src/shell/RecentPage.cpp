@@ -9,7 +9,6 @@
 
 #include "common/FmxUtils.h"
 #include "common/Programs.h"
-#include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "common/uCommon.h"
 #include "platform/base/FileBase.h"

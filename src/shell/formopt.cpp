@@ -11,7 +11,6 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "platform/widgets/Dialogs.h"

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertCommands.h"
 #include "forms/EventHandlers.h"
@@ -206,10 +205,9 @@ TEST(ConvertCommands, TestFormSizeTable) {
 }
 
 TEST(ConvertCommands, Session) {
-    ConvList = {"VCL\x01" "FMX\x01\x01" "Caption\x01Text\x01\x01" "0\x01\x01\x01"};
-    UserConvCount = 0;
+    const ConvertRuleList rules{{"VCL\x01" "FMX\x01\x01" "Caption\x01Text\x01\x01" "0\x01\x01\x01"}, 0};
     const ConvertSession s = MakeConvertSession(
-        {"  object B: TButton", "    Caption = 'x'", "    OnClick = BClick", "  end"}, "VCL", "FMX", "");
+        {"  object B: TButton", "    Caption = 'x'", "    OnClick = BClick", "  end"}, "VCL", "FMX", "", rules);
     EXPECT_EQ(s.Lines, (Lines{"  object B: TButton", "    Caption = 'x'", "  end"}));
     ASSERT_EQ(s.Grid.size(), 3u);
     EXPECT_EQ(s.Grid[1][ccNewName], "Text");
@@ -218,7 +216,6 @@ TEST(ConvertCommands, Session) {
     EXPECT_EQ(s.Headers[1], "Eigenschaft FMX");
     ASSERT_EQ(s.Objects.size(), 1u);
     EXPECT_EQ(s.Objects[0].Text, "B: TButton");
-    EXPECT_EQ(MakeConvertSession({}, "VCL", "LCL", "Lazarus 1.6").MinIDE.ItemIndex, 9);
-    EXPECT_EQ(MakeConvertSession({}, "VCL", "LCL", "").MinIDE.ItemIndex, 0);
-    ConvList.clear();
+    EXPECT_EQ(MakeConvertSession({}, "VCL", "LCL", "Lazarus 1.6", rules).MinIDE.ItemIndex, 9);
+    EXPECT_EQ(MakeConvertSession({}, "VCL", "LCL", "", rules).MinIDE.ItemIndex, 0);
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
 #include "forms/ConvertGrid.h"

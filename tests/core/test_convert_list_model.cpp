@@ -101,6 +101,8 @@ TEST(RuleLine, ReverseKeepsTheClassLimit) {
         SCOPED_TRACE(c.rule);
         EXPECT_EQ(BuildRuleLine(ReverseRule(RuleLineToFields(list[static_cast<size_t>(c.rule)]), list)), c.reversed);
     }
+    // An object rule only among the loaded lists gives the class name too.
+    EXPECT_EQ(BuildRuleLine(ReverseRule(RuleLineToFields(list[2]), {}, {list[0]})), cases[1].reversed);
 }
 
 TEST(RuleList, FilterAndSearch) {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertGrid.h"
 #include "forms/ConvertLists.h"
@@ -98,27 +97,28 @@ TEST(ConvertLists, SplitLines) {
 
 TEST(ConvertLists, LoadOrderAndCount) {
     projtest::TempDir dir;
+    ConvertRuleList rules;
     const std::string user = dir.Write("UserConvert.conv", R("VCL|FMX|u0\nVCL|FMX|u1\r\nVCL|FMX|u2\n"));
     const std::string std_ = dir.Write("StdConvert.conv", "\xEF\xBB\xBF" + R("VCL|FMX|s0\nVCL|FMX|s1"));
-    EXPECT_EQ(LoadConvertLists(user, std_), "");
-    ASSERT_EQ(ConvList.size(), 5u);
-    EXPECT_EQ(UserConvCount, 3);
+    EXPECT_EQ(LoadConvertLists(rules, user, std_), "");
+    ASSERT_EQ(rules.Lines.size(), 5u);
+    EXPECT_EQ(rules.UserCount, 3);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ParseRuleLine(ConvList[i]).SourceComp,
+        EXPECT_EQ(ParseRuleLine(rules.Lines[i]).SourceComp,
                   (i < 3 ? "u" : "s") + std::to_string(i < 3 ? i : i - 3));
-    EXPECT_EQ(RuleRemark(4, UserConvCount), " s 1");
+    EXPECT_EQ(RuleRemark(4, rules.UserCount), " s 1");
 
     // Missing files: an empty list, also after a full one.
-    EXPECT_EQ(LoadConvertLists(dir / "none1", dir / "none2"), "");
-    EXPECT_TRUE(ConvList.empty());
-    EXPECT_EQ(UserConvCount, 0);
+    EXPECT_EQ(LoadConvertLists(rules, dir / "none1", dir / "none2"), "");
+    EXPECT_TRUE(rules.Lines.empty());
+    EXPECT_EQ(rules.UserCount, 0);
     // Only the standard file.
-    EXPECT_EQ(LoadConvertLists(dir / "none", std_), "");
-    EXPECT_EQ(ConvList.size(), 2u);
-    EXPECT_EQ(UserConvCount, 0);
+    EXPECT_EQ(LoadConvertLists(rules, dir / "none", std_), "");
+    EXPECT_EQ(rules.Lines.size(), 2u);
+    EXPECT_EQ(rules.UserCount, 0);
     // A folder is no file.
-    EXPECT_EQ(LoadConvertLists(dir.str(), dir.str()), "");
-    EXPECT_TRUE(ConvList.empty());
+    EXPECT_EQ(LoadConvertLists(rules, dir.str(), dir.str()), "");
+    EXPECT_TRUE(rules.Lines.empty());
 }
 
 TEST(ConvertLists, UnreadableFileIsReported) {
@@ -129,11 +129,12 @@ TEST(ConvertLists, UnreadableFileIsReported) {
     ::chmod(user.c_str(), 0);
     ::chmod(std_.c_str(), 0644);
     const auto outcome = plainuser::Run([&]() -> std::string {
-        const std::string err = LoadConvertLists(user, std_);
+        ConvertRuleList rules;
+        const std::string err = LoadConvertLists(rules, user, std_);
         if (err.find("konnte nicht gelesen werden") == std::string::npos || err.find(user) == std::string::npos)
             return "message: " + err;
-        if (ConvList.size() != 1u) return "standard rules: " + std::to_string(ConvList.size());
-        if (UserConvCount != 0) return "user rules: " + std::to_string(UserConvCount);
+        if (rules.Lines.size() != 1u) return "standard rules: " + std::to_string(rules.Lines.size());
+        if (rules.UserCount != 0) return "user rules: " + std::to_string(rules.UserCount);
         return "";
     });
     if (!outcome.ran) GTEST_SKIP() << "no user without root's rights can be had here";
@@ -143,6 +144,7 @@ TEST(ConvertLists, UnreadableFileIsReported) {
 TEST(ConvertLists, FilesOfTheFolders) {
     const Folders saved = AppFolders();
     projtest::TempDir dir;
+    ConvertRuleList rules;
     Folders f = saved;
     f.AppDataDir = dir.str() + "data/";
     f.ProgramDir = dir.str() + "prog";
@@ -151,12 +153,10 @@ TEST(ConvertLists, FilesOfTheFolders) {
     dir.Write("prog/StdConvert.conv", R("VCL|FMX|s0\nVCL|LCL|s1\n"));
     EXPECT_EQ(UserConvertFileName(), dir.str() + "data/UserConvert.conv");
     EXPECT_EQ(StdConvertFileName(), dir.str() + "prog/StdConvert.conv");
-    EXPECT_EQ(LoadConvertLists(), "");
-    EXPECT_EQ(ConvList.size(), 3u);
-    EXPECT_EQ(UserConvCount, 1);
+    EXPECT_EQ(LoadConvertLists(rules), "");
+    EXPECT_EQ(rules.Lines.size(), 3u);
+    EXPECT_EQ(rules.UserCount, 1);
     SetAppFolders(saved);
-    ConvList.clear();
-    UserConvCount = 0;
 }
 
 TEST(ConvertGrid, FillAndBuild) {

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
 #include "forms/ConvertGrid.h"
@@ -21,11 +20,9 @@ using Lines = std::vector<std::string>;
 const std::string kStdFile = std::string(QAVI_FIXTURES_DIR) + "/../../resources/StdConvert.conv";
 
 RuleSet StdRules() {
-    EXPECT_EQ(LoadConvertLists("", kStdFile), "");
-    RuleSet r = CurrentRules();
-    ConvList.clear();
-    UserConvCount = 0;
-    return r;
+    ConvertRuleList list;
+    EXPECT_EQ(LoadConvertLists(list, "", kStdFile), "");
+    return list.Parsed();
 }
 
 Lines Convert(const Lines& lines, const std::string& src, const std::string& dst) {

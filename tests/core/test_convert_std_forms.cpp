@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "common/FileUtil.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "forms/ConvertEngine.h"
 #include "forms/ConvertGrid.h"
@@ -30,11 +29,9 @@ const std::string kStdFile = std::string(QAVI_FIXTURES_DIR) + "/../../resources/
 
 const RuleSet& StdRules() {
     static const RuleSet rules = [] {
-        EXPECT_EQ(LoadConvertLists("", kStdFile), "");
-        RuleSet r = CurrentRules();
-        ConvList.clear();
-        UserConvCount = 0;
-        return r;
+        ConvertRuleList list;
+        EXPECT_EQ(LoadConvertLists(list, "", kStdFile), "");
+        return list.Parsed();
     }();
     return rules;
 }

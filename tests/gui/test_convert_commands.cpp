@@ -12,7 +12,6 @@
 
 #include "GuiTestUtil.h"
 #include "common/FileUtil.h"
-#include "common/data.h"
 #include "editor/childSource.h"
 #include "common/ModalRun.h"
 #include "forms/ConvertLists.h"
@@ -59,6 +58,7 @@ protected:
     std::unique_ptr<TStructurePage> page;
     std::unique_ptr<Tchild_Source> child;
     std::string programDir;
+    ConvertRuleList rules;
 
     void SetUp() override {
         win.add(box);
@@ -73,7 +73,7 @@ protected:
         f.ProgramDir = programDir;
         SetAppFolders(f);
         ForceDirectories(programDir);
-        ASSERT_EQ(LoadConvertLists("", kStdFile), "");
+        ASSERT_EQ(LoadConvertLists(rules, "", kStdFile), "");
         // A real Delphi form: CR LF line ends, events, a tree view and an image list.
         fs::copy(kFixtures + "Kunden.pas", tmp / "Kunden.pas");
         fs::copy(kFixtures + "Kunden.dfm", tmp / "Kunden.dfm");
@@ -86,8 +86,6 @@ protected:
     void TearDown() override {
         page.reset();
         child.reset();
-        ConvList.clear();
-        UserConvCount = 0;
     }
     int Node(const std::string& name) const {
         for (int n = 0; n < page->Tree().Count(); ++n)
@@ -110,7 +108,7 @@ TEST_F(ConvertCommandsGui, CopyAndConvertPutsFmxObjectsOnTheClipboard) {
         first = s;
         if (copying) copying(s, src);
     };
-    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu FMX konvertieren (Dialog)...");
+    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu FMX konvertieren (Dialog)...", rules);
     ObjConvertWindowHook() = copying;
     EXPECT_EQ(first.SourceFW, "VCL");
     EXPECT_EQ(first.TargetFW, "FMX");
@@ -132,7 +130,7 @@ TEST_F(ConvertCommandsGui, CopyAndConvertPutsFmxObjectsOnTheClipboard) {
         seen = s;
         EXPECT_EQ(&src, child.get());
     };
-    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu LCL konvertieren (Dialog)...");
+    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu LCL konvertieren (Dialog)...", rules);
     ObjConvertWindowHook() = saved;
     EXPECT_EQ(seen.TargetFW, "LCL");
     EXPECT_EQ(seen.ConvertType, 2);
@@ -151,7 +149,7 @@ TEST_F(ConvertCommandsGui, TheFormNodeIsNotConverted) {
     Gtk::Clipboard::get()->set_text("before");
     const ObjConvertWindowFn saved = ObjConvertWindowHook();
     ObjConvertWindowHook() = [](ConvertSession&, Tchild_Source&) { FAIL() << "no window"; };
-    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu FMX konvertieren (Dialog)...");
+    mnu_CopyAndConvertClick(*child, *page, "Kopieren und zu FMX konvertieren (Dialog)...", rules);
     ObjConvertWindowHook() = saved;
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].second, kMsgFormNodeNotConvertible);
@@ -212,7 +210,7 @@ TEST(ConvertInMainWindow, CaptionsAndCopyAndConvert) {
     TMainForm form;
     form.show();
     test::Settle();
-    ASSERT_EQ(LoadConvertLists("", kStdFile), "");
+    ASSERT_EQ(LoadConvertLists(form.ConvertRules, "", kStdFile), "");
     form.OpenThisFileType(d + "/Kunden.pas", false, "");
     ASSERT_TRUE(form.FCurrentChild);
     form.ConvertCommand("Aktionen");
@@ -250,8 +248,6 @@ TEST(ConvertInMainWindow, CaptionsAndCopyAndConvert) {
     EXPECT_TRUE(Has(text, "  object btnSuchen: TButton\n")) << text;
     EXPECT_TRUE(Has(text, "    Text = '&Suchen'\n")) << text;
     EXPECT_TRUE(Has(text, "    Position.X = 264\n")) << text;
-    ConvList.clear();
-    UserConvCount = 0;
 }
 
 TEST_F(ConvertCommandsGui, ImageListOfAnLclPageAsPngFiles) {

@@ -6,7 +6,6 @@
 
 #include "GuiTestUtil.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
 #include "editor/childSource.h"
 #include "forms/FObjConvert.h"
 #include "forms/SourceConvert.h"
@@ -21,8 +20,6 @@ TEST(ConvertListEditor, OpensFromTheMainWindowOnAllRulesAndReloadsThem) {
     TMainForm form;
     const std::string rule = std::string("VCL\x01" "FMX\x01\x01" "Caption\x01" "Text\x01\x01" "0\x01\x01\x01");
     WriteText(cfg.DataFile("UserConvert.conv"), rule + "\n");
-    ConvList.clear();
-    UserConvCount = 0;
     std::vector<std::string> seen;
     SetModalHook([&](Gtk::Dialog& d) {
         if (auto* ed = dynamic_cast<TF_ConvertList*>(&d))
@@ -35,19 +32,18 @@ TEST(ConvertListEditor, OpensFromTheMainWindowOnAllRulesAndReloadsThem) {
     form.FindButton("bnConv3")->clicked();
     SetModalHook(nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"Alle|Anwender", "Alle|Anwender"}));
-    EXPECT_EQ(UserConvCount, 1);
-    ASSERT_FALSE(ConvList.empty());
-    EXPECT_EQ(ConvList[0], rule);
+    EXPECT_EQ(form.ConvertRules.UserCount, 1);
+    ASSERT_FALSE(form.ConvertRules.Lines.empty());
+    EXPECT_EQ(form.ConvertRules.Lines[0], rule);
 }
 
 TEST(ObjConvertWindowGui, CopyAndConvertOpensTheWindowOnItsSession) {
     ScopedConfig cfg;
-    ConvList.clear();
-    UserConvCount = 0;
+    const ConvertRuleList none;
     std::unique_ptr<Tchild_Source> child = std::make_unique<Tchild_Source>();
     {
         TMainForm form;
-        ConvertSession s = MakeConvertSession({"  object Label1: TLabel", "    Left = 8", "  end"}, "VCL", "FMX", "");
+        ConvertSession s = MakeConvertSession({"  object Label1: TLabel", "    Left = 8", "  end"}, "VCL", "FMX", "", none);
         int shown = 0;
         SetModalHook([&](Gtk::Dialog& d) {
             auto* w = dynamic_cast<TF_ObjConvert*>(&d);
@@ -66,7 +62,7 @@ TEST(ObjConvertWindowGui, CopyAndConvertOpensTheWindowOnItsSession) {
     }
     // Without the main window the command falls back to the clipboard again.
     Gtk::Clipboard::get()->set_text("vorher");
-    ConvertSession s = MakeConvertSession({"  object Label1: TLabel", "  end"}, "VCL", "FMX", "");
+    ConvertSession s = MakeConvertSession({"  object Label1: TLabel", "  end"}, "VCL", "FMX", "", none);
     ObjConvertWindowHook()(s, *child);
     EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "  object Label1: TLabel\n  end\n");
 }

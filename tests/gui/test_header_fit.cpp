@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestUtil.h"
-#include "common/data.h"
 #include "forms/ConvertLists.h"
 #include "forms/FConvertList.h"
 #include "forms/FObjConvert.h"
@@ -64,10 +63,8 @@ TEST(HeaderFitGui, RuleListEditor) {
 TEST(HeaderFitGui, ObjectConversionWindow) {
     ScopedConfig cfg;
     MessageRecorder boxes;
-    ConvList.clear();
-    UserConvCount = 0;
     SelectionHost host;
-    TF_ObjConvert w(nullptr, host, MakeConvertSession(host.lines, "VCL", "FMX", ""));
+    TF_ObjConvert w(nullptr, host, MakeConvertSession(host.lines, "VCL", "FMX", "", host.ConvertRules()));
     CheckWindow(w, w.HeaderControl2, w.sgObj);
     EXPECT_TRUE(boxes.shown.empty());
 }

@@ -5,7 +5,6 @@
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
 #include "common/zq_input.h"
 #include "forms/ConvertLists.h"
 #include "forms/FConvertList.h"
@@ -25,18 +24,6 @@ struct SelectionHost : ConvertHost {
     std::vector<std::string> SelectedObjectsText() override { return lines; }
 };
 
-// No rules: the rows stay as filled.
-struct NoRules {
-    NoRules() {
-        ConvList.clear();
-        UserConvCount = 0;
-    }
-    ~NoRules() {
-        ConvList.clear();
-        UserConvCount = 0;
-    }
-};
-
 std::string ClipboardText() { return Gtk::Clipboard::get()->wait_for_text().raw(); }
 
 void Choose(Gtk::ComboBoxText& c, const std::string& text) {
@@ -54,9 +41,8 @@ void Choose(Gtk::ComboBoxText& c, const std::string& text) {
 
 TEST(ObjConvertWindowGui, ADroppedRowIsMissingFromTheClipboard) {
     ScopedConfig cfg;
-    NoRules rules;
     SelectionHost host;
-    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", ""));
+    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", "", host.ConvertRules()));
     EXPECT_EQ(w.get_title(), "Objekte konvertieren...");
     EXPECT_EQ(w.cbConvertType.get_active_text(), "Von VCL zu FMX");
     EXPECT_FALSE(w.cbConvertType.get_sensitive());
@@ -98,7 +84,6 @@ TEST(ObjConvertWindowGui, ADroppedRowIsMissingFromTheClipboard) {
 
 TEST(ObjConvertWindowGui, ANewUserRuleActsAndItsRuleIsShown) {
     ScopedConfig cfg;
-    NoRules rules;
     SelectionHost host;
     int editors = 0;
     SetModalHook([&](Gtk::Dialog& d) {
@@ -125,10 +110,10 @@ TEST(ObjConvertWindowGui, ANewUserRuleActsAndItsRuleIsShown) {
         }
         return static_cast<int>(Gtk::RESPONSE_CLOSE);
     });
-    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", ""));
+    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", "", host.ConvertRules()));
     EXPECT_EQ(w.Grid()[2][ccRemark], "");
     w.bnConvertListClick();
-    ASSERT_EQ(UserConvCount, 1);
+    ASSERT_EQ(host.ConvertRules().UserCount, 1);
     ASSERT_EQ(w.Grid().size(), 4u);
     EXPECT_EQ(w.Grid()[2][ccRemark], " u 0");
     EXPECT_EQ(w.Grid()[2][ccNewName], "Text");
@@ -143,10 +128,9 @@ TEST(ObjConvertWindowGui, ANewUserRuleActsAndItsRuleIsShown) {
 
 TEST(ObjConvertWindowGui, MinimumIdeRebuildsAndTheSettingsAreStored) {
     ScopedConfig cfg;
-    NoRules rules;
     SelectionHost host;
     {
-        TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "LCL", ""));
+        TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "LCL", "", host.ConvertRules()));
         EXPECT_EQ(w.cbMinIDE.get_active_text(), "Alle");
         EXPECT_EQ(w.cbConvertType.get_active_text(), "Von VCL zu LCL");
         w.sgObj.ClickCell(0, 1);
@@ -160,15 +144,14 @@ TEST(ObjConvertWindowGui, MinimumIdeRebuildsAndTheSettingsAreStored) {
     IniFile ini(cfg.folders().IniFileName);
     EXPECT_EQ(ini.ReadString("LastToConvertIDE", "LCL", ""), LazarusVersionList().front());
     EXPECT_EQ(ini.ReadInteger("Head-ObjConvert", "Header1", 0), 222);
-    TF_ObjConvert again(nullptr, host, MakeConvertSession(LabelLines, "VCL", "LCL", ""));
+    TF_ObjConvert again(nullptr, host, MakeConvertSession(LabelLines, "VCL", "LCL", "", host.ConvertRules()));
     EXPECT_EQ(again.HeaderControl2.At(1).width, 222);
 }
 
 TEST(ObjConvertWindowGui, EditingACellByDoubleClick) {
     ScopedConfig cfg;
-    NoRules rules;
     SelectionHost host;
-    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", ""));
+    TF_ObjConvert w(nullptr, host, MakeConvertSession(LabelLines, "VCL", "FMX", "", host.ConvertRules()));
     InputSeen seen;
     AnswerInput(seen, " 'Welt'", Gtk::RESPONSE_OK);
     w.sgObjDblClick(ccNewValue, 2);

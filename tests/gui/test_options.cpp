@@ -6,7 +6,6 @@
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
 #include "common/fDeleteFiles.h"
-#include "common/data.h"
 #include "editor/fImportFunc.h"
 #include "projects/IdeVersions.h"
 #include "shell/About.h"

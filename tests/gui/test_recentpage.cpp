@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "GuiTestUtil.h"
-#include "common/data.h"
 #include "common/fDeleteFiles.h"
 #include "shell/Main.h"
 #include "shell/RecentPage.h"
