@@ -1,7 +1,8 @@
 // Placement of loaded controls as the class library does it: Align in its order (top, bottom,
 // left, right, client), BorderSpacing, and Anchors keeping their distances when the parent's
 // client area differs from its designed size. Also colours, fonts and captions of loaded
-// components as plain values.
+// components as plain values. The rules are in FormLayout*.cpp, one file per rule family (each
+// names its rule forms in tests/fixtures/lcl-layout-rules/); the values in FormValues.cpp.
 #pragma once
 
 #include <cstdint>

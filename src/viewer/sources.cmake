@@ -3,7 +3,16 @@
 
 qavi_core_sources(
     FormLayout.cpp
+    FormLayoutAlign.cpp
+    FormLayoutAnchors.cpp
+    FormLayoutAutoSize.cpp
+    FormLayoutBars.cpp
+    FormLayoutChildSizing.cpp
+    FormLayoutFacts.cpp
+    FormLayoutMeasure.cpp
+    FormLayoutPlacement.cpp
     FormPictures.cpp
+    FormValues.cpp
     LfmPasses.cpp
     LfmReader.cpp
     LoadedLookups.cpp
