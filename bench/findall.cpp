@@ -147,18 +147,19 @@ int main(int argc, char** argv) {
     w.Suchergebnisentfernen1Click();
 
     // Import of a 60,000-line unit.
-    LoadMethodLists(dir);
+    MethodDatabase db;
+    LoadMethodLists(db, dir);
     std::string unit = MakeUnit(60000);
     const std::string unitFile = dir + "/BigUnit.pas";
     std::ofstream(unitFile, std::ios::binary) << unit;
     const double importMs = BestMs(3, [&] {
-        MethodList.clear();
-        MethodHintList.clear();
-        MethodClassList.clear();
-        ImportMethodFiles({unitFile});
+        db.Methods.clear();
+        db.Hints.clear();
+        db.Classes.clear();
+        ImportMethodFiles(db, {unitFile});
     });
     std::printf("import of a %zu-line unit: %.0f ms, %zu methods (target <= 200 ms)\n", LineCount(unitFile),
-                importMs, MethodList.size());
+                importMs, db.Methods.size());
 
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

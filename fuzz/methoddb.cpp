@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/FileUtil.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/FindAllSearch.h"
 #include "editor/MethodLists.h"
@@ -37,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> lines = qavi::SplitLines(text);
 
-    std::vector<std::string> methods, hints, classes;
-    const int n = qavi::ImportMethodLines(lines, "U", {&methods, &hints, &classes});
+    qavi::MethodDatabase db;
+    std::vector<std::string>&methods = db.Methods, &hints = db.Hints, &classes = db.Classes;
+    const int n = qavi::ImportMethodLines(lines, "U", db);
     CheckSorted(methods);
     CheckSorted(hints);
     if (methods.size() > hints.size() || n < 0) std::abort();
     // Every block ends with "end;" and an empty line; a second import adds nothing.
     if (!classes.empty() && (classes.back() != "" || classes[classes.size() - 2] != "end;")) std::abort();
     const size_t m = methods.size(), c = classes.size();
-    if (qavi::ImportMethodLines(lines, "U", {&methods, &hints, &classes}) != 0 || methods.size() != m ||
+    if (qavi::ImportMethodLines(lines, "U", db) != 0 || methods.size() != m ||
         classes.size() != c)
         std::abort();
     for (const std::string& h : qavi::ClassHeaders(classes)) {
@@ -67,9 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(DataDir() + "MethodenHints.dat", std::ios::binary) << text;
     if (size % 2) std::ofstream(DataDir() + "Methoden.dat", std::ios::binary) << text;
     else ::unlink((DataDir() + "Methoden.dat").c_str());
-    qavi::LoadMethodLists(DataDir());
-    CheckSorted(qavi::MethodList);
-    CheckSorted(qavi::MethodHintList);
+    qavi::MethodDatabase loaded;
+    qavi::LoadMethodLists(loaded, DataDir());
+    CheckSorted(loaded.Methods);
+    CheckSorted(loaded.Hints);
 
     // The first line is the term; hits in the rest are occurrences under the options.
     if (!lines.empty()) {

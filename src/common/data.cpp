@@ -12,19 +12,7 @@ std::vector<std::string> PositionInfo;
 std::vector<std::string> NavLines;
 std::vector<std::string> NavFiles;
 int32_t NavIndex = 0;
-std::vector<std::string> MethodList;
-std::vector<std::string> MethodHintList;
-std::vector<std::string> MethodClassList;
-std::string MethodsFile, MethodHintsFile, MethodClassFile;
 
-
-size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {
-    const std::string key = AsciiLower(s);
-    auto it = std::lower_bound(list.begin(), list.end(), key,
-                               [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
-    if (it != list.end() && AsciiLower(*it) == key) return static_cast<size_t>(it - list.begin());
-    return static_cast<size_t>(list.insert(it, s) - list.begin());
-}
 
 std::string GetDelphiVersionName(const std::string& version) {
     static const struct {

@@ -36,18 +36,9 @@ extern std::vector<std::string> NavLines;  // line numbers as text
 extern std::vector<std::string> NavFiles;  // parallel to NavLines
 extern int32_t NavIndex;
 
-// Method database: MethodList and MethodHintList are kept sorted without regard to case with
-// duplicates ignored (use AddSortedNoDup); MethodClassList is in insertion order.
-extern std::vector<std::string> MethodList;
-extern std::vector<std::string> MethodHintList;
-extern std::vector<std::string> MethodClassList;
-extern std::string MethodsFile, MethodHintsFile, MethodClassFile;
 
 
 
-// Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
-// that comparison exists. Returns the index of s or of the existing entry.
-size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s);
 
 // The edition name for a .dproj ProjectVersion text; "" when no key matches.
 std::string GetDelphiVersionName(const std::string& version);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "editor/MethodLists.h"
+
 namespace Gtk {
 class Window;
 }
@@ -38,6 +40,9 @@ public:
     // The folder the method import's file choice starts in (INI key "LastAddPath").
     virtual std::string LastAddPath() { return {}; }
     virtual void SetLastAddPath(const std::string& /*folder*/) {}
+    // The method database the class-member dialog reads and the import adds to. A host
+    // without a main window keeps its own, empty until loaded.
+    virtual MethodDatabase& Methods() { return ownMethods_; }
 
     // Opens a file by its type, as the main window's open command does.
     virtual void OpenFile(const std::string& /*fileName*/, bool /*addToRecent*/, const std::string& /*mode*/) {}
@@ -47,6 +52,9 @@ public:
     virtual void ShowChild(Tchild_Source* /*child*/) {}
     // Opens the find bar on the active page (replacing off) with term in its search edit.
     virtual void StartFind(const std::string& /*term*/) {}
+
+private:
+    MethodDatabase ownMethods_;
 };
 
 }  // namespace qavi

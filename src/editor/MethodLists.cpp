@@ -6,18 +6,13 @@
 
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 
 namespace qavi {
 
-int ImportClassCount = 0;
-
 namespace {
 
 constexpr size_t npos = std::string::npos;
-
-MethodLoadState g_loadState;
 
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != npos; }
 
@@ -33,21 +28,21 @@ bool IsIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool LoadList(const std::string& path, std::vector<std::string>& list) {
+bool LoadList(const std::string& path, std::vector<std::string>& list, MethodLoadState& state) {
     if (!FileExists(path)) return false;
     std::string text, encoding;
     try {
         LoadFileAsUtf8(text, path, encoding);
     } catch (const std::exception&) {
-        g_loadState.Unreadable.push_back(path);
+        state.Unreadable.push_back(path);
         return false;
     }
     std::vector<std::string> lines = SplitLines(text);
     // A line beyond the cap is damage: the list stays empty and the file is not written over.
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].size() > kMaxSettingsLineBytes) {
-            g_loadState.Unreadable.push_back(path);
-            g_loadState.Damaged.push_back("Die Datei " + path + " ist beschädigt (Zeile " + std::to_string(i + 1) +
+            state.Unreadable.push_back(path);
+            state.Damaged.push_back("Die Datei " + path + " ist beschädigt (Zeile " + std::to_string(i + 1) +
                                           " ist länger als " + std::to_string(kMaxSettingsLineBytes / 1024) +
                                           " KB) und wird nicht überschrieben.");
             return false;
@@ -67,28 +62,29 @@ void SortUnique(std::vector<std::string>& items) {
     items = std::move(out);
 }
 
-const MethodLoadState& MethodFilesState() { return g_loadState; }
-
-void LoadMethodLists(const std::string& dataDir) {
-    const std::string dir = IncludeSlash(dataDir);
-    MethodsFile = dir + "Methoden.dat";
-    MethodHintsFile = dir + "MethodenHints.dat";
-    MethodClassFile = dir + "MethodenClass.dat";
-    g_loadState = {};
-    MethodList.clear();
-    MethodHintList.clear();
-    MethodClassList.clear();
-    const bool methods = LoadList(MethodsFile, MethodList);
-    const bool hints = LoadList(MethodHintsFile, MethodHintList);
-    SortUnique(MethodList);
-    SortUnique(MethodHintList);
-    // The routine list is the hints without blanks: rebuilt when only the hints are there.
-    if (hints && !methods && !FileExists(MethodsFile))
-        for (const std::string& h : MethodHintList) AddSortedNoDup(MethodList, WithoutBlanks(h));
-    LoadList(MethodClassFile, MethodClassList);
+size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {
+    const std::string key = AsciiLower(s);
+    auto it = std::lower_bound(list.begin(), list.end(), key,
+                               [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
+    if (it != list.end() && AsciiLower(*it) == key) return static_cast<size_t>(it - list.begin());
+    return static_cast<size_t>(list.insert(it, s) - list.begin());
 }
 
-MethodDb GlobalMethodDb() { return {&MethodList, &MethodHintList, &MethodClassList}; }
+void LoadMethodLists(MethodDatabase& db, const std::string& dataDir) {
+    const std::string dir = IncludeSlash(dataDir);
+    db = {};
+    db.MethodsFile = dir + "Methoden.dat";
+    db.HintsFile = dir + "MethodenHints.dat";
+    db.ClassFile = dir + "MethodenClass.dat";
+    const bool methods = LoadList(db.MethodsFile, db.Methods, db.LoadState);
+    const bool hints = LoadList(db.HintsFile, db.Hints, db.LoadState);
+    SortUnique(db.Methods);
+    SortUnique(db.Hints);
+    // The routine list is the hints without blanks: rebuilt when only the hints are there.
+    if (hints && !methods && !FileExists(db.MethodsFile))
+        for (const std::string& h : db.Hints) AddSortedNoDup(db.Methods, WithoutBlanks(h));
+    LoadList(db.ClassFile, db.Classes, db.LoadState);
+}
 
 std::string CutRoutineHeader(std::string_view line, std::string_view keyword, const std::string* next) {
     const std::string low = AsciiLower(line);
@@ -118,7 +114,7 @@ bool ClosesClassBlock(std::string_view line) {
     return false;
 }
 
-int ImportMethodLines(const std::vector<std::string>& lines, const std::string& unit, MethodDb db) {
+int ImportMethodLines(const std::vector<std::string>& lines, const std::string& unit, MethodDatabase& db) {
     const std::string tag = "[" + unit + "]";
     int classes = 0;
     bool inBlock = false;
@@ -130,31 +126,31 @@ int ImportMethodLines(const std::vector<std::string>& lines, const std::string& 
             if (t.empty()) continue;
             const std::string entry = t + tag;
             const std::string key = AsciiLower(entry);
-            auto it = std::lower_bound(db.Hints->begin(), db.Hints->end(), key,
+            auto it = std::lower_bound(db.Hints.begin(), db.Hints.end(), key,
                                        [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
-            if (it != db.Hints->end() && AsciiLower(*it) == key) continue;
-            db.Hints->insert(it, entry);
-            AddSortedNoDup(*db.Methods, WithoutBlanks(entry));
+            if (it != db.Hints.end() && AsciiLower(*it) == key) continue;
+            db.Hints.insert(it, entry);
+            AddSortedNoDup(db.Methods, WithoutBlanks(entry));
         }
         const std::string s = line + tag;
         const std::string low = AsciiLower(s);
         if ((Contains(low, "=class") || Contains(low, "= class")) && !Contains(low, ";") && !Contains(low, ":=") &&
-            std::find(db.Classes->begin(), db.Classes->end(), s) == db.Classes->end()) {
-            if (inBlock) db.Classes->push_back("");
+            std::find(db.Classes.begin(), db.Classes.end(), s) == db.Classes.end()) {
+            if (inBlock) db.Classes.push_back("");
             inBlock = true;
             ++classes;
         }
         if (inBlock && ClosesClassBlock(line)) {
             inBlock = false;
-            db.Classes->push_back("end;");
-            db.Classes->push_back("");
+            db.Classes.push_back("end;");
+            db.Classes.push_back("");
         }
-        if (inBlock) db.Classes->push_back(s);
+        if (inBlock) db.Classes.push_back(s);
     }
     // A block left open at the end of the file is closed, so that blocks stay apart.
     if (inBlock) {
-        db.Classes->push_back("end;");
-        db.Classes->push_back("");
+        db.Classes.push_back("end;");
+        db.Classes.push_back("");
     }
     return classes;
 }
@@ -164,10 +160,9 @@ std::string ImportOutcome::Message() const {
            std::to_string(Classes) + " Klassen hinzugefügt";
 }
 
-ImportOutcome ImportMethodFiles(const std::vector<std::string>& files) {
+ImportOutcome ImportMethodFiles(MethodDatabase& db, const std::vector<std::string>& files) {
     ImportOutcome o;
-    o.Before = static_cast<int>(MethodList.size());
-    ImportClassCount = 0;
+    o.Before = static_cast<int>(db.Methods.size());
     for (const std::string& f : files) {
         if (!FileExists(f)) continue;
         std::string text, encoding;
@@ -179,13 +174,12 @@ ImportOutcome ImportMethodFiles(const std::vector<std::string>& files) {
         }
         std::string unit = ExtractFileName(f);
         unit = unit.substr(0, unit.size() - ExtractFileExt(unit).size());
-        ImportClassCount += ImportMethodLines(SplitLines(text), unit, GlobalMethodDb());
+        o.Classes += ImportMethodLines(SplitLines(text), unit, db);
     }
-    o.Added = static_cast<int>(MethodList.size()) - o.Before;
-    o.Classes = ImportClassCount;
+    o.Added = static_cast<int>(db.Methods.size()) - o.Before;
     const std::pair<const std::string*, const std::vector<std::string>*> outputs[] = {
-        {&MethodClassFile, &MethodClassList}, {&MethodsFile, &MethodList}, {&MethodHintsFile, &MethodHintList}};
-    const auto& unreadable = g_loadState.Unreadable;
+        {&db.ClassFile, &db.Classes}, {&db.MethodsFile, &db.Methods}, {&db.HintsFile, &db.Hints}};
+    const auto& unreadable = db.LoadState.Unreadable;
     for (const auto& [path, list] : outputs) {
         if (path->empty()) continue;
         if (std::find(unreadable.begin(), unreadable.end(), *path) != unreadable.end()) {

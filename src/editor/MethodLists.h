@@ -1,7 +1,8 @@
-// The method database: the routine headers (MethodList, MethodHintList) and class blocks
-// (MethodClassList) of imported Pascal files, kept in "Methoden.dat", "MethodenHints.dat" and
-// "MethodenClass.dat" of the data folder; the import's cutting rules; and what the
-// class-member dialog shows and inserts.
+// The method database: the routine headers (Methods, Hints) and class blocks (Classes) of
+// imported Pascal files, kept in "Methoden.dat", "MethodenHints.dat" and "MethodenClass.dat" of
+// the data folder; the import's cutting rules; and what the class-member dialog shows and
+// inserts. The main window keeps the program's database; the editor reaches it through
+// EditorHost.
 #pragma once
 
 #include <string>
@@ -10,36 +11,37 @@
 
 namespace qavi {
 
-// Number of class headers taken over by the last import.
-extern int ImportClassCount;
-
 // Sorts without regard to case and drops entries equal to an earlier one under that order.
 void SortUnique(std::vector<std::string>& items);
+// Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
+// that comparison exists. Returns the index of s or of the existing entry.
+size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s);
 
 // What loading found (names of files that exist but could not be read are not written over).
 struct MethodLoadState {
     std::vector<std::string> Unreadable;
     std::vector<std::string> Damaged;  // messages of those with a line longer than 64 KiB
 };
-const MethodLoadState& MethodFilesState();
 
-// Sets MethodsFile, MethodHintsFile and MethodClassFile below dataDir and loads what exists.
-// With only one of the two routine files present, that one is loaded: from the hints alone
-// MethodList is built again (the same entries without blanks); from "Methoden.dat" alone
-// the hints start empty. Nothing is lost at the next import.
-void LoadMethodLists(const std::string& dataDir);
-
-// The three lists the import works on (by default the global ones).
-struct MethodDb {
-    std::vector<std::string>* Methods;
-    std::vector<std::string>* Hints;
-    std::vector<std::string>* Classes;
+// The lists, the files they are kept in ("" until loaded: an import then writes none) and
+// what loading found.
+struct MethodDatabase {
+    // Methods and Hints are kept sorted without regard to case with duplicates ignored (use
+    // AddSortedNoDup); Classes is in insertion order.
+    std::vector<std::string> Methods, Hints, Classes;
+    std::string MethodsFile, HintsFile, ClassFile;
+    MethodLoadState LoadState;
 };
-MethodDb GlobalMethodDb();
 
-// Imports the lines of one source file of the given unit name into db (the cutting rules of
-// the import). Returns the number of class headers taken over.
-int ImportMethodLines(const std::vector<std::string>& lines, const std::string& unit, MethodDb db);
+// Sets the three files of db below dataDir and loads what exists.
+// With only one of the two routine files present, that one is loaded: from the hints alone
+// Methods is built again (the same entries without blanks); from "Methoden.dat" alone the
+// hints start empty. Nothing is lost at the next import.
+void LoadMethodLists(MethodDatabase& db, const std::string& dataDir);
+
+// Imports the lines of one source file of the given unit name into the lists of db (the
+// cutting rules of the import). Returns the number of class headers taken over.
+int ImportMethodLines(const std::vector<std::string>& lines, const std::string& unit, MethodDatabase& db);
 
 // The routine text cut out of a header line for keyword "procedure" or "function"; empty when
 // the line is no header of that kind. next is the line after it (nullptr: none).
@@ -50,15 +52,15 @@ bool ClosesClassBlock(std::string_view line);
 
 // The import of a list of files.
 struct ImportOutcome {
-    int Before = 0;       // entries of MethodList before
+    int Before = 0;       // entries of Methods before
     int Added = 0;        // entries added to it
     int Classes = 0;      // class headers taken over
     std::vector<std::string> Failed;  // messages of files that could not be read or written
     std::string Message() const;      // "Zu ... Klassen hinzugefügt"
 };
 // Imports each existing file (missing ones are skipped silently); a file that fails is noted
-// and the rest goes on. Then the three files are written, each atomically.
-ImportOutcome ImportMethodFiles(const std::vector<std::string>& files);
+// and the rest goes on. Then the three files of db are written, each atomically.
+ImportOutcome ImportMethodFiles(MethodDatabase& db, const std::vector<std::string>& files);
 
 // ---- class-member dialog ----
 // The lines of the class list that are class headers ("=class" or "= class"), in order.

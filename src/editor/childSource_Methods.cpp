@@ -18,7 +18,7 @@ void Tchild_Source::bnFindClassClick() {
     if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
     std::string text;
     {
-        Tf_FindClass dlg(owner);
+        Tf_FindClass dlg(owner, host().Methods().Classes);
         if (RunModal(dlg) == Gtk::RESPONSE_OK) {
             const std::string member = dlg.SelectedMember();
             if (!member.empty()) text = MemberInsertText(member, dlg.cbWithPara.get_active());
@@ -33,7 +33,7 @@ void Tchild_Source::ZurDatenbankhinzufgen1Click() {
     Gtk::Window* owner = host().DialogOwner();
     if (!owner) owner = dynamic_cast<Gtk::Window*>(get_toplevel());
     std::string folder = host().LastAddPath();
-    RunImportDialog(owner, folder);
+    RunImportDialog(owner, host().Methods(), folder);
     host().SetLastAddPath(folder);
 }
 

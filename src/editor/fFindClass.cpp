@@ -4,7 +4,6 @@
 
 #include "common/FileUtil.h"
 #include "common/WindowPosition.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/MethodLists.h"
 #include "platform/widgets/Events.h"
@@ -20,7 +19,7 @@ std::string RowMarkup(const std::string& raw, int64_t, bool) {
 }
 }  // namespace
 
-Tf_FindClass::Tf_FindClass(Gtk::Window* owner) {
+Tf_FindClass::Tf_FindClass(Gtk::Window* owner, const std::vector<std::string>& classList) : classList_(classList) {
     set_name("f_FindClass");
     set_title("Klassenelement suchen / einfügen");
     set_modal(true);
@@ -61,7 +60,7 @@ void Tf_FindClass::FormCreate() {
     ClassHeaderList.clear();
     ClassMemberList.clear();
     LoadWindowPosition(*this, AppFolders().IniFileName, kPositionKey, false);
-    ClassHeaderList = ClassHeaders(MethodClassList);
+    ClassHeaderList = ClassHeaders(classList_);
     lbClassNames.SetItems(ClassHeaderList);
 }
 
@@ -78,7 +77,7 @@ void Tf_FindClass::lbClassNamesClick() {
     lbClassMembers.Clear();
     ClassMemberList.clear();
     if (header.find('[') != std::string::npos) SetStatus(ClassUnitStatus(header));
-    ClassMemberList = ClassMembers(MethodClassList, header);
+    ClassMemberList = ClassMembers(classList_, header);
     lbClassMembers.SetItems(ClassMemberList);
 }
 

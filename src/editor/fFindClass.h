@@ -18,7 +18,8 @@ namespace qavi {
 
 class Tf_FindClass : public Gtk::Dialog {
 public:
-    explicit Tf_FindClass(Gtk::Window* owner);
+    // classList: the class blocks of the method database, read while the dialog is open.
+    Tf_FindClass(Gtk::Window* owner, const std::vector<std::string>& classList);
     ~Tf_FindClass() override;
 
     void FormCreate();
@@ -46,6 +47,7 @@ public:
 private:
     void SetStatus(const std::string& text);
     static void ShowFiltered(TListBox& box, const std::vector<std::string>& lines, const std::string& filter);
+    const std::vector<std::string>& classList_;
     std::string status_;
     bool closed_ = false;
 };

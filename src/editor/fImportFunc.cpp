@@ -16,7 +16,8 @@ namespace {
 const char* const kPositionKey = "ImportProc";
 }
 
-Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner, std::string& startFolder) : startFolder_(startFolder) {
+Tf_IMportFunc::Tf_IMportFunc(Gtk::Window* owner, MethodDatabase& db, std::string& startFolder)
+    : db_(db), startFolder_(startFolder) {
     set_name("f_IMportFunc");
     set_title("Methoden importieren...");
     set_modal(true);
@@ -75,13 +76,13 @@ void Tf_IMportFunc::SpeedButton1Click() {
 }
 
 void Tf_IMportFunc::bnOkClick() {
-    outcome_ = ImportMethodFiles(lbFiles.Items());
+    outcome_ = ImportMethodFiles(db_, lbFiles.Items());
     ShowMessage(outcome_.Message());
     if (!outcome_.Failed.empty()) ShowError(JoinStrings(outcome_.Failed, "\n"));
 }
 
-bool RunImportDialog(Gtk::Window* owner, std::string& startFolder) {
-    Tf_IMportFunc dlg(owner, startFolder);
+bool RunImportDialog(Gtk::Window* owner, MethodDatabase& db, std::string& startFolder) {
+    Tf_IMportFunc dlg(owner, db, startFolder);
     const int r = RunModal(dlg);
     dlg.FormCloseQuery();
     return r == Gtk::RESPONSE_OK;

@@ -22,8 +22,9 @@ public:
     static constexpr const char* OpenFilter =
         "Alle Dateien (*.*)|*.*|Text-Dateien (*.txt;*.rtf)|*.txt;*.rtf|Programmdateien (*.pas;*.dpr)|*.pas;*.dpr";
 
-    // startFolder: where the file choice starts; a choice sets it to its folder.
-    Tf_IMportFunc(Gtk::Window* owner, std::string& startFolder);
+    // db: what the import adds to; startFolder: where the file choice starts; a choice sets it
+    // to its folder.
+    Tf_IMportFunc(Gtk::Window* owner, MethodDatabase& db, std::string& startFolder);
     ~Tf_IMportFunc() override;
 
     void FormCreate();
@@ -43,10 +44,11 @@ public:
 
 private:
     ImportOutcome outcome_;
+    MethodDatabase& db_;
     std::string& startFolder_;
 };
 
 // "Zur Datenbank hinzufügen": the dialog, shown modally. True when the import ran.
-bool RunImportDialog(Gtk::Window* owner, std::string& startFolder);
+bool RunImportDialog(Gtk::Window* owner, MethodDatabase& db, std::string& startFolder);
 
 }  // namespace qavi

@@ -576,11 +576,11 @@ void TMainForm::FormCreate() {
         fitWidth_ = w;
     }
     // 13. Method database.
-    LoadMethodLists(AppFolders().DataDir);
+    LoadMethodLists(MethodDb, AppFolders().DataDir);
     // Damaged list and settings files, told once in one box.
     if (IniFile(AppFolders().IniFileName).Damaged())
         startNotes_.push_back(IniFile::DamageText(AppFolders().IniFileName));
-    for (const std::string& d : MethodFilesState().Damaged) startNotes_.push_back(d);
+    for (const std::string& d : MethodDb.LoadState.Damaged) startNotes_.push_back(d);
     if (!startNotes_.empty()) ShowError(JoinStrings(startNotes_, "\n\n"));
 }
 

@@ -254,6 +254,7 @@ public:
     std::string LastSaveDir;
     ToolPaths Tools;  // the resource editor and file manager of the options
     ConvertRuleList ConvertRules;  // loaded at the start and after every edit of the lists
+    MethodDatabase MethodDb;       // loaded at the start; the import adds to it
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.

@@ -51,6 +51,7 @@ public:
     void SetStatusText(int panel, const std::string& text) override { f_.SetStatusText(panel, text); }
     std::string LastAddPath() override { return f_.LastAddPath; }
     void SetLastAddPath(const std::string& folder) override { f_.LastAddPath = folder; }
+    MethodDatabase& Methods() override { return f_.MethodDb; }
     void SetCurrentChild(Tchild_Source* child) override {
         if (Tchild_Source* c = f_.Pages.Checked(child)) f_.FCurrentChild = c;
     }

@@ -174,16 +174,16 @@ TEST(ListFiles, SettingsLineLongerThan64KiBIsDamageNotWrittenOver) {
 
 TEST(ListFiles, MethodDatabaseLineLongerThan64KiBIsDamage) {
     TempDir d;
+    MethodDatabase db;
     const std::string hints = d.Write("MethodenHints.dat", "procedure A;\n" + std::string(70000, 'x') + "\n");
     d.Write("Methoden.dat", "procedureA;\n");
-    LoadMethodLists(d.str());
-    EXPECT_TRUE(MethodHintList.empty());
-    ASSERT_EQ(MethodFilesState().Damaged.size(), 1u);
-    EXPECT_NE(MethodFilesState().Damaged[0].find(hints), std::string::npos);
-    const ImportOutcome o = ImportMethodFiles({});
+    LoadMethodLists(db, d.str());
+    EXPECT_TRUE(db.Hints.empty());
+    ASSERT_EQ(db.LoadState.Damaged.size(), 1u);
+    EXPECT_NE(db.LoadState.Damaged[0].find(hints), std::string::npos);
+    const ImportOutcome o = ImportMethodFiles(db, {});
     EXPECT_EQ(ReadAll(hints).size(), 13u + 70001u);  // not written over
     EXPECT_FALSE(o.Failed.empty());
-    LoadMethodLists(d.str() + "none/");
 }
 
 TEST(ListFiles, RecoveryCopiesInTheDataFolderElseInTheTemporaryOneNamedOnce) {

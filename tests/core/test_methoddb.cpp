@@ -38,15 +38,19 @@ const char* const kUnit1 =
 class MethodDbTest : public ::testing::Test {
 protected:
     TempDir d;
-    void SetUp() override { LoadMethodLists(d.str()); }
-    void TearDown() override {
-        MethodList.clear();
-        MethodHintList.clear();
-        MethodClassList.clear();
-    }
+    MethodDatabase db;
+    void SetUp() override { LoadMethodLists(db, d.str()); }
 };
 
 }  // namespace
+
+TEST(MethodLists, SortedListWithoutDuplicates) {
+    std::vector<std::string> list;
+    for (const char* s : {"Create", "destroy", "Assign", "create", "Zap", "assign"}) AddSortedNoDup(list, s);
+    EXPECT_EQ(list, (std::vector<std::string>{"Assign", "Create", "destroy", "Zap"}));
+    EXPECT_EQ(AddSortedNoDup(list, "DESTROY"), 2u);
+    EXPECT_EQ(list.size(), 4u);
+}
 
 TEST(MethodCutting, HeaderLines) {
     const std::string next = "  B: Integer);";
@@ -85,27 +89,27 @@ TEST(MethodCutting, BlockEnd) {
 
 TEST_F(MethodDbTest, ImportRoundTripAndReimport) {
     const std::string unit = d.Write("src/Unit1.pas", kUnit1);
-    ImportOutcome o = ImportMethodFiles({unit});
+    ImportOutcome o = ImportMethodFiles(db, {unit});
     EXPECT_EQ(o.Message(), "Zu 0 Methoden wurden 2 Methoden und 1 Klassen hinzugefügt");
     EXPECT_TRUE(o.Failed.empty());
-    EXPECT_EQ(ReadText(MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
-    EXPECT_EQ(ReadText(MethodHintsFile), "Button1Click(Sender: TObject);[Unit1]\nGetCount[Unit1]\n");
-    EXPECT_EQ(ReadText(MethodClassFile),
+    EXPECT_EQ(ReadText(db.MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(ReadText(db.HintsFile), "Button1Click(Sender: TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(ReadText(db.ClassFile),
               "  TForm1 = class(TForm)[Unit1]\n    procedure Button1Click(Sender: TObject);[Unit1]\nend;\n\n");
-    EXPECT_EQ(ImportClassCount, 1);
+    EXPECT_EQ(o.Classes, 1);
 
     // The same unit again: nothing added, files unchanged.
-    const std::string before = ReadText(MethodsFile) + ReadText(MethodHintsFile) + ReadText(MethodClassFile);
-    o = ImportMethodFiles({unit});
+    const std::string before = ReadText(db.MethodsFile) + ReadText(db.HintsFile) + ReadText(db.ClassFile);
+    o = ImportMethodFiles(db, {unit});
     EXPECT_EQ(o.Message(), "Zu 2 Methoden wurden 0 Methoden und 0 Klassen hinzugefügt");
-    EXPECT_EQ(ReadText(MethodsFile) + ReadText(MethodHintsFile) + ReadText(MethodClassFile), before);
+    EXPECT_EQ(ReadText(db.MethodsFile) + ReadText(db.HintsFile) + ReadText(db.ClassFile), before);
 
     // What was written is what loads again.
-    const std::vector<std::string> m = MethodList, h = MethodHintList, c = MethodClassList;
-    LoadMethodLists(d.str());
-    EXPECT_EQ(MethodList, m);
-    EXPECT_EQ(MethodHintList, h);
-    EXPECT_EQ(MethodClassList, c);
+    const std::vector<std::string> m = db.Methods, h = db.Hints, c = db.Classes;
+    LoadMethodLists(db, d.str());
+    EXPECT_EQ(db.Methods, m);
+    EXPECT_EQ(db.Hints, h);
+    EXPECT_EQ(db.Classes, c);
 }
 
 TEST_F(MethodDbTest, ClassBlocks) {
@@ -122,22 +126,22 @@ TEST_F(MethodDbTest, ClassBlocks) {
                                   "  TOpen = class(TObject)\n"
                                   "    X: Integer;\n");         // open at the end of the file
     const std::string b = d.Write("B.pas", "  TOther = class(TPersistent)\n  end;\n");
-    const ImportOutcome o = ImportMethodFiles({a, d / "missing.pas", b});
+    const ImportOutcome o = ImportMethodFiles(db, {a, d / "missing.pas", b});
     EXPECT_EQ(o.Classes, 4);
     EXPECT_TRUE(o.Failed.empty());  // a missing file is skipped without a word
-    EXPECT_EQ(MethodClassList, (std::vector<std::string>{
+    EXPECT_EQ(db.Classes, (std::vector<std::string>{
                                    "  TList = class(TObject)[A]", "    procedure Append;[A]", "    FItems: TArray;[A]",
                                    "", "  TInner = class[A]", "    procedure Send;[A]", "end;", "",
                                    "  TOpen = class(TObject)[A]", "    X: Integer;[A]", "end;", "",
                                    "  TOther = class(TPersistent)[B]", "end;", ""}));
-    EXPECT_EQ(ClassHeaders(MethodClassList),
+    EXPECT_EQ(ClassHeaders(db.Classes),
               (std::vector<std::string>{"  TList = class(TObject)[A]", "  TInner = class[A]",
                                         "  TOpen = class(TObject)[A]", "  TOther = class(TPersistent)[B]"}));
-    EXPECT_EQ(ClassMembers(MethodClassList, "  TInner = class[A]"),
+    EXPECT_EQ(ClassMembers(db.Classes, "  TInner = class[A]"),
               (std::vector<std::string>{"  TInner = class[A]", "    procedure Send;[A]", "end;"}));
-    EXPECT_TRUE(ClassMembers(MethodClassList, "  TNone = class[A]").empty());
-    EXPECT_EQ(FilterClassLines(ClassHeaders(MethodClassList), "[a]").size(), 3u);
-    EXPECT_EQ(FilterClassLines(ClassHeaders(MethodClassList), "zzz").size(), 0u);
+    EXPECT_TRUE(ClassMembers(db.Classes, "  TNone = class[A]").empty());
+    EXPECT_EQ(FilterClassLines(ClassHeaders(db.Classes), "[a]").size(), 3u);
+    EXPECT_EQ(FilterClassLines(ClassHeaders(db.Classes), "zzz").size(), 0u);
 }
 
 TEST_F(MethodDbTest, AFailingFileIsReportedAndTheRestGoesOn) {
@@ -147,11 +151,11 @@ TEST_F(MethodDbTest, AFailingFileIsReportedAndTheRestGoesOn) {
     const std::string c = d.Write("C.pas", "  TC = class\n  end;\nprocedure Three;\n");
     ::chmod(bad.c_str(), 0);
     const plainuser::Outcome out = plainuser::Run([&]() -> std::string {
-        const ImportOutcome o = ImportMethodFiles({a, bad, c});
+        const ImportOutcome o = ImportMethodFiles(db, {a, bad, c});
         if (o.Message() != "Zu 0 Methoden wurden 2 Methoden und 1 Klassen hinzugefügt") return o.Message();
         if (o.Failed != std::vector<std::string>{"Fehler beim Laden der Datei " + bad}) return "failed list";
-        if (ReadText(MethodsFile) != "One;[A]\nThree;[C]\n") return "Methoden.dat: " + ReadText(MethodsFile);
-        if (ReadText(MethodClassFile) != "  TC = class[C]\nend;\n\n") return "class file";
+        if (ReadText(db.MethodsFile) != "One;[A]\nThree;[C]\n") return "Methoden.dat: " + ReadText(db.MethodsFile);
+        if (ReadText(db.ClassFile) != "  TC = class[C]\nend;\n\n") return "class file";
         return "";
     });
     if (!out.ran) GTEST_SKIP() << "no plain user here";
@@ -159,15 +163,16 @@ TEST_F(MethodDbTest, AFailingFileIsReportedAndTheRestGoesOn) {
 }
 
 TEST(MethodFiles, OnlyOneRoutineFilePresent) {
+    MethodDatabase db;
     {
         // The hints alone: loaded, and the routine list built from them.
         TempDir d;
         d.Write("MethodenHints.dat", "GetCount[U]\nAdd(Item: Pointer);[U]\n");
-        LoadMethodLists(d.str());
-        EXPECT_EQ(MethodHintList, (std::vector<std::string>{"Add(Item: Pointer);[U]", "GetCount[U]"}));
-        EXPECT_EQ(MethodList, (std::vector<std::string>{"Add(Item:Pointer);[U]", "GetCount[U]"}));
+        LoadMethodLists(db, d.str());
+        EXPECT_EQ(db.Hints, (std::vector<std::string>{"Add(Item: Pointer);[U]", "GetCount[U]"}));
+        EXPECT_EQ(db.Methods, (std::vector<std::string>{"Add(Item:Pointer);[U]", "GetCount[U]"}));
         const std::string n = d.Write("N.pas", "procedure New;\n");
-        EXPECT_EQ(ImportMethodFiles({n}).Message(), "Zu 2 Methoden wurden 1 Methoden und 0 Klassen hinzugefügt");
+        EXPECT_EQ(ImportMethodFiles(db, {n}).Message(), "Zu 2 Methoden wurden 1 Methoden und 0 Klassen hinzugefügt");
         EXPECT_EQ(ReadText(d / "MethodenHints.dat"), "Add(Item: Pointer);[U]\nGetCount[U]\nNew;[N]\n");
         EXPECT_EQ(ReadText(d / "Methoden.dat"), "Add(Item:Pointer);[U]\nGetCount[U]\nNew;[N]\n");
     }
@@ -175,11 +180,11 @@ TEST(MethodFiles, OnlyOneRoutineFilePresent) {
         // "Methoden.dat" alone: loaded and kept; the hints start empty.
         TempDir d;
         d.Write("Methoden.dat", "Old[U]\n");
-        LoadMethodLists(d.str());
-        EXPECT_EQ(MethodList, (std::vector<std::string>{"Old[U]"}));
-        EXPECT_TRUE(MethodHintList.empty());
+        LoadMethodLists(db, d.str());
+        EXPECT_EQ(db.Methods, (std::vector<std::string>{"Old[U]"}));
+        EXPECT_TRUE(db.Hints.empty());
         const std::string n = d.Write("N.pas", "procedure New;\n");
-        ImportMethodFiles({n});
+        ImportMethodFiles(db, {n});
         EXPECT_EQ(ReadText(d / "Methoden.dat"), "New;[N]\nOld[U]\n");
         EXPECT_EQ(ReadText(d / "MethodenHints.dat"), "New;[N]\n");
     }
@@ -188,16 +193,14 @@ TEST(MethodFiles, OnlyOneRoutineFilePresent) {
         TempDir d;
         d.Write("Methoden.dat", "b[U]\nA[U]\na[u]\n");
         d.Write("MethodenHints.dat", "b[U]\nA[U]\n");
-        LoadMethodLists(d.str());
-        EXPECT_EQ(MethodList, (std::vector<std::string>{"A[U]", "b[U]"}));
+        LoadMethodLists(db, d.str());
+        EXPECT_EQ(db.Methods, (std::vector<std::string>{"A[U]", "b[U]"}));
     }
-    MethodList.clear();
-    MethodHintList.clear();
-    MethodClassList.clear();
 }
 
 TEST(MethodFiles, AnUnreadableFileIsNotWrittenOver) {
     TempDir d;
+    MethodDatabase db;
     ::chmod(d.path.c_str(), 0777);
     d.Write("Methoden.dat", "Keep[U]\n");
     d.Write("MethodenHints.dat", "Keep[U]\n");
@@ -205,8 +208,8 @@ TEST(MethodFiles, AnUnreadableFileIsNotWrittenOver) {
     ::chmod((d / "MethodenHints.dat").c_str(), 0666);
     const std::string n = d.Write("N.pas", "procedure New;\n");
     const plainuser::Outcome out = plainuser::Run([&]() -> std::string {
-        LoadMethodLists(d.str());
-        const ImportOutcome o = ImportMethodFiles({n});
+        LoadMethodLists(db, d.str());
+        const ImportOutcome o = ImportMethodFiles(db, {n});
         if (o.Failed.size() != 1 || o.Failed[0].find(d / "Methoden.dat") == std::string::npos) return "no report";
         if (ReadText(d / "MethodenHints.dat") != "Keep[U]\nNew;[N]\n") return "hints";
         return "";

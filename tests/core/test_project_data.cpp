@@ -80,11 +80,3 @@ TEST(ProjectData, StorePositionInfo) {
     EXPECT_EQ(PositionInfo.back(), "/new.pas\x01");
     EXPECT_EQ(PositionInfo.size(), 4u);
 }
-
-TEST(ProjectData, SortedListWithoutDuplicates) {
-    std::vector<std::string> list;
-    for (const char* s : {"Create", "destroy", "Assign", "create", "Zap", "assign"}) AddSortedNoDup(list, s);
-    EXPECT_EQ(list, (std::vector<std::string>{"Assign", "Create", "destroy", "Zap"}));
-    EXPECT_EQ(AddSortedNoDup(list, "DESTROY"), 2u);
-    EXPECT_EQ(list.size(), 4u);
-}

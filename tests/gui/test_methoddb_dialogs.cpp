@@ -5,7 +5,6 @@
 
 #include "GuiTestUtil.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
 #include "editor/MethodLists.h"
 #include "editor/fFindClass.h"
 #include "editor/fImportFunc.h"
@@ -36,9 +35,6 @@ protected:
             form->FileExit();
         }
         form.reset();
-        MethodList.clear();
-        MethodHintList.clear();
-        MethodClassList.clear();
     }
     Tchild_Source& OpenUnit(const std::string& text) {
         const std::string f = cfg.File("edit.pas");
@@ -95,8 +91,8 @@ TEST_F(MethodDialogs, ImportFromTheMenu) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, MsgKind::Info);
     EXPECT_EQ(boxes.shown[0].second, "Zu 0 Methoden wurden 2 Methoden und 2 Klassen hinzugefügt");
-    EXPECT_EQ(ReadText(MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
-    EXPECT_EQ(MethodClassList.size(), 7u);
+    EXPECT_EQ(ReadText(form->MethodDb.MethodsFile), "Button1Click(Sender:TObject);[Unit1]\nGetCount[Unit1]\n");
+    EXPECT_EQ(form->MethodDb.Classes.size(), 7u);
 
     // Cancelled: nothing imported, nothing said.
     SetModalHook([](Gtk::Dialog&) { return int(Gtk::RESPONSE_CANCEL); });
@@ -105,7 +101,7 @@ TEST_F(MethodDialogs, ImportFromTheMenu) {
 }
 
 TEST_F(MethodDialogs, ClassMembersAreInsertedAtTheCaretAsOneUndoStep) {
-    MethodClassList = {"  TForm1 = class(TForm)[Unit1]", "    procedure Add(Item: Pointer);[Unit1]",
+    form->MethodDb.Classes = {"  TForm1 = class(TForm)[Unit1]", "    procedure Add(Item: Pointer);[Unit1]",
                        "    FCount: Integer;[Unit1]", "end;", "",
                        "  TOther = class[Unit2]", "    procedure Run;[Unit2]", "end;", ""};
     Tchild_Source& c = OpenUnit("begin\n  List.\nend.\n");
@@ -172,7 +168,7 @@ Tf_FindClass* ShownFindClass() {
 // The dialog really shown, its lists drawn with a member chosen, and closed by either button:
 // the typed text stays and only "Einfügen" inserts the member, as one undo step of its own.
 TEST_F(MethodDialogs, ShownClassMemberDialogClosesByEitherButton) {
-    MethodClassList = {"  TFoo = class[Unit1]", "    X: Integer;[Unit1]", "end;", ""};
+    form->MethodDb.Classes = {"  TFoo = class[Unit1]", "    X: Integer;[Unit1]", "end;", ""};
     struct Case {
         bool insert;
         std::string line;

@@ -228,11 +228,12 @@ TEST_F(Options, DialogsOpenAtTheirDesignedSize) {
         int width, height;
     };
     std::string importFolder;
+    MethodDatabase methods;
     const Case cases[] = {
         {[this]() -> std::unique_ptr<Gtk::Dialog> { return Dialog(); }, 684, 434},
         {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_About>(); }, 406, 277},
         {[]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_DeleteFiles>(); }, 632, 428},
-        {[&]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_IMportFunc>(nullptr, importFolder); }, 480, 330},
+        {[&]() -> std::unique_ptr<Gtk::Dialog> { return std::make_unique<Tf_IMportFunc>(nullptr, methods, importFolder); }, 480, 330},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Gtk::Dialog> d = c.make();
