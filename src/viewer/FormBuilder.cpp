@@ -109,6 +109,11 @@ std::vector<Placement> LayoutFixed::Measured() const {
             s.prefW = std::max(s.prefW, contentW + outer.width - innerW);
             s.prefH = std::max(s.prefH, contentH + outer.height - innerH);
             if (sizing_.layout) s.cellW = s.prefW, s.cellH = s.prefH;
+        } else if (s.autoSize && !s.natGiven && contentW >= 0 && c.clients.front()->shownPage_) {
+            // An AutoSize notebook takes that size too (rule form notebookasks).
+            const Gtk::Requisition outer = c.w->get_requisition();
+            s.natW = contentW + outer.width - innerW + 2 * s.inner;
+            s.natH = contentH + outer.height - innerH + 2 * s.inner;
         }
         placements.push_back(s);
     }
@@ -121,8 +126,10 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
     const bool asks = autoSize_ || asked_ || sizing_.layout;
     for (auto& c : children_) {
         const Placement& p = c.placement;
-        const bool asked = asks && (sizing_.layout || (p.align != AlignKind::None && p.align != AlignKind::Custom) ||
-                                    (p.akLeft && p.akRight) || (p.akTop && p.akBottom));
+        const bool page = !c.clients.empty() && c.clients.front()->shownPage_;
+        const bool asked = (p.autoSize && page) ||
+                           (asks && (sizing_.layout || (p.align != AlignKind::None && p.align != AlignKind::Custom) ||
+                                     (p.akLeft && p.akRight) || (p.akTop && p.akBottom)));
         for (LayoutFixed* client : c.clients) client->asked_ = asked;
         c.w->size_request();
     }
@@ -156,6 +163,7 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
         if (keepUnasked_ && !axes.h) h = -1;
         contentW_ = w < 0 ? reqW_ : axes.w || sizing_.toolBar ? w + insets_.l + insets_.r : 0;
         contentH_ = h < 0 ? reqH_ : axes.h || sizing_.toolBar ? h + insets_.t + insets_.b : 0;
+        if (shownPage_ && !axes.w && !axes.h) contentW_ = 78, contentH_ = 52;
         if (autoSize_) {
             r->width = contentW_;
             r->height = contentH_;
@@ -1098,7 +1106,12 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
             tab = hb;
         }
         nb->append_page(*w, *tab);
-        if (const auto it = ctx.clientOf.find(w); it != ctx.clientOf.end()) pages.push_back(it->second.front());
+        // A notebook asks for the page it shows, 78 x 52 when nothing in it asks for room; a
+        // page control for the largest of its pages.
+        if (const auto it = ctx.clientOf.find(w); it != ctx.clientOf.end() && (tabs || pageNo == active)) {
+            pages.push_back(it->second.front());
+            if (!tabs) pages.back()->SetShownPage();
+        }
         if (pageNo == active) activePage = pageNo;
         ++pageNo;
     }

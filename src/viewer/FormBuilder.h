@@ -43,6 +43,9 @@ public:
         autoSize_ = on;
         keepUnasked_ = keepUnasked;
     }
+    // The page a notebook shows: the notebook, AutoSize or not, asks for its content, for
+    // 78 x 52 when none of its children asks for room.
+    void SetShownPage() { shownPage_ = true; }
     // A scroll box's client: asks for its children's content, the area its scroll bars scroll.
     void SetScrolled(bool on) { scrolled_ = on; }
 
@@ -68,6 +71,7 @@ private:
     // with its insets from the last request, -1 when not asked.
     bool asked_ = false;
     int contentW_ = -1, contentH_ = -1;
+    bool shownPage_ = false;
     int shiftX_ = 0, shiftY_ = 0;
     std::vector<Placement> Measured() const;
     bool scrolled_ = false;
