@@ -46,6 +46,7 @@
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
 #include "viewer/FormPictures.h"
+#include "viewer/ViewerClasses.h"
 #include "viewer/uLoadLFM.h"
 
 namespace qavi {
@@ -1384,47 +1385,44 @@ struct NoCaseLess {
     bool operator()(const std::string& a, const std::string& b) const { return AsciiLower(a) < AsciiLower(b); }
 };
 
+// The builder of each WidgetKind of ViewerClasses.
+BuildFn BuilderOf(WidgetKind k) {
+    switch (k) {
+    case WidgetKind::Container: return Container;
+    case WidgetKind::GroupBox: return GroupBox;
+    case WidgetKind::ButtonLike: return ButtonLike;
+    case WidgetKind::UpDown: return UpDown;
+    case WidgetKind::HeaderControl: return HeaderControl;
+    case WidgetKind::EditLike: return EditLike;
+    case WidgetKind::SpinEdit: return SpinEdit;
+    case WidgetKind::Memo: return Memo;
+    case WidgetKind::LabelLike: return LabelLike;
+    case WidgetKind::CheckBox: return CheckBox;
+    case WidgetKind::RadioButton: return RadioButton;
+    case WidgetKind::ChoiceGroup: return ChoiceGroup;
+    case WidgetKind::Combo: return Combo;
+    case WidgetKind::ListLike: return ListLike;
+    case WidgetKind::Grid: return Grid;
+    case WidgetKind::Pages: return Pages;
+    case WidgetKind::TabControl: return TabControl;
+    case WidgetKind::Range: return Range;
+    case WidgetKind::Image: return Image;
+    case WidgetKind::Shape: return Shape;
+    case WidgetKind::Bevel: return Bevel;
+    case WidgetKind::Arrow: return Arrow;
+    case WidgetKind::Plain: return Plain;
+    case WidgetKind::Splitter: return Splitter;
+    case WidgetKind::StatusBar: return StatusBar;
+    case WidgetKind::NonVisual: return NonVisual;
+    }
+    return nullptr;
+}
+
 const std::map<std::string, BuildFn, NoCaseLess>& Registry() {
     static const std::map<std::string, BuildFn, NoCaseLess> reg = [] {
         std::map<std::string, BuildFn, NoCaseLess> m;
-        auto add = [&](BuildFn f, std::initializer_list<const char*> names) {
-            for (const char* n : names) m[n] = f;
-        };
-        add(Container, {"TForm", "TFrame", "TPanel", "TScrollBox", "TTabSheet", "TPage", "TCoolBar",
-                        "TControlBar", "TToolBar", "TPairSplitter"});
-        add(GroupBox, {"TGroupBox"});
-        add(ButtonLike, {"TButton", "TBitBtn", "TSpeedButton", "TToggleBox", "TColorButton", "TToolButton"});
-        add(UpDown, {"TUpDown"});
-        add(HeaderControl, {"THeaderControl"});
-        add(EditLike, {"TEdit", "TMaskEdit", "TLabeledEdit", "TDateEdit", "TCalcEdit", "TDirectoryEdit",
-                       "TFileNameEdit"});
-        add(SpinEdit, {"TSpinEdit", "TFloatSpinEdit"});
-        add(Memo, {"TMemo"});
-        add(LabelLike, {"TLabel", "TStaticText"});
-        add(CheckBox, {"TCheckBox"});
-        add(RadioButton, {"TRadioButton"});
-        add(ChoiceGroup, {"TRadioGroup", "TCheckGroup"});
-        add(Combo, {"TComboBox", "TFilterComboBox", "TColorBox"});
-        add(ListLike, {"TListBox", "TCheckListBox", "TFileListBox", "TTreeView", "TListView"});
-        add(Grid, {"TStringGrid", "TDrawGrid", "TValueListEditor"});
-        add(Pages, {"TPageControl", "TNotebook"});
-        add(TabControl, {"TTabControl"});
-        add(Range, {"TProgressBar", "TTrackBar", "TScrollBar"});
-        add(Image, {"TImage"});
-        add(Shape, {"TShape"});
-        add(Bevel, {"TBevel"});
-        add(Arrow, {"TArrow"});
-        add(Plain, {"TPaintBox"});
-        add(Splitter, {"TSplitter"});
-        add(StatusBar, {"TStatusBar"});
-        add(NonVisual, {"TMainMenu", "TPopupMenu", "TMenuItem", "TTimer", "TImageList", "TColorDialog",
-                        "TFindDialog", "TReplaceDialog", "TPrintDialog", "TPrinterSetupDialog", "TSaveDialog",
-                        "TOpenDialog", "TOpenPictureDialog", "TSavePictureDialog", "TSelectDirectoryDialog",
-                        "TFontDialog", "TCalculatorDialog", "TCalendarDialog", "TAction", "TActionList",
-                        "TFileOpen", "TFileSaveAs", "TFileExit", "TEditCopy", "TEditCut", "TEditDelete",
-                        "TEditPaste", "TEditSelectAll", "TEditUndo", "TSearchFind", "TSearchFindFirst",
-                        "TSearchFindNext", "TSearchReplace", "TPopupNotifier", "TTrayIcon",
-                        "TApplicationProperties"});
+        for (const ViewerClass& c : ViewerClasses())
+            if (const BuildFn f = BuilderOf(c.widget)) m[c.name] = f;
         return m;
     }();
     return reg;

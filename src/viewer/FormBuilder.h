@@ -1,5 +1,6 @@
-// Turns a loaded component model into GTK widgets: one builder per known class, containers
-// that place their children as the class library does, inert non-visual components.
+// Turns a loaded component model into GTK widgets: one builder per WidgetKind (a known class's
+// row in ViewerClasses names its kind), containers that place their children as the class
+// library does, inert non-visual components.
 #pragma once
 
 #include <map>
@@ -114,7 +115,7 @@ public:
 // Builds the widgets of the view's last load; nullptr when it has no root. The model must
 // outlive the result.
 std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view);
-// Whether a widget builder exists for the class (every known class has one).
+// Whether a widget builder exists for the class (any case; every row of ViewerClasses has one).
 bool HasWidgetBuilder(std::string_view className);
 // Measures marker label texts in the font of the given widget (the host window).
 void UseHostFontForMarkers(Gtk::Widget& host);

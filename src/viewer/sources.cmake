@@ -16,6 +16,7 @@ qavi_core_sources(
     LfmPasses.cpp
     LfmReader.cpp
     LoadedLookups.cpp
+    ViewerClasses.cpp
     ViewerTexts.cpp
     uLoadLFM.cpp
 )

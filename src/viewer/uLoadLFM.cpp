@@ -8,6 +8,7 @@
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "viewer/FormLayout.h"
+#include "viewer/ViewerClasses.h"
 
 namespace qavi {
 
@@ -104,25 +105,14 @@ void Finish(TDFMView& view) {
 bool KnownClassesRegistered = false;
 
 const std::vector<std::string>& KnownClassRegistrations() {
-    static const std::vector<std::string> regs = {
-        "TForm", "TFrame", "TPanel", "TMemo", "TTimer", "TListBox", "TSplitter", "TPairSplitter",
-        "TEdit", "TCheckBox", "TCheckGroup", "TButton", "TLabel", "TRadioGroup", "TSpeedButton",
-        "TImage", "TImageList", "TStringGrid", "TDrawGrid", "TBitBtn", "TShape", "TNotebook",
-        "TSpinEdit", "TFloatSpinEdit", "TArrow", "TCheckListBox", "TComboBox", "TFilterComboBox",
-        "TPageControl", "TTabControl", "TTabSheet", "TRadioButton", "TValueListEditor", "TPaintBox",
-        "TScrollBox", "TScrollBar", "TBevel", "TGroupBox", "TTreeView", "TProgressBar", "TTrackBar",
-        "TMenuItem", "TMainMenu", "TListView", "TPopupMenu", "TStatusBar", "TColorButton",
-        "TColorDialog", "TColorBox", "TCoolBar", "TControlBar", "THeaderControl", "TToolBar",
-        "TToolButton", "TPage", "TUpDown", "TFindDialog", "TReplaceDialog", "TStaticText",
-        "TFileListBox", "TLabeledEdit", "TCoolBar", "TAction", "TPopupNotifier", "TPrintDialog",
-        "TPrinterSetupDialog", "TSaveDialog", "TOpenDialog", "TOpenPictureDialog",
-        "TSavePictureDialog", "TSelectDirectoryDialog", "TFontDialog", "TCalculatorDialog",
-        "TCalendarDialog", "TActionList", "TFileOpen", "TFileSaveAs", "TFileExit", "TEditCopy",
-        "TEditCut", "TEditDelete", "TEditPaste", "TEditSelectAll", "TEditUndo", "TSearchFind",
-        "TSearchFindFirst", "TSearchFindNext", "TSearchReplace", "TToggleBox", "TTrayIcon",
-        "TMaskEdit", "TDateEdit", "TCalcEdit", "TDirectoryEdit", "TFileNameEdit",
-        "TFilterComboBox", "TApplicationProperties",
-    };
+    static const std::vector<std::string> regs = [] {
+        std::vector<std::string> r;
+        for (const ViewerClass& c : ViewerClasses()) r.emplace_back(c.name);
+        // Two classes are registered a second time, at these places.
+        r.insert(r.begin() + 61, "TCoolBar");
+        r.insert(r.begin() + 95, "TFilterComboBox");
+        return r;
+    }();
     return regs;
 }
 

@@ -15,7 +15,8 @@
 
 namespace qavi {
 
-// The 97 registrations in their order (TCoolBar and TFilterComboBox come twice).
+// The 97 registrations in their order (TCoolBar and TFilterComboBox come twice): the rows of
+// ViewerClasses (ViewerClasses.h), where a new class goes.
 const std::vector<std::string>& KnownClassRegistrations();
 // Names of the known classes: sorted without regard to case, no duplicates (95).
 const std::vector<std::string>& slClasses();

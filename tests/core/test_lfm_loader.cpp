@@ -6,6 +6,7 @@
 
 #include "common/uCommon.h"
 #include "viewer/LfmReader.h"
+#include "viewer/ViewerClasses.h"
 #include "viewer/uLoadLFM.h"
 #include "test_project_util.h"
 
@@ -46,6 +47,23 @@ TEST(LfmLoader, KnownClasses) {
     for (const char* u : {"TActionManager", "TCustomPanel", "TIdHTTP", "", "TPairSplitterSide"})
         EXPECT_FALSE(IsKnownClass(u)) << u;
     EXPECT_EQ(FindFormPlugin("TFoo"), nullptr);
+}
+
+// Each known class has exactly one row of class facts, found by its registered name.
+TEST(LfmLoader, KnownClassesHaveOneRowEach) {
+    RegisterKnownClasses();
+    std::vector<std::string> rows;
+    for (const ViewerClass& c : ViewerClasses()) rows.push_back(AsciiLower(c.name));
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+    EXPECT_EQ(rows.size(), slClasses().size());
+    for (const std::string& k : KnownClassRegistrations()) {
+        const ViewerClass* row = FindViewerClass(k);
+        ASSERT_NE(row, nullptr) << k;
+        EXPECT_EQ(row->name, k);
+    }
+    for (const ViewerClass& c : ViewerClasses()) EXPECT_TRUE(IsKnownClass(c.name)) << c.name;
+    EXPECT_EQ(FindViewerClass("TPairSplitterSide"), nullptr);
 }
 
 TEST(LfmLoader, FrameTestAndRootLine) {

@@ -16,6 +16,7 @@
 #include "GuiTestUtil.h"
 #include "common/FileUtil.h"
 #include "viewer/FormBuilder.h"
+#include "viewer/ViewerClasses.h"
 #include "viewer/uLoadLFM.h"
 #include "../core/test_project_util.h"
 
@@ -209,6 +210,7 @@ TEST(FormViewer, EveryKnownClassBuilds) {
     RegisterKnownClasses();
     std::string text = "object F: TF\n  Height = 500\n  Width = 700\n";
     int n = 0;
+    for (const ViewerClass& row : ViewerClasses()) EXPECT_TRUE(HasWidgetBuilder(row.name)) << row.name;
     for (const auto& cls : slClasses()) {
         EXPECT_TRUE(HasWidgetBuilder(cls)) << cls;
         if (cls == "TMenuItem" || cls == "TTabSheet" || cls == "TPage") continue;
