@@ -1552,8 +1552,12 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     top.add(*box);
     const int dw = std::max(0, view.FDesignWidth), dh = std::max(0, view.FDesignHeight);
     auto* client = Gtk::manage(new LayoutFixed(dw, dh));
+    // A form is as large as its Width and Height say; ClientWidth and ClientHeight stand in only
+    // where these are missing, and are the size its controls' anchors were designed in.
     form->Width = view.FFrame ? dw : std::min(dw + view.FBorderExtra, kMaxCoord);
     form->Height = view.FFrame ? dh : std::min(dh + view.FBorderExtra, kMaxCoord);
+    if (!view.FFrame && root.Has("Width")) form->Width = ClampSize(root.IntProp("Width", form->Width));
+    if (!view.FFrame && root.Has("Height")) form->Height = ClampSize(root.IntProp("Height", form->Height));
     client->SetRequest(form->Width, form->Height);
     form->clients_[root.Name] = client;
     // The main menu named by the root.
@@ -1583,7 +1587,6 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
         form->Height = std::min(req.height + menuH, kMaxCoord);
     } else {
         // The form's outer Height holds the menu bar and the client area.
-        if (menuBar) form->Height = ClampSize(root.IntProp("Height", form->Height));
         client->SetRequest(form->Width, std::max(0, form->Height - menuH));
     }
     for (auto& f : ctx.afterShow) f();

@@ -563,9 +563,10 @@ std::vector<std::string> LfmComponent::StringsProp(std::string_view name) const 
 }
 
 void LfmComponent::SetProp(std::string_view name, LfmValue v) {
-    for (auto& p : Props) {
-        if (SameTextNoCase(p.Name, name)) {
-            p.Value = std::move(v);
+    // The last of a property written twice is the one that counts, as Prop reads it.
+    for (auto it = Props.rbegin(); it != Props.rend(); ++it) {
+        if (SameTextNoCase(it->Name, name)) {
+            it->Value = std::move(v);
             return;
         }
     }

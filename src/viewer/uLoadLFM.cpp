@@ -83,7 +83,9 @@ void Finish(TDFMView& view) {
         return;
     }
     // A form that the text gives no size has the class library's 320 x 240.
-    int64_t h = root.IntProp("Height", 240), w = root.IntProp("Width", 320);
+    // A ClientWidth or ClientHeight stands in for a missing Width or Height.
+    int64_t h = root.IntProp("Height", root.IntProp("ClientHeight", 240)),
+            w = root.IntProp("Width", root.IntProp("ClientWidth", 320));
     if (h == 0) {
         h = 600;
         w = 800;
