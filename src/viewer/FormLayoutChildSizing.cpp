@@ -1,8 +1,8 @@
 // ChildSizing: its values (a radio or check group's defaults too), the rows and columns of
 // ChildSizing.Layout, and how Enlarge…/Shrink… bring the cells to the client area. Rule forms:
 // childsizing, cells, cellbuttons, cellemptypanels, cellinner, cellnarrow, cellradios,
-// cellresize, cellshare, cellshrink, cellspacing, cellsunlimited, fewitems, groupedits,
-// tiedbelowcells.
+// cellresize, cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, fewitems,
+// groupedits, tiedbelowcells.
 
 #include "viewer/FormLayout.h"
 
@@ -86,8 +86,10 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
 }
 
 // Cells of sizes 'size' with 'gap' after each (the last one unused) brought to 'room' as
-// the Enlarge…/Shrink… mode says; 'lead' is what the spaces mode puts before the first.
-void Solver::Fit(std::vector<int>& size, std::vector<int>& gap, int room, int enlarge, int shrink, int& lead) {
+// the Enlarge…/Shrink… mode says; 'lead' is what the spaces mode adds to the 'edge' spacing
+// before the first.
+void Solver::Fit(std::vector<int>& size, std::vector<int>& gap, int room, int enlarge, int shrink, int edge,
+                 int& lead) {
     lead = 0;
     const int64_t n = static_cast<int64_t>(size.size());
     int64_t sum = 0, cells = 0;
@@ -98,9 +100,6 @@ void Solver::Fit(std::vector<int>& size, std::vector<int>& gap, int room, int en
     const int64_t extra = room - sum;
     const int mode = extra > 0 ? enlarge : extra < 0 ? shrink : 0;
     if (!mode || n == 0) return;
-    auto share = [](int64_t total, int64_t parts, int64_t i) {
-        return total / parts + (i < total % parts ? 1 : 0);
-    };
     if (mode == 1 && cells > 0) {
         // Each its part of the difference, the pixels left over to the first ones.
         int64_t given = 0;
@@ -128,9 +127,18 @@ void Solver::Fit(std::vector<int>& size, std::vector<int>& gap, int room, int en
             owed -= d;
         }
     } else if (mode == 3 && extra > 0) {
-        // The spaces before, between and after the cells.
-        lead = static_cast<int>(share(extra, n + 1, 0));
-        for (int64_t i = 0; i + 1 < n; ++i) gap[static_cast<size_t>(i)] += static_cast<int>(share(extra, n + 1, i + 1));
+        // The spaces before, between and after the cells, the same step for each from the
+        // first on, the last ones get what is left. Before the first cell the LCL puts the
+        // space between the first two instead of the edge's spacing (with one cell, the edge's).
+        const int64_t step = (extra + n) / (n + 1);
+        int64_t left = extra;
+        auto take = [&] {
+            const int64_t d = std::min(step, left);
+            left -= d;
+            return static_cast<int>(d);
+        };
+        lead = take() + (n > 1 ? gap[0] - edge : 0);
+        for (int64_t i = 0; i + 1 < n; ++i) gap[static_cast<size_t>(i)] += take();
     }
 }
 
@@ -187,8 +195,8 @@ void Solver::Table() {
     const int left = std::max(cs.leftRight, colL.front()), right = std::max(cs.leftRight, colR.back());
     const int top = std::max(cs.topBottom, rowT.front()), bottom = std::max(cs.topBottom, rowB.back());
     int leadX = 0, leadY = 0;
-    Fit(colW, gapX, nowW - in.l - in.r - left - right, cs.enlargeH, cs.shrinkH, leadX);
-    Fit(rowH, gapY, nowH - in.t - in.b - top - bottom, cs.enlargeV, cs.shrinkV, leadY);
+    Fit(colW, gapX, nowW - in.l - in.r - left - right, cs.enlargeH, cs.shrinkH, left, leadX);
+    Fit(rowH, gapY, nowH - in.t - in.b - top - bottom, cs.enlargeV, cs.shrinkV, top, leadY);
     for (size_t n = 0; n < idx.size(); ++n) {
         size_t col, row;
         cell(n, col, row);

@@ -66,7 +66,8 @@ struct Solver {
     void Aligned();
 
     // FormLayoutChildSizing.cpp
-    static void Fit(std::vector<int>& size, std::vector<int>& gap, int room, int enlarge, int shrink, int& lead);
+    static void Fit(std::vector<int>& size, std::vector<int>& gap, int room, int enlarge, int shrink, int edge,
+                    int& lead);
     void Table();
 
     // FormLayoutBars.cpp
