@@ -3,7 +3,7 @@
 // Anchors and AnchorSide ties, BorderSpacing, Constraints, whether it sizes itself, and the
 // sizes the GTK2 widgets ask for in a cell or where their size is not held; the class facts
 // come from its row in ViewerClasses.cpp. Also a panel's insets and a container's designed
-// client size. Rule forms: defaultsizes, alignedasks.
+// client size. Rule forms: defaultsizes, alignedasks, anchorlost.
 
 #include "viewer/FormLayout.h"
 
@@ -85,14 +85,12 @@ Placement PlacementOf(const LfmComponent& c) {
         AnchorTie& t = s.tie[i];
         t.control = c.IdentProp(base + ".Control");
         if (t.control.empty()) continue;
-        t.toParent = c.Parent && SameTextNoCase(c.Parent->Name, t.control);
-        if (c.Parent && !t.toParent && (SameTextNoCase(t.control, "Owner") || !c.Parent->Parent)) {
-            // The root is named in the text by its first name (or as "Owner"); the loader renamed it.
-            bool sibling = false;
+        // The form is "Owner" to its controls; a name of no control ties to nothing.
+        t.toParent = c.Parent && (c.Parent->Parent ? SameTextNoCase(c.Parent->Name, t.control)
+                                                   : SameTextNoCase(t.control, "Owner"));
+        if (t.toParent && !c.Parent->Parent)
             for (const auto& o : c.Parent->Children)
-                if (SameTextNoCase(o->Name, t.control)) sibling = true;
-            t.toParent = !sibling && (SameTextNoCase(t.control, "Owner") || !c.Parent->Parent);
-        }
+                if (SameTextNoCase(o->Name, t.control)) t.toParent = false;
         t.side = SideOf(c.IdentProp(base + ".Side"));
     }
     const int around = ClampSize(c.IntProp("BorderSpacing.Around", 0));
