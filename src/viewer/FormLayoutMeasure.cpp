@@ -1,10 +1,10 @@
-// What a control asks of its content, class by class (AutoSize and where its size is not
-// held): buttons and their glyphs, radio and check groups, lists with rows, edits with a
-// button, track bars, scroll bars, memos, wrapping labels, group box captions; the captions
-// buttons and menu items take from their Kind or Action. Rule forms: alignedspeed,
-// bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions, groupfont,
-// radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars, trackbar,
-// actionbuttons, speedbuttons.
+// What a control asks of its content, by the Measure of its class's row in ViewerClasses.cpp
+// (AutoSize and where its size is not held): buttons and their glyphs, radio and check groups,
+// lists with rows, edits with a button, track bars, scroll bars, memos, wrapping labels, group
+// box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
+// alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
+// groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
+// trackbar, actionbuttons, speedbuttons.
 
 #include "viewer/FormLayout.h"
 
@@ -15,6 +15,7 @@
 #include "viewer/FormLayoutSolver.h"
 #include "viewer/FormPictures.h"
 #include "viewer/LfmReader.h"
+#include "viewer/ViewerClasses.h"
 
 namespace qavi {
 
@@ -74,13 +75,16 @@ int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, cons
 Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     Placement p = PlacementOf(c);
     const std::string& k = c.ClassName;
-    p.emptyPanel = k == "TPanel" && c.Children.empty();
-    if (k == "TToolButton" && c.Parent && c.Parent->ClassName == "TToolBar") {
+    // How the class's content is measured: its row of ViewerClasses.
+    const ViewerClass* row = FindViewerClass(k);
+    const Measure m = row ? row->measure : Measure::None;
+    p.emptyPanel = m == Measure::Panel && c.Children.empty();
+    if (m == Measure::ToolButton && c.Parent && c.Parent->ClassName == "TToolBar") {
         p.toolButton = true;
         p.autoSize = p.autoH = false;
         const auto t = text(c, CaptionText(ActionCaption(c)));
         ToolButtonSize(c, t.first, p.natW, p.natH, t.second);
-    } else if (k == "TButton" || k == "TBitBtn" || k == "TSpeedButton" || k == "TToggleBox") {
+    } else if (m == Measure::Button) {
         // Sized to the caption when AutoSize, and always in a ChildSizing cell.
         const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
         if (p.autoSize || inCell) {
@@ -92,7 +96,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
             if (inCell) p.cellW = w, p.cellH = h;
             if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
         }
-    } else if (k == "TRadioGroup" || k == "TCheckGroup") {
+    } else if (m == Measure::ChoiceGroup) {
         // The items as check or radio buttons (text + 23 x text + 4) in ChildSizing rows, in a
         // frame of 2 px with the caption's height at the top.
         const ChildSizing cs = ChildSizingOf(c);
@@ -124,8 +128,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         // Not AutoSize: what it asks for where its size is not held.
         if (p.autoSize) p.natW = w, p.natH = h, p.natGiven = true;
         else p.prefW = w + 2 * p.inner, p.prefH = h + 2 * p.inner;
-    } else if (p.autoH && (k == "TColorBox" ||
-                           (k == "TComboBox" && !c.BoolProp("LayoutNoItems", false) &&
+    } else if (p.autoH && (m == Measure::ListRows ||
+                           (m == Measure::ComboBox && !c.BoolProp("LayoutNoItems", false) &&
                             !c.StringsProp("Items.Strings").empty() &&
                             (SameTextNoCase(c.IdentProp("Style"), "csDropDownList") ||
                              StartsWith(AsciiLower(c.IdentProp("Style")), "csownerdraw"))))) {
@@ -134,32 +138,32 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW = p.cellW;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
-    } else if ((k == "TCheckBox" || k == "TRadioButton") && !p.autoSize && c.Parent && ChildSizingOf(*c.Parent).layout) {
+    } else if (m == Measure::CheckBox && !p.autoSize && c.Parent && ChildSizingOf(*c.Parent).layout) {
         // In a ChildSizing cell a check or radio button asks for its caption and box, AutoSize or not.
         const auto t = text(c, CaptionText(c.StrProp("Caption")));
         p.cellW = t.first + 23;
         p.cellH = t.second + 4;
-    } else if (k == "TTrackBar" && !SameTextNoCase(c.IdentProp("Orientation"), "trVertical") &&
+    } else if (m == Measure::TrackBar && !SameTextNoCase(c.IdentProp("Orientation"), "trVertical") &&
                !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
         // A horizontal track bar with its tick marks is at least 39 px high.
         p.minH = std::max(p.minH, 39);
-    } else if (k == "TScrollBar") {
+    } else if (m == Measure::ScrollBar) {
         // A scroll bar is 16 px thick whatever its size in the text (rule form thinscrollbars).
         if (SameTextNoCase(c.IdentProp("Kind"), "sbVertical")) p.minW = p.maxW = 16;
         else p.minH = p.maxH = 16;
-    } else if (k == "TMemo") {
+    } else if (m == Measure::Memo) {
         // A memo is at least 36 x 36.
         p.minW = std::max(p.minW, 36);
         p.minH = std::max(p.minH, 36);
-    } else if (k == "TEditButton" || (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton")) ||
-               k == "TFileNameEdit" || k == "TDirectoryEdit" || k == "TDateEdit" || k == "TCalcEdit") {
+    } else if (m == Measure::ButtonEdit || k == "TEditButton" ||
+               (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton"))) {
         // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
         p.autoH = c.BoolProp("AutoSize", true);
         p.autoSize = p.emptyPanel = false;
         p.natW = 83;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
-    } else if (p.autoSize && k == "TLabel" && c.StrProp("Caption").empty()) {
+    } else if (p.autoSize && m == Measure::Label && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
         p.natGiven = true;
     }
@@ -178,7 +182,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.akRight = p.akBottom = false;
         for (AnchorTie& t : p.tie) t = {};
     }
-    if (p.autoSize && k == "TLabel" && c.BoolProp("WordWrap", false) && !c.StrProp("Caption").empty()) {
+    if (p.autoSize && m == Measure::Label && c.BoolProp("WordWrap", false) && !c.StrProp("Caption").empty()) {
         // Where its width is held, a wrapping label is as high as its lines there.
         const LfmComponent* comp = &c;
         const int inner = p.inner;
@@ -192,20 +196,20 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
                        (p.akTop && p.akBottom);
     if (loose && !p.autoSize && p.prefW < 0) {
         int w = -1, h = -1;
-        if (k == "TButton" || k == "TBitBtn" || k == "TToggleBox" || k == "TSpeedButton") {
+        if (m == Measure::Button) {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
             if (cap.empty()) t.first = 0;
             ButtonContentSize(c, t.first, t.second, w, h);
-        } else if (k == "TCheckBox" || k == "TRadioButton") {
+        } else if (m == Measure::CheckBox) {
             const auto t = text(c, CaptionText(c.StrProp("Caption")));
             w = t.first + 23;
             h = t.second + 4;
-        } else if (k == "TLabel") {
+        } else if (m == Measure::Label) {
             const auto t = text(c, CaptionText(c.StrProp("Caption")));
             w = t.first;
             h = t.second;
-        } else if (k == "TGroupBox") {
+        } else if (m == Measure::GroupBox) {
             const std::string cap = CaptionText(c.StrProp("Caption"));
             const auto t = cap.empty() ? std::pair<int, int>(-6, 2) : text(c, cap);
             w = t.first + 10;

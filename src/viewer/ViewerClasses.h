@@ -1,7 +1,7 @@
 // The classes the live viewer knows, one row each: how its widget is built and the layout facts
 // of the class (its size when the text gives none, whether it sizes itself, its default Align,
-// what its GTK2 widget asks for). A new class is a new row here; FormBuilder.cpp builds each
-// WidgetKind, FormLayoutMeasure.cpp measures what a class's content asks for.
+// what its GTK2 widget asks for, how its content is measured). A new class is a new row here;
+// FormBuilder.cpp builds each WidgetKind, FormLayoutMeasure.cpp measures each Measure.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,24 @@ enum class WidgetKind : uint8_t {
     Splitter, StatusBar, NonVisual,
 };
 
+// What the content of a class asks for; FormLayoutMeasure.cpp measures each kind.
+enum class Measure : uint8_t {
+    None,         // its designed size, or what the row's cell and asks say
+    Panel,        // nothing between two anchors while it has no controls
+    Button,       // its caption (and glyph) in its frame
+    ToolButton,   // its bar's button size, its caption and picture
+    ChoiceGroup,  // its items in ChildSizing rows, in a frame with its caption
+    ComboBox,     // a drop-down list with items shows its rows
+    ListRows,     // shows its rows always
+    CheckBox,     // its caption and box
+    TrackBar,     // at least 39 px high with tick marks
+    ScrollBar,    // 16 px thick
+    Memo,         // at least 36 x 36
+    ButtonEdit,   // an edit with a button: as high as an edit
+    Label,        // its caption, lines where it wraps
+    GroupBox,     // its caption in its frame
+};
+
 // On which axes a class sizes itself to its content when the text sets no AutoSize: none,
 // both (AutoSize True by default), or only the height whatever AutoSize says of the width.
 enum class SelfSize : uint8_t { No, Both, Height };
@@ -33,6 +51,7 @@ struct ViewerClass {
     // Its size when the text gives none, as the class library creates it (0 x 0 if not given).
     ClassSize size{};
     SelfSize sizes = SelfSize::No;
+    Measure measure = Measure::None;
     // Its Align when the text sets none.
     AlignKind align = AlignKind::None;
     // What the GTK2 widget asks for in a ChildSizing cell, whatever its Width and text; 0: its size.
