@@ -12,7 +12,6 @@
 
 #include "BenchUnit.h"
 #include "BenchUtil.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/Bookmarks.h"
 #include "editor/childSource.h"
@@ -33,8 +32,9 @@ int main(int argc, char** argv) {
 
     const std::string file = dir + "/BenchUnit.pas";
     std::ofstream(file, std::ios::binary) << MakeUnit(60000);
+    EditorHost host;  // the bookmarks of every file, as the main window keeps them
     auto open = [&] {
-        Tchild_Source c;
+        Tchild_Source c(&host);
         c.DoOpenFile("open", file, false, "");
     };
     const double plain = BestMs(5, open);
@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
     // Nine bookmarks spread over the unit, and every routine folded.
     std::vector<std::string> entries;
     for (int n = 1; n <= 9; ++n) entries.push_back(MakeBookmarkEntry(n, n * 6000, "  total := 0;"));
-    PositionInfo = {PositionInfoLine(file, entries)};
+    host.Positions().PositionInfo = {PositionInfoLine(file, entries)};
     {
-        Tchild_Source c;
+        Tchild_Source c(&host);
         c.DoOpenFile("open", file, false, "");
         c.AdvMemo1.FoldAll();
         std::ofstream(c.FoldFileName(), std::ios::binary) << c.AdvMemo1.GetFoldState() << "\n";

@@ -8,10 +8,6 @@ namespace qavi {
 
 std::unique_ptr<TProject> CurrentProject;
 std::vector<std::string> ProjectFiles;
-std::vector<std::string> PositionInfo;
-std::vector<std::string> NavLines;
-std::vector<std::string> NavFiles;
-int32_t NavIndex = 0;
 
 
 std::string GetDelphiVersionName(const std::string& version) {
@@ -60,18 +56,6 @@ std::string ResolveProjectPath(const std::string& projectDir, const std::string&
 std::string ExpandProjectFileName(const std::string& fileName) {
     if (!CurrentProject) return fileName;
     return ResolveProjectPath(CurrentProject->ProjectDir, fileName);
-}
-
-void StorePositionInfo(const std::vector<std::string>& entries, const std::string& fileName) {
-    std::string line = fileName + '\x01';
-    for (const auto& e : entries) line += e + '\x03';
-    for (auto& existing : PositionInfo) {
-        if (GetToken('\x01', existing, 1) == fileName) {
-            existing = line;
-            return;
-        }
-    }
-    PositionInfo.push_back(line);
 }
 
 }  // namespace qavi

@@ -30,11 +30,6 @@ extern std::unique_ptr<TProject> CurrentProject;
 // The open project's own files, names as written in the project (relative to its folder).
 extern std::vector<std::string> ProjectFiles;
 
-// One line per file with bookmarks: file name, char 1, entries each followed by char 3.
-extern std::vector<std::string> PositionInfo;
-extern std::vector<std::string> NavLines;  // line numbers as text
-extern std::vector<std::string> NavFiles;  // parallel to NavLines
-extern int32_t NavIndex;
 
 
 
@@ -48,8 +43,5 @@ std::string GetDelphiVersionName(const std::string& version);
 std::string ResolveProjectPath(const std::string& projectDir, const std::string& fileName);
 // ResolveProjectPath against the open project; without one the name comes back unchanged.
 std::string ExpandProjectFileName(const std::string& fileName);
-
-// Stores the bookmark entries of one file in PositionInfo.
-void StorePositionInfo(const std::vector<std::string>& entries, const std::string& fileName);
 
 }  // namespace qavi

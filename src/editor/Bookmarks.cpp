@@ -71,6 +71,18 @@ bool RewritePositionInfo(std::vector<std::string>& positionInfo, const std::vect
     return false;
 }
 
+void StorePositionInfo(std::vector<std::string>& positionInfo, const std::vector<std::string>& entries,
+                       const std::string& fileName) {
+    const std::string line = PositionInfoLine(fileName, entries);
+    for (std::string& existing : positionInfo) {
+        if (GetToken(PosInfoSep, existing, 1) == fileName) {
+            existing = line;
+            return;
+        }
+    }
+    positionInfo.push_back(line);
+}
+
 int FindBookmarkEntry(const std::vector<std::string>& entries, int n) {
     for (size_t i = 0; i < entries.size(); ++i)
         if (ParseBookmarkEntry(entries[i]).Number == n) return static_cast<int>(i);

@@ -1,10 +1,12 @@
 // Bookmark entries of the editor windows, the line each file has in PositionInfo
-// ("PositionInfo.dat"), and the position history. Pure C++.
+// ("PositionInfo.dat"), and the position history. Pure C++. The main window keeps the one
+// EditorPositions of the program; the editor windows reach it through EditorHost.
 //
 // Entry: "pos" + N, char 2, 0-based line index, char 2, the line's text. A PositionInfo line:
 // the file's full name, char 1, then every entry followed by char 3.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,15 @@ namespace qavi {
 constexpr char PosInfoSep = '\x01';
 constexpr char PosEntrySep = '\x02';
 constexpr char PosEntryEnd = '\x03';
+
+// What the editor windows keep beyond a page: the bookmarks of every file and the cursor
+// position history ("Zurück", "Vorwärts").
+struct EditorPositions {
+    std::vector<std::string> PositionInfo;  // one line per file with bookmarks
+    std::vector<std::string> NavLines;      // line numbers (from 1) as text
+    std::vector<std::string> NavFiles;      // parallel to NavLines
+    int32_t NavIndex = 0;                   // the entry the walk stands on
+};
 
 // A new entry; characters 1 to 3 and line breaks are taken out of the text, so that it can
 // never break the line format.
@@ -35,6 +46,9 @@ std::string PositionInfoLine(const std::string& fileName, const std::vector<std:
 // Rewrites the file's line only when it has one (clearing a bookmark); true when rewritten.
 bool RewritePositionInfo(std::vector<std::string>& positionInfo, const std::vector<std::string>& entries,
                          const std::string& fileName);
+// Stores the entries of one file: its line rewritten, or a new line added at the end.
+void StorePositionInfo(std::vector<std::string>& positionInfo, const std::vector<std::string>& entries,
+                       const std::string& fileName);
 
 // Index of the first entry whose fourth character is the digit n; -1 when none.
 int FindBookmarkEntry(const std::vector<std::string>& entries, int n);

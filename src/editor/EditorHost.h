@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/Bookmarks.h"
 #include "editor/MethodLists.h"
 
 namespace Gtk {
@@ -43,6 +44,9 @@ public:
     // The method database the class-member dialog reads and the import adds to. A host
     // without a main window keeps its own, empty until loaded.
     virtual MethodDatabase& Methods() { return ownMethods_; }
+    // The bookmarks of every file and the position history. A host without a main window
+    // keeps its own.
+    virtual EditorPositions& Positions() { return ownPositions_; }
 
     // Opens a file by its type, as the main window's open command does.
     virtual void OpenFile(const std::string& /*fileName*/, bool /*addToRecent*/, const std::string& /*mode*/) {}
@@ -55,6 +59,7 @@ public:
 
 private:
     MethodDatabase ownMethods_;
+    EditorPositions ownPositions_;
 };
 
 }  // namespace qavi

@@ -64,7 +64,7 @@ bool Tchild_Source::BookmarkButtonShownSet(int n) const {
 
 void Tchild_Source::RestoreBookmarks() {
     for (int n = 1; n <= 9; ++n) ShowBookmarkButton(n, false);
-    FBookmarkWork = BookmarksOfFile(PositionInfo, FFileName);
+    FBookmarkWork = BookmarksOfFile(host().Positions().PositionInfo, FFileName);
     FBookmarks = FBookmarkWork;
     for (const RestoredBookmark& b : RestorePlan(FBookmarks, AdvMemo1.LineCount())) {
         if (b.InText) AdvMemo1.SetBookmark(b.Number, b.Line + 1, 1);
@@ -79,7 +79,7 @@ void Tchild_Source::bnPos2MouseDown(int n, guint button) {
         if (DeleteBookmarkEntry(FBookmarks, n)) AdvMemo1.ClearBookmark(n);
         ShowBookmarkButton(n, false);
         FBookmarkWork = FBookmarks;
-        RewritePositionInfo(PositionInfo, FBookmarkWork, FFileName);
+        RewritePositionInfo(host().Positions().PositionInfo, FBookmarkWork, FFileName);
         return;
     }
     if (BookmarkButtonShownSet(n)) {
@@ -92,7 +92,7 @@ void Tchild_Source::bnPos2MouseDown(int n, guint button) {
     PutBookmarkEntry(FBookmarkWork, n, MakeBookmarkEntry(n, y - 1, AdvMemo1.Line(y - 1)));
     AdvMemo1.SetBookmark(n, y, AdvMemo1.CaretX());
     FBookmarks = FBookmarkWork;
-    StorePositionInfo(FBookmarkWork, FFileName);
+    StorePositionInfo(host().Positions().PositionInfo, FBookmarkWork, FFileName);
 }
 
 void Tchild_Source::pmi_SetBookmarkClick(int n) {
@@ -162,7 +162,8 @@ void Tchild_Source::DelAllbookmarks1Click() {
 }
 
 void Tchild_Source::setnavdata(const std::string& /*FileName*/, int Line) {
-    AddNavPosition(NavLines, NavFiles, NavIndex, FFileName, Line);
+    EditorPositions& p = host().Positions();
+    AddNavPosition(p.NavLines, p.NavFiles, p.NavIndex, FFileName, Line);
 }
 
 void Tchild_Source::AdvMemo1MouseUp(const std::string& word) {

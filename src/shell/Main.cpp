@@ -552,7 +552,7 @@ void TMainForm::FormCreate() {
     set_resizable(true);
     // 6. The application hint goes to edhint (tool tips carry it here).
     // 8.
-    PositionInfo.clear();
+    Positions.PositionInfo.clear();
     pcManage.set_current_page(ManagePage::Last);
     // 9.
     LoadListFiles();
@@ -647,7 +647,7 @@ void TMainForm::LoadListFiles() {
         startNotes_.insert(startNotes_.begin(), "Fehler beim Laden der Datei " + unreadable + "\n" +
                                                     "Die Datei wird beim Beenden nicht überschrieben.");
     lbLastfiles.SetItems(loadedLists_.recent);
-    PositionInfo = loadedLists_.positions;
+    Positions.PositionInfo = loadedLists_.positions;
     SetComboItems(edFind, FindHistoryFromFile(loadedLists_.find));
     SetComboItems(edRepl, ReplHistoryFromFile(loadedLists_.repl));
 }
@@ -659,7 +659,7 @@ std::vector<std::string> TMainForm::SaveListFiles(int lockWaitMs) {
     MergeLock lock;
     if (!lock.Acquire(IncludeSlash(AppFolders().AppDataDir) + "Listen.lock", lockWaitMs))
         std::fprintf(stderr, "qavi: Die Listen werden ohne Sperre geschrieben.\n");
-    const std::vector<std::string> mine[] = {RecentFilesToStore(lbLastfiles.Items()), PositionInfo,
+    const std::vector<std::string> mine[] = {RecentFilesToStore(lbLastfiles.Items()), Positions.PositionInfo,
                                              ComboItems(edFind), ComboItems(edRepl)};
     const std::vector<std::string>* loaded[] = {&loadedLists_.recent, &loadedLists_.positions, &loadedLists_.find,
                                                 &loadedLists_.repl};

@@ -250,11 +250,11 @@ public:
     Tchild_Source* FCurrentChild = nullptr;  // the active editor window or none (not owned)
     // What the dialogs, the structure page and the project windows ask of this window.
     std::unique_ptr<MainWindowHost> FHost;
-    // PositionInfo is the program-wide setting of common/data.h.
     std::string LastSaveDir;
     ToolPaths Tools;  // the resource editor and file manager of the options
     ConvertRuleList ConvertRules;  // loaded at the start and after every edit of the lists
     MethodDatabase MethodDb;       // loaded at the start; the import adds to it
+    EditorPositions Positions;     // the bookmarks ("PositionInfo.dat") and the position history
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.

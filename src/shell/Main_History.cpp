@@ -67,7 +67,7 @@ void TMainForm::bnPrevPosClick() {
     if (!Pages.Checked(FCurrentChild)) return;
     MainHistoryPages pages(*this);
     try {
-        HistoryBack(pages, NavHistory::Program());
+        HistoryBack(pages, {Positions.NavLines, Positions.NavFiles, Positions.NavIndex});
     } catch (const std::exception& e) {
         ShowError(e.what());  // the caret stays where the failed step left it
     }
@@ -77,7 +77,7 @@ void TMainForm::bnNextPosClick() {
     if (!Pages.Checked(FCurrentChild)) return;
     MainHistoryPages pages(*this);
     try {
-        HistoryForward(pages, NavHistory::Program());
+        HistoryForward(pages, {Positions.NavLines, Positions.NavFiles, Positions.NavIndex});
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

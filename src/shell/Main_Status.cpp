@@ -62,8 +62,8 @@ void TMainForm::Timer1Timer() {
             SetEnabled(*this, name, false);
         if (Pages.Empty()) ShowNoPageStatus(*this);
     } else {
-        const int navCount = static_cast<int>(NavLines.size());
-        SetEnabled(*this, "bnNextPos", navCount > 0 && NavIndex < navCount - 1);
+        const int navCount = static_cast<int>(Positions.NavLines.size());
+        SetEnabled(*this, "bnNextPos", navCount > 0 && Positions.NavIndex < navCount - 1);
         SetEnabled(*this, "bnPrevPos", navCount > 0);
         SetEnabled(*this, "bnGoto2", true);
         SetEnabled(*this, "bnFind", true);

@@ -52,6 +52,7 @@ public:
     std::string LastAddPath() override { return f_.LastAddPath; }
     void SetLastAddPath(const std::string& folder) override { f_.LastAddPath = folder; }
     MethodDatabase& Methods() override { return f_.MethodDb; }
+    EditorPositions& Positions() override { return f_.Positions; }
     void SetCurrentChild(Tchild_Source* child) override {
         if (Tchild_Source* c = f_.Pages.Checked(child)) f_.FCurrentChild = c;
     }

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "common/data.h"
 #include "common/uCommon.h"
 
 namespace qavi {
-
-NavHistory NavHistory::Program() { return {NavLines, NavFiles, NavIndex}; }
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The walk through the cursor position history ("Zurück" and "Vorwärts") over NavLines,
-// NavFiles and NavIndex. The pages and editors are reached through HistoryPages, so the steps
+// The walk through the cursor position history ("Zurück" and "Vorwärts") over the lists of
+// an EditorPositions (editor/Bookmarks.h). The pages and editors are reached through HistoryPages, so the steps
 // run without a display.
 #pragma once
 
@@ -33,12 +33,11 @@ public:
     virtual void Repaint() = 0;
 };
 
-// The history lists; by default the program's (NavLines, NavFiles, NavIndex).
+// The history lists the walk reads and moves in.
 struct NavHistory {
     std::vector<std::string>& Lines;
     std::vector<std::string>& Files;
     int32_t& Index;
-    static NavHistory Program();
 };
 
 // Goes to entry k: selects (or opens once) the page of its file and puts the caret on its

@@ -46,6 +46,16 @@ TEST(Bookmarks, PositionInfoLinesPerFile) {
               Strings{"pos2\x02" "1\x02q"});
 }
 
+TEST(Bookmarks, StorePositionInfo) {
+    std::vector<std::string> info = {"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03", "/a/b.pas\x01old\x03"};
+    StorePositionInfo(info, {"1\x02" "10", "2\x02" "20"}, "/a/b.pas");
+    EXPECT_EQ(info, (std::vector<std::string>{"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03",
+                                              "/a/b.pas\x01" "1\x02" "10\x03" "2\x02" "20\x03"}));
+    StorePositionInfo(info, {}, "/new.pas");
+    EXPECT_EQ(info.back(), "/new.pas\x01");
+    EXPECT_EQ(info.size(), 4u);
+}
+
 TEST(Bookmarks, SetMoveAndClearEntries) {
     Strings work;
     PutBookmarkEntry(work, 3, MakeBookmarkEntry(3, 10, "three"));

@@ -11,12 +11,10 @@ struct ProjectGuard {
     ProjectGuard() {
         CurrentProject.reset();
         ProjectFiles.clear();
-        PositionInfo.clear();
     }
     ~ProjectGuard() {
         CurrentProject.reset();
         ProjectFiles.clear();
-        PositionInfo.clear();
     }
 };
 }  // namespace
@@ -68,15 +66,4 @@ TEST(ProjectData, ExpandProjectFileName) {
 
     CurrentProject->ProjectDir = "/p/prj";  // the trailing "/" is optional
     EXPECT_EQ(ExpandProjectFileName("Unit1.pas"), "/p/prj/Unit1.pas");
-}
-
-TEST(ProjectData, StorePositionInfo) {
-    ProjectGuard guard;
-    PositionInfo = {"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03", "/a/b.pas\x01old\x03"};
-    StorePositionInfo({"1\x02" "10", "2\x02" "20"}, "/a/b.pas");
-    EXPECT_EQ(PositionInfo, (std::vector<std::string>{"/a/b.pas.bak\x01x\x03", "/c.pas\x01y\x03",
-                                                      "/a/b.pas\x01" "1\x02" "10\x03" "2\x02" "20\x03"}));
-    StorePositionInfo({}, "/new.pas");
-    EXPECT_EQ(PositionInfo.back(), "/new.pas\x01");
-    EXPECT_EQ(PositionInfo.size(), 4u);
 }

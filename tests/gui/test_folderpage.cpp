@@ -103,9 +103,9 @@ TEST(PositionWalk, ZurueckAndVorwaertsOverThePages) {
     f.OpenThisFileType(b, true, "");
     ASSERT_EQ(f.FCurrentChild, f.PageChild(1));
     f.PageChild(1)->AdvMemo1.SetCaretY(12);
-    NavLines = {"5", "7", "9"};
-    NavFiles = {a, c, cfg.Dir() + "/gone.txt"};
-    NavIndex = 2;
+    f.Positions.NavLines = {"5", "7", "9"};
+    f.Positions.NavFiles = {a, c, cfg.Dir() + "/gone.txt"};
+    f.Positions.NavIndex = 2;
     f.Timer1Timer();
     EXPECT_TRUE(f.FindButton("bnPrevPos")->get_sensitive());
     EXPECT_FALSE(f.FindButton("bnNextPos")->get_sensitive());
@@ -116,9 +116,9 @@ TEST(PositionWalk, ZurueckAndVorwaertsOverThePages) {
     EXPECT_EQ(f.FCurrentChild->FFileName, c);
     EXPECT_EQ(f.FCurrentChild->AdvMemo1.CaretY(), 7);
     EXPECT_EQ(f.FCurrentChild->AdvMemo1.CaretX(), 1);
-    EXPECT_EQ(NavFiles.back(), b);  // the place left is recorded
-    EXPECT_EQ(NavLines.back(), "12");
-    EXPECT_EQ(NavIndex, 0);
+    EXPECT_EQ(f.Positions.NavFiles.back(), b);  // the place left is recorded
+    EXPECT_EQ(f.Positions.NavLines.back(), "12");
+    EXPECT_EQ(f.Positions.NavIndex, 0);
     EXPECT_EQ(f.lbLastfiles.IndexOf(c), -1);  // not added to the recent files
     f.bnPrevPosClick();
     EXPECT_EQ(f.FCurrentChild, f.PageChild(0));
@@ -130,9 +130,6 @@ TEST(PositionWalk, ZurueckAndVorwaertsOverThePages) {
     f.Timer1Timer();
     EXPECT_FALSE(f.FindButton("bnNextPos")->get_sensitive());
     EXPECT_TRUE(boxes.shown.empty());
-    NavLines.clear();
-    NavFiles.clear();
-    NavIndex = 0;
 }
 
 // A step that fails shows its reason instead of doing nothing without a word.
@@ -146,11 +143,11 @@ TEST(PositionWalk, AFailedStepShowsItsError) {
     TMainForm& f = *s.form;
     f.OpenThisFileType(a, true, "");
     f.OpenProjectHook = [](const std::string&) { throw std::runtime_error("Projekt nicht lesbar"); };
-    NavLines = {"1", "1"};
-    NavFiles = {a, dpr};
-    NavIndex = 0;
+    f.Positions.NavLines = {"1", "1"};
+    f.Positions.NavFiles = {a, dpr};
+    f.Positions.NavIndex = 0;
     f.bnNextPosClick();
-    NavIndex = 1;
+    f.Positions.NavIndex = 1;
     f.bnPrevPosClick();
     ASSERT_EQ(boxes.shown.size(), 2u);
     for (const auto& [kind, text] : boxes.shown) {
@@ -159,7 +156,4 @@ TEST(PositionWalk, AFailedStepShowsItsError) {
     }
     EXPECT_EQ(f.FCurrentChild->FFileName, a);
     f.OpenProjectHook = nullptr;
-    NavLines.clear();
-    NavFiles.clear();
-    NavIndex = 0;
 }

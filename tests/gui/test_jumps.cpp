@@ -164,9 +164,6 @@ protected:
         WriteText(dir + "rufer.pas",
                   "unit rufer;\n\ninterface\n\nimplementation\n\nuses big;\n\nprocedure Los;\nbegin\n"
                   "  FernesZiel(1);\nend;\n\nend.\n");
-        NavLines.clear();
-        NavFiles.clear();
-        NavIndex = 0;
         form = std::make_unique<TMainForm>();
         form->show();
         Settle();
@@ -179,9 +176,6 @@ protected:
         form.reset();
         ProjectFiles.clear();
         CurrentProject.reset();
-        NavLines.clear();
-        NavFiles.clear();
-        NavIndex = 0;
     }
     Tchild_Source* Page(const std::string& name) {
         for (int i = 0; i < form->PageCount(); ++i)
@@ -259,18 +253,18 @@ TEST_F(Jumps, EachJumpIntoTheBigUnitShowsItsLineNearTheTop) {
          [&] {
              Tchild_Source& r = OpenPage("rufer.pas");
              r.AdvMemo1.SetCaret(3, 1);
-             NavLines = {std::to_string(kTarget)};
-             NavFiles = {dir + "big.pas"};
-             NavIndex = 0;
+             form->Positions.NavLines = {std::to_string(kTarget)};
+             form->Positions.NavFiles = {dir + "big.pas"};
+             form->Positions.NavIndex = 0;
              form->bnPrevPosClick();
          }},
         {"Vorwärts",
          [&] {
              Tchild_Source& r = OpenPage("rufer.pas");
              r.AdvMemo1.SetCaret(3, 1);
-             NavLines = {"3", std::to_string(kTarget)};
-             NavFiles = {dir + "rufer.pas", dir + "big.pas"};
-             NavIndex = 0;
+             form->Positions.NavLines = {"3", std::to_string(kTarget)};
+             form->Positions.NavFiles = {dir + "rufer.pas", dir + "big.pas"};
+             form->Positions.NavIndex = 0;
              form->bnNextPosClick();
          }},
         {"erste Suche mit Trefferliste",
@@ -364,8 +358,8 @@ TEST_F(Jumps, ANewUserSearchesTheProjectAndCtrlClicksARoutine) {
     Tchild_Source* helper = Landed("helfer.pas", kHelfer);
     ASSERT_NE(helper, nullptr);
     EXPECT_TRUE(ShownNearTop(helper->AdvMemo1, kHelfer));
-    EXPECT_EQ(NavFiles.back(), dir + "big.pas");
-    EXPECT_EQ(NavLines.back(), std::to_string(kTarget + 2));
+    EXPECT_EQ(form->Positions.NavFiles.back(), dir + "big.pas");
+    EXPECT_EQ(form->Positions.NavLines.back(), std::to_string(kTarget + 2));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -377,10 +371,10 @@ TEST_F(Jumps, CtrlClickInsideASelectionTakesTheWordUnderThePointer) {
     m.SetSelectionLC(9, 11, 11, 7);
     ASSERT_EQ(m.WordAtCaret(), "FernesZiel");
     CtrlClickWord(m, 9, "Los");
-    ASSERT_TRUE(PumpUntil([&] { return !NavLines.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !form->Positions.NavLines.empty(); }));
     EXPECT_EQ(Page("big.pas"), nullptr);
     EXPECT_EQ(form->FCurrentChild, &r);
     EXPECT_EQ(m.CaretY(), 9);
-    ASSERT_EQ(NavLines.size(), 1u);
+    ASSERT_EQ(form->Positions.NavLines.size(), 1u);
     EXPECT_TRUE(boxes.shown.empty());
 }

@@ -34,11 +34,11 @@ std::string RealUnit(int lines) {
 struct Editor {
     ScopedConfig cfg;
     Gtk::Window win;
-    Tchild_Source child;
+    EditorHost host;  // keeps the bookmarks of every file, as the main window does
+    Tchild_Source child{&host};
     std::string file;
 
     explicit Editor(const std::string& text, const std::string& name = "u.pas") {
-        PositionInfo.clear();
         file = cfg.File(name);
         WriteText(file, text);
         win.set_default_size(900, 600);
@@ -76,14 +76,14 @@ TEST(BookmarkButtons, SetClearMenusAndStore) {
     EXPECT_TRUE(c.BookmarkButtonShownSet(3));
     EXPECT_TRUE(c.BookmarkButtonShownSet(5));
     EXPECT_EQ(c.AdvMemo1.BookmarkLine(3), 5);
-    ASSERT_EQ(PositionInfo.size(), 1u);
-    EXPECT_EQ(PositionInfo[0], e.file + "\x01pos3\x02" "4\x02uses SysUtils;\x03pos5\x02" "11\x02" "begin\x03");
+    ASSERT_EQ(e.host.Positions().PositionInfo.size(), 1u);
+    EXPECT_EQ(e.host.Positions().PositionInfo[0], e.file + "\x01pos3\x02" "4\x02uses SysUtils;\x03pos5\x02" "11\x02" "begin\x03");
 
     c.bnPos2MouseDown(5, 3);  // right click: clear
     EXPECT_FALSE(c.BookmarkButtonShownSet(5));
     EXPECT_EQ(c.AdvMemo1.BookmarkLine(5), 0);
     EXPECT_EQ(c.AdvMemo1.BookmarkLine(3), 5);
-    EXPECT_EQ(PositionInfo[0], e.file + "\x01pos3\x02" "4\x02uses SysUtils;\x03");
+    EXPECT_EQ(e.host.Positions().PositionInfo[0], e.file + "\x01pos3\x02" "4\x02uses SysUtils;\x03");
 
     c.PopBookmarkPopup();
     EXPECT_EQ(MenuLabels(c.PopBookmark),
@@ -109,14 +109,14 @@ TEST(BookmarkButtons, SetClearMenusAndStore) {
     EXPECT_EQ(c.AdvMemo1.BookmarkLine(3), 0);
     c.PopBookmarkPopup();
     EXPECT_TRUE(c.PopBookmark.get_children().empty());
-    EXPECT_EQ(PositionInfo[0], e.file + "\x01pos3\x02" "19\x02" "begin\x03");
+    EXPECT_EQ(e.host.Positions().PositionInfo[0], e.file + "\x01pos3\x02" "19\x02" "begin\x03");
 }
 
 TEST(BookmarkButtons, RestoredOnAShortenedFileWithoutError) {
     MessageRecorder boxes;
     Editor e("a\nb\nc\n");
-    PositionInfo = {e.file + "\x01pos7\x02" "50\x02z\x03posX\x02" "1\x02q\x03pos2\x02" "1\x02" "b\x03"};
-    Tchild_Source again;
+    e.host.Positions().PositionInfo = {e.file + "\x01pos7\x02" "50\x02z\x03posX\x02" "1\x02q\x03pos2\x02" "1\x02" "b\x03"};
+    Tchild_Source again(&e.host);
     ASSERT_TRUE(again.DoOpenFile("open", e.file, false, ""));
     EXPECT_TRUE(again.BookmarkButtonShownSet(7));
     EXPECT_TRUE(again.BookmarkButtonShownSet(2));
@@ -125,6 +125,20 @@ TEST(BookmarkButtons, RestoredOnAShortenedFileWithoutError) {
     again.bnPos2MouseDown(7, 1);
     EXPECT_EQ(again.AdvMemo1.CaretY(), 3);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The bookmarks belong to the host that holds the editor: a page of another host opening the
+// same file has none of them.
+TEST(BookmarkButtons, KeptByTheirHostOnly) {
+    Editor e("a\nb\nc\n");
+    e.child.AdvMemo1.SetCaret(2, 1);
+    e.child.bnPos2MouseDown(4, 1);
+    ASSERT_EQ(e.host.Positions().PositionInfo.size(), 1u);
+    Tchild_Source same(&e.host), other;
+    ASSERT_TRUE(same.DoOpenFile("open", e.file, false, ""));
+    ASSERT_TRUE(other.DoOpenFile("open", e.file, false, ""));
+    EXPECT_TRUE(same.BookmarkButtonShownSet(4));
+    EXPECT_FALSE(other.BookmarkButtonShownSet(4));
 }
 
 // Tried as a new user: Ctrl+K then 3 on line 120 of a real unit, close the program, start
@@ -149,7 +163,6 @@ TEST(BookmarkButtons, OutliveTheProgram) {
         form.FileExit();
         ASSERT_TRUE(form.Closed());
     }
-    PositionInfo.clear();
     TMainForm form;
     form.show();
     Settle();
@@ -175,9 +188,6 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     CurrentProject = std::make_unique<TProject>();
     CurrentProject->ProjectDir = dir;
     ProjectFiles = {"u0.pas", "u1.pas"};
-    NavLines.clear();
-    NavFiles.clear();
-    NavIndex = 0;
     TMainForm form;
     form.show();
     Settle();
@@ -189,7 +199,7 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     ASSERT_EQ(from->AdvMemo1.WordAtCaret(), "");
     from->AdvMemo1MouseUp(from->AdvMemo1.WordAtCaret());
     EXPECT_EQ(form.PageCount(), 1);
-    EXPECT_TRUE(NavLines.empty());
+    EXPECT_TRUE(form.Positions.NavLines.empty());
 
     from->AdvMemo1.SetCaret(7, 4);
     from->AdvMemo1MouseUp(from->AdvMemo1.WordAtCaret());
@@ -199,13 +209,13 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     EXPECT_EQ(to->FFileName, dir + "u1.pas");
     EXPECT_EQ(form.ActivePageIndex(), 1);
     EXPECT_EQ(to->AdvMemo1.CaretY(), 5);  // the last declaring line of the file
-    EXPECT_EQ(NavLines, std::vector<std::string>{"7"});
-    EXPECT_EQ(NavFiles, std::vector<std::string>{dir + "u0.pas"});
-    EXPECT_EQ(NavIndex, 0);
+    EXPECT_EQ(form.Positions.NavLines, std::vector<std::string>{"7"});
+    EXPECT_EQ(form.Positions.NavFiles, std::vector<std::string>{dir + "u0.pas"});
+    EXPECT_EQ(form.Positions.NavIndex, 0);
     // Once more: the open page is used.
     from->AdvMemo1MouseUp("foo");
     EXPECT_EQ(form.PageCount(), 2);
-    EXPECT_EQ(NavLines.size(), 2u);
+    EXPECT_EQ(form.Positions.NavLines.size(), 2u);
 
     // Without a project the window's own text is searched.
     CurrentProject.reset();
@@ -214,8 +224,8 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     unit1->AdvMemo1.SetCaret(3, 12);
     unit1->AdvMemo1MouseUp(unit1->AdvMemo1.WordAtCaret());
     EXPECT_EQ(unit1->AdvMemo1.CaretY(), 5);
-    EXPECT_EQ(NavLines.size(), 3u);
-    EXPECT_EQ(NavLines.back(), "3");
+    EXPECT_EQ(form.Positions.NavLines.size(), 3u);
+    EXPECT_EQ(form.Positions.NavLines.back(), "3");
 
     // The file named in quotes: found in the window's folder.
     WriteText(dir + "defs.inc", "const A = 1;\n");

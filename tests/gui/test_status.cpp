@@ -53,9 +53,6 @@ protected:
     }
     void TearDown() override {
         SetModalHook(nullptr);
-        NavLines.clear();
-        NavFiles.clear();
-        NavIndex = 0;
     }
 };
 
@@ -134,12 +131,12 @@ TEST_F(Status, CommandStatesFollowThePageAndTheHistory) {
     EXPECT_FALSE(Enabled(*form, "bnPrevPos"));
     EXPECT_FALSE(Enabled(*form, "bnNextPos"));
 
-    NavLines = {"3", "7"};
-    NavFiles = {"/a", "/a"};
-    NavIndex = 0;
+    form->Positions.NavLines = {"3", "7"};
+    form->Positions.NavFiles = {"/a", "/a"};
+    form->Positions.NavIndex = 0;
     ASSERT_TRUE(WaitFor([&] { return Enabled(*form, "bnNextPos"); }));
     EXPECT_TRUE(Enabled(*form, "bnPrevPos"));
-    NavIndex = 1;
+    form->Positions.NavIndex = 1;
     EXPECT_TRUE(WaitFor([&] { return !Enabled(*form, "bnNextPos"); }));
     EXPECT_TRUE(Enabled(*form, "bnPrevPos"));
 
