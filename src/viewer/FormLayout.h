@@ -60,6 +60,9 @@ struct Placement {
     int prefW = -1, prefH = -1;
     int inner = 0;  // BorderSpacing.InnerBorder: added on each side of the content size
     bool emptyPanel = false;  // a panel without controls: asks for no size between two anchors
+    // In what an AutoSize container asks for: tied below a sibling and held at the bottom by
+    // the container, the room above it counts HorizontalSpacing (rule form tiedheldbelow).
+    bool gapAcross = false;
     // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
     std::function<int(int w)> heightAt;
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };

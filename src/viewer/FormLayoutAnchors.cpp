@@ -89,7 +89,7 @@ bool Solver::TiePos(size_t i, int side, int size, int& pos) {
     const Placement& o = ch[static_cast<size_t>(j)];
     const LayoutRect& q = r[static_cast<size_t>(j)];
     const int qa = horiz ? q.x : q.y, qs = horiz ? q.w : q.h;
-    const int between = horiz ? cs.horz : cs.TiedVert();
+    const int between = horiz || s.gapAcross ? cs.horz : cs.TiedVert();
     if (t->side == SideRef::Center) {
         const int c = qa + qs / 2 - size / 2;
         pos = low ? c : c + size;

@@ -3,7 +3,7 @@
 // nothing), its content size and the shift of its freely placed children. Rule forms:
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
-// sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks.
+// sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow.
 
 #include "viewer/FormLayout.h"
 
@@ -83,6 +83,9 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
     };
     for (Placement& s : ch) {
         if (s.align != AlignKind::None || s.toolButton) continue;
+        // Its bottom held by the container (its tie there names the container, Anchors or not).
+        const bool heldBelow = s.tie[3].toParent || (s.akBottom && s.tie[3].control.empty());
+        s.gapAcross = heldBelow && s.akTop && !s.tie[1].control.empty() && !s.tie[1].toParent;
         if (follows(s, 0, s.akLeft, s.akRight, 2)) {
             s.design.w = s.natW = s.prefW = s.cellW = s.minW = 0;
             s.akRight = false;
