@@ -4,7 +4,7 @@
 // box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
-// trackbar, actionbuttons, speedbuttons.
+// trackbar, actionbuttons, speedbuttons, statictext.
 
 #include "viewer/FormLayout.h"
 
@@ -165,6 +165,13 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natGiven = true;
     } else if (p.autoSize && m == Measure::Label && c.StrProp("Caption").empty()) {
         p.natW = p.natH = 1;
+        p.natGiven = true;
+    } else if (p.autoSize && m == Measure::StaticText) {
+        // Its caption with 2 px around it whatever its border; an empty one one line high.
+        const std::string cap = CaptionText(c.StrProp("Caption"));
+        const auto t = text(c, cap.empty() ? std::string("Ag") : cap);
+        p.natW = (cap.empty() ? 0 : t.first) + 4;
+        p.natH = t.second + 4;
         p.natGiven = true;
     }
     if (p.natGiven) {

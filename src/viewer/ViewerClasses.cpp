@@ -73,7 +73,7 @@ const std::vector<ViewerClass>& ViewerClasses() {
     {.name = "TUpDown", .widget = W::UpDown},
     {.name = "TFindDialog", .widget = W::NonVisual},
     {.name = "TReplaceDialog", .widget = W::NonVisual},
-    {.name = "TStaticText", .widget = W::LabelLike, .size = {1, 1}},
+    {.name = "TStaticText", .widget = W::LabelLike, .size = {1, 1}, .measure = M::StaticText},
     {.name = "TFileListBox", .widget = W::ListLike},
     {.name = "TLabeledEdit", .widget = W::EditLike, .sizes = S::Height},
     {.name = "TAction", .widget = W::NonVisual},

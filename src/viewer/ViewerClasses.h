@@ -34,6 +34,7 @@ enum class Measure : uint8_t {
     Memo,         // at least 36 x 36
     ButtonEdit,   // an edit with a button: as high as an edit
     Label,        // its caption, lines where it wraps
+    StaticText,   // its caption in 2 px, whatever its border
     GroupBox,     // its caption in its frame
 };
 
