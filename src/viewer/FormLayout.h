@@ -63,6 +63,9 @@ struct Placement {
     // In what an AutoSize container asks for: tied below a sibling and held at the bottom by
     // the container, the room above it counts HorizontalSpacing (rule form tiedheldbelow).
     bool gapAcross = false;
+    // The design view's picture of a non-visual component: it stays at its Left and Top and
+    // takes no part in what an AutoSize container asks for or moves, as the LCL has no control there.
+    bool marker = false;
     // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
     std::function<int(int w)> heightAt;
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };

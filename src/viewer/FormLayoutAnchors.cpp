@@ -118,7 +118,7 @@ void Solver::Anchored(size_t i) {
             // Placed freely on this axis: moved by the AutoSize shift.
             // Down, one that hangs from a sibling below moves too.
             const AnchorTie& far = s.tie[horiz ? 2 : 3];
-            const bool freeHere = s.tie[horiz ? 0 : 1].control.empty() &&
+            const bool freeHere = !s.marker && s.tie[horiz ? 0 : 1].control.empty() &&
                                   ((far.control.empty() && !hi) || (!horiz && !far.control.empty() && !far.toParent));
             if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
         }

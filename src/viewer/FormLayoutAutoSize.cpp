@@ -182,7 +182,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     std::vector<int> below(chains ? ch.size() : 0, -1), beyond(below);
     for (size_t i = 0; i < ch.size() && i < r.size(); ++i) {
         const Placement& s = ch[i];
-        if (!s.visible) continue;
+        if (!s.visible || s.marker) continue;
         switch (s.align) {
         case AlignKind::Top:
         case AlignKind::Bottom:

@@ -14,6 +14,7 @@
 #include "common/uCommon.h"
 #include "viewer/FormLayoutSolver.h"
 #include "viewer/FormPictures.h"
+#include "viewer/LfmPasses.h"
 #include "viewer/LfmReader.h"
 #include "viewer/ViewerClasses.h"
 
@@ -79,6 +80,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     const ViewerClass* row = FindViewerClass(k);
     const Measure m = row ? row->measure : Measure::None;
     p.emptyPanel = m == Measure::Panel && c.Children.empty();
+    p.marker = k == "TPanel" && c.Parent && !c.Parent->Parent && IsMarkerName(c.Name);
     if (m == Measure::ToolButton && c.Parent && c.Parent->ClassName == "TToolBar") {
         p.toolButton = true;
         p.autoSize = p.autoH = false;

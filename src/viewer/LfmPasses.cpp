@@ -501,6 +501,8 @@ void AddMarkerPanels(LfmLines& lines, const TextWidthFn& textWidth) {
                  std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
 }
 
+bool IsMarkerName(std::string_view name) { return StartsWith(name, "Du_T") || StartsWith(name, "HL_Label"); }
+
 void RewriteFormLines(LfmLines& lines, bool runTime,
                       const std::function<bool(std::string_view)>& known, ObjectPassOut& out,
                       const TextWidthFn& textWidth) {

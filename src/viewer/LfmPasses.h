@@ -68,6 +68,8 @@ using TextWidthFn = std::function<int(const std::string&)>;
 // The design view's marker panels for popup and main menus, application properties, timers,
 // image lists and file dialogs.
 void AddMarkerPanels(LfmLines& lines, const TextWidthFn& textWidth);
+// Whether an object of the root with this name is one of those panels (or its name label).
+bool IsMarkerName(std::string_view name);
 
 struct MarkerRow {
     const char* ClassName;

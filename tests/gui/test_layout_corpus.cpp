@@ -39,6 +39,7 @@ struct Rect {
 struct Expected {
     std::string source;
     int clientW = 0, clientH = 0;
+    bool designView = false;  // "VIEW design": the form as the design view shows it
     std::vector<std::pair<std::string, Rect>> rects;
 };
 
@@ -51,6 +52,7 @@ Expected ReadExpected(const fs::path& p) {
         std::string a, b;
         ls >> a >> b;
         if (a == "SOURCE") e.source = b;
+        else if (a == "VIEW") e.designView = b == "design";
         else if (a == "FORM") ls >> e.clientW >> e.clientH;
         else if (!a.empty()) {
             Rect r{b, 0, 0, 0, 0, false};
@@ -250,7 +252,7 @@ TEST(LayoutCorpus, RealApplicationsFormsSitWhereTheLclPutsThem) {
     if (only) return;
     if (forms == 0) GTEST_SKIP() << "none of the forms in " << corpus;
     // The share this layout reaches on these forms; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 799);
+    EXPECT_GE(all.near * 1000, all.total * 802);
 }
 
 // The items of the radio and check groups in those dialogs: the oracle lists them after their
@@ -330,8 +332,8 @@ TEST(LayoutCorpus, GroupItemsSitWhereTheLclPutsThem) {
 
 // Small forms, one rule each (anchors and their spacing, content sizes, tool bars, ChildSizing,
 // a menu in the form's height, an AutoSize form, a scroll box's border): every control where
-// the LCL puts it. Every form of the folder with the oracle's rectangles beside it runs;
-// QAVI_LAYOUT_RULE=name runs only that one.
+// the LCL puts it. Every form of the folder with the oracle's rectangles beside it runs, in the
+// run-time view unless its rectangles say "VIEW design"; QAVI_LAYOUT_RULE=name runs only that one.
 TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
     RegisterKnownClasses();
     Gtk::Settings::get_default()->property_gtk_xft_dpi() = kOracleDpi;
@@ -351,7 +353,7 @@ TEST(LayoutCorpus, RuleFormsSitWhereTheLclPutsThem) {
         const Expected e = ReadExpected(txt);
         EXPECT_EQ(e.source, lfm.filename().string()) << name;
         if (detail) std::printf("== %s\n", name.c_str());
-        const Score s = Measure(e, lfm.string(), detail, {true, true});
+        const Score s = Measure(e, lfm.string(), detail, {!e.designView, true});
         EXPECT_EQ(s.near, s.total) << name;
         EXPECT_GT(s.total, 0) << name;
     }
