@@ -8,6 +8,7 @@
 #include "common/uCommon.h"
 #include "forms/ImageListData.h"
 #include "viewer/LfmReader.h"
+#include "viewer/ViewerClasses.h"
 
 namespace qavi {
 
@@ -457,18 +458,26 @@ const RgbaPicture* FormImageLists::Image(const std::string& list, int64_t index)
     return &it->second[static_cast<size_t>(index)];
 }
 
+namespace {
+
+PictureFrom PictureFromOf(const LfmComponent& c) {
+    const ViewerClass* row = FindViewerClass(c.ClassName, true);
+    return row ? row->picture : PictureFrom::None;
+}
+
+}  // namespace
+
 std::string ImageListNameFor(const LfmComponent& c) {
-    const std::string& k = c.ClassName;
-    if (SameTextNoCase(k, "TToolButton") || SameTextNoCase(k, "TTabSheet"))
-        return c.Parent ? c.Parent->IdentProp("Images") : std::string();
-    if (SameTextNoCase(k, "TMenuItem")) {
+    const PictureFrom from = PictureFromOf(c);
+    if (from == PictureFrom::ParentList) return c.Parent ? c.Parent->IdentProp("Images") : std::string();
+    if (from == PictureFrom::MenuBitmap) {
         for (const LfmComponent* p = c.Parent; p; p = p->Parent) {
             if (!SameTextNoCase(p->ClassName, "TMenuItem")) return p->IdentProp("Images");
             if (const std::string sub = p->IdentProp("SubMenuImages"); !sub.empty()) return sub;
         }
         return {};
     }
-    if (SameTextNoCase(k, "TSpeedButton") || SameTextNoCase(k, "TBitBtn")) return c.IdentProp("Images");
+    if (from == PictureFrom::Glyph) return c.IdentProp("Images");
     return {};
 }
 
@@ -489,17 +498,17 @@ bool PictureOf(const LfmComponent& c, FormImageLists& lists, RgbaPicture& out) {
             return true;
         }
     }
-    const std::string& k = c.ClassName;
+    const PictureFrom from = PictureFromOf(c);
     const LfmValue* v = nullptr;
-    const bool picture = SameTextNoCase(k, "TImage");
+    const bool picture = from == PictureFrom::Picture;
     if (picture) v = c.Prop("Picture.Data");
-    else if (SameTextNoCase(k, "TSpeedButton") || SameTextNoCase(k, "TBitBtn")) v = c.Prop("Glyph.Data");
-    else if (SameTextNoCase(k, "TMenuItem")) v = c.Prop("Bitmap.Data");
+    else if (from == PictureFrom::Glyph) v = c.Prop("Glyph.Data");
+    else if (from == PictureFrom::MenuBitmap) v = c.Prop("Bitmap.Data");
     if (!v || v->kind != LfmValue::kBinary) return false;
     if (!(picture ? DecodePictureData(v->Str, out) : DecodeBitmapData(v->Str, out))) return false;
     if (!picture || c.BoolProp("Transparent", false)) MaskCornerColour(out);
     // A disabled button shows the second glyph of its strip.
-    if (!picture && !SameTextNoCase(k, "TMenuItem"))
+    if (!picture && from != PictureFrom::MenuBitmap)
         out = GlyphPart(out, c.IntProp("NumGlyphs", 1), c.BoolProp("Enabled", true) ? 0 : 1);
     return true;
 }

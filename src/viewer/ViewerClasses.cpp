@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/uCommon.h"
+
 namespace qavi {
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 using W = WidgetKind;
 using S = SelfSize;
 using M = Measure;
+using P = PictureFrom;
 
 }  // namespace
 
@@ -29,12 +32,12 @@ const std::vector<ViewerClass>& ViewerClasses() {
     {.name = "TButton", .widget = W::ButtonLike, .size = {1, 1}, .measure = M::Button},
     {.name = "TLabel", .widget = W::LabelLike, .size = {1, 1}, .sizes = S::Both, .measure = M::Label},
     {.name = "TRadioGroup", .widget = W::ChoiceGroup, .size = {1, 1}, .measure = M::ChoiceGroup},
-    {.name = "TSpeedButton", .widget = W::ButtonLike, .measure = M::Button},
-    {.name = "TImage", .widget = W::Image, .asks = {94, 94}},
+    {.name = "TSpeedButton", .widget = W::ButtonLike, .measure = M::Button, .picture = P::Glyph},
+    {.name = "TImage", .widget = W::Image, .picture = P::Picture, .asks = {94, 94}},
     {.name = "TImageList", .widget = W::NonVisual},
     {.name = "TStringGrid", .widget = W::Grid, .size = {200, 100}, .asks = {78, 52}},
     {.name = "TDrawGrid", .widget = W::Grid, .size = {200, 100}, .asks = {78, 52}},
-    {.name = "TBitBtn", .widget = W::ButtonLike, .size = {1, 1}, .measure = M::Button},
+    {.name = "TBitBtn", .widget = W::ButtonLike, .size = {1, 1}, .measure = M::Button, .picture = P::Glyph},
     {.name = "TShape", .widget = W::Shape, .asks = {68, 68}},
     {.name = "TNotebook", .widget = W::Pages},
     {.name = "TSpinEdit", .widget = W::SpinEdit, .size = {1, 25}, .sizes = S::Height, .cell = {52, 0}},
@@ -45,7 +48,7 @@ const std::vector<ViewerClass>& ViewerClasses() {
     {.name = "TFilterComboBox", .widget = W::Combo, .sizes = S::Height},
     {.name = "TPageControl", .widget = W::Pages, .size = {1, 1}},
     {.name = "TTabControl", .widget = W::TabControl},
-    {.name = "TTabSheet", .widget = W::Container},
+    {.name = "TTabSheet", .widget = W::Container, .picture = P::ParentList},
     {.name = "TRadioButton", .widget = W::RadioButton, .size = {21, 21}, .sizes = S::Both, .measure = M::CheckBox},
     {.name = "TValueListEditor", .widget = W::Grid},
     {.name = "TPaintBox", .widget = W::Plain, .asks = {109, 109}},
@@ -56,7 +59,7 @@ const std::vector<ViewerClass>& ViewerClasses() {
     {.name = "TTreeView", .widget = W::ListLike, .size = {121, 97}, .asks = {126, 101}},
     {.name = "TProgressBar", .widget = W::Range, .size = {1, 1}, .asks = {104, 21}},
     {.name = "TTrackBar", .widget = W::Range, .size = {1, 39}, .measure = M::TrackBar, .asks = {104, 39}},
-    {.name = "TMenuItem", .widget = W::NonVisual},
+    {.name = "TMenuItem", .widget = W::NonVisual, .picture = P::MenuBitmap},
     {.name = "TMainMenu", .widget = W::NonVisual},
     {.name = "TListView", .widget = W::ListLike, .size = {1, 1}, .asks = {260, 156}},
     {.name = "TPopupMenu", .widget = W::NonVisual},
@@ -68,7 +71,7 @@ const std::vector<ViewerClass>& ViewerClasses() {
     {.name = "TControlBar", .widget = W::Container},
     {.name = "THeaderControl", .widget = W::HeaderControl, .align = AlignKind::Top},
     {.name = "TToolBar", .widget = W::Container, .size = {1, 32}, .align = AlignKind::Top},
-    {.name = "TToolButton", .widget = W::ButtonLike, .measure = M::ToolButton},
+    {.name = "TToolButton", .widget = W::ButtonLike, .measure = M::ToolButton, .picture = P::ParentList},
     {.name = "TPage", .widget = W::Container},
     {.name = "TUpDown", .widget = W::UpDown},
     {.name = "TFindDialog", .widget = W::NonVisual},
@@ -114,14 +117,21 @@ const std::vector<ViewerClass>& ViewerClasses() {
     return rows;
 }
 
-const ViewerClass* FindViewerClass(std::string_view name) {
+const ViewerClass* FindViewerClass(std::string_view name, bool anyCase) {
     static const std::unordered_map<std::string_view, const ViewerClass*> byName = [] {
         std::unordered_map<std::string_view, const ViewerClass*> m;
         for (const ViewerClass& r : ViewerClasses()) m.emplace(r.name, &r);
         return m;
     }();
-    const auto it = byName.find(name);
-    return it == byName.end() ? nullptr : it->second;
+    static const std::unordered_map<std::string, const ViewerClass*> byLower = [] {
+        std::unordered_map<std::string, const ViewerClass*> m;
+        for (const ViewerClass& r : ViewerClasses()) m.emplace(AsciiLower(r.name), &r);
+        return m;
+    }();
+    if (const auto it = byName.find(name); it != byName.end()) return it->second;
+    if (!anyCase) return nullptr;
+    const auto it = byLower.find(AsciiLower(name));
+    return it == byLower.end() ? nullptr : it->second;
 }
 
 }  // namespace qavi

@@ -1,7 +1,8 @@
 // The classes the live viewer knows, one row each: how its widget is built and the layout facts
 // of the class (its size when the text gives none, whether it sizes itself, its default Align,
-// what its GTK2 widget asks for, how its content is measured). A new class is a new row here;
-// FormBuilder.cpp builds each WidgetKind, FormLayoutMeasure.cpp measures each Measure.
+// what its GTK2 widget asks for, how its content is measured, where its picture comes from). A
+// new class is a new row here; FormBuilder.cpp builds each WidgetKind, FormLayoutMeasure.cpp
+// measures each Measure, FormPictures.cpp reads each PictureFrom.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,15 @@ enum class Measure : uint8_t {
     GroupBox,     // its caption in its frame
 };
 
+// Where the picture a control shows comes from; FormPictures.cpp reads each.
+enum class PictureFrom : uint8_t {
+    None,
+    Picture,     // Picture.Data
+    Glyph,       // its own Images list, else Glyph.Data: a strip of NumGlyphs
+    ParentList,  // its parent's Images list
+    MenuBitmap,  // its menu's Images (or a parent item's SubMenuImages), else Bitmap.Data
+};
+
 // On which axes a class sizes itself to its content when the text sets no AutoSize: none,
 // both (AutoSize True by default), or only the height whatever AutoSize says of the width.
 enum class SelfSize : uint8_t { No, Both, Height };
@@ -53,6 +63,7 @@ struct ViewerClass {
     ClassSize size{};
     SelfSize sizes = SelfSize::No;
     Measure measure = Measure::None;
+    PictureFrom picture = PictureFrom::None;
     // Its Align when the text sets none.
     AlignKind align = AlignKind::None;
     // What the GTK2 widget asks for in a ChildSizing cell, whatever its Width and text; 0: its size.
@@ -64,7 +75,8 @@ struct ViewerClass {
 
 // The rows in the order the loader registers the classes.
 const std::vector<ViewerClass>& ViewerClasses();
-// The row of a class by its exact name; nullptr for a class the viewer does not know.
-const ViewerClass* FindViewerClass(std::string_view name);
+// The row of a class by its exact name (or in any case); nullptr for a class the viewer does
+// not know.
+const ViewerClass* FindViewerClass(std::string_view name, bool anyCase = false);
 
 }  // namespace qavi

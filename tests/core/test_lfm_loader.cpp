@@ -64,6 +64,8 @@ TEST(LfmLoader, KnownClassesHaveOneRowEach) {
     }
     for (const ViewerClass& c : ViewerClasses()) EXPECT_TRUE(IsKnownClass(c.name)) << c.name;
     EXPECT_EQ(FindViewerClass("TPairSplitterSide"), nullptr);
+    EXPECT_EQ(FindViewerClass("tbitBTN"), nullptr);
+    EXPECT_EQ(FindViewerClass("tbitBTN", true), FindViewerClass("TBitBtn"));
 }
 
 TEST(LfmLoader, FrameTestAndRootLine) {
