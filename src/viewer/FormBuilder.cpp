@@ -459,7 +459,18 @@ LayoutFixed* NewClient(const LfmComponent& c, Insets in = {}) {
     int w, h;
     DesignClientSize(c, w, h);
     auto* f = Gtk::manage(new LayoutFixed(w, h, in));
-    f->SetChildSizing(ChildSizingOf(c));
+    ChildSizing cs = ChildSizingOf(c);
+    if (c.BoolProp("AutoSize", false) && c.Parent) {
+        // Held by its parent on both sides of an axis (rule form autosizeheld).
+        const Placement p = PlacementOf(c);
+        auto held = [](bool a, bool b, const AnchorTie& ta, const AnchorTie& tb) {
+            return a && b && (ta.control.empty() || ta.toParent) && (tb.control.empty() || tb.toParent);
+        };
+        const bool aligned = p.align != AlignKind::None && p.align != AlignKind::Custom;
+        cs.keepFarX = !aligned && held(p.akLeft, p.akRight, p.tie[0], p.tie[2]);
+        cs.keepFarY = !aligned && held(p.akTop, p.akBottom, p.tie[1], p.tie[3]);
+    }
+    f->SetChildSizing(cs);
     f->SetAutoSize(c.BoolProp("AutoSize", false));
     return f;
 }

@@ -104,6 +104,9 @@ struct ChildSizing {
     // before it, those that do not size themselves ButtonWidth wide.
     bool vertical = false;
     int buttonW = 24;
+    // An AutoSize container held on both sides of an axis by its parent: there a child's right
+    // or bottom held by Anchors alone keeps the place the text gives it.
+    bool keepFarX = false, keepFarY = false;
 };
 ChildSizing ChildSizingOf(const LfmComponent& c);
 // How a radio or check group lays out its items: Columns of them per row (per column with
@@ -139,10 +142,10 @@ int CoolBarHeight(const LfmComponent& bar);
 // Where a cool bar puts the control of one of its bands; false for a control of no band.
 bool CoolBandRect(const LfmComponent& control, LayoutRect& r);
 
-// What the rewriting passes take away but the class library's layout still uses: anchor ties
-// to objects of unknown classes (their placeholders stand in their place), and the glyph a
-// TBitBtn's Kind gives it (kept as "LayoutGlyph", as the loader sets every Kind to bkCustom).
-// original is the text before the passes; a text that does not parse changes nothing.
+// What the loading takes away but the class library's layout still uses: the glyph a TBitBtn's
+// Kind gives it (kept as "LayoutGlyph", as the loader sets every Kind to bkCustom) and a tool
+// button's ShowCaption. Placeholders get nothing back: they lay out as the panels the passes
+// leave. original is the text before the passes; a text that does not parse changes nothing.
 void KeepLayoutFacts(LfmComponent& root, const std::string& original);
 
 // Outside values are clamped to what X11 windows can have.

@@ -114,17 +114,23 @@ void Solver::Anchored(size_t i) {
             size = Clamp(s.heightAt(q.w), s.minH, s.maxH);
         int a = dpos, b = 0;
         bool haveA = lo, haveB = false;
+        const bool keepFarSide = horiz ? cs.keepFarX : cs.keepFarY;
         if (lo) {
             // Placed freely on this axis: moved by the AutoSize shift.
-            // Down, one that hangs from a sibling below moves too.
+            // A tie on the far side that its Anchors do not hold does not count (rule form
+            // bottomtienoanchor); down, one that hangs from a sibling below moves too.
             const AnchorTie& far = s.tie[horiz ? 2 : 3];
+            // Held on the far side by Anchors alone in a container held by its parent, it
+            // moves at the near side only (rule form autosizeheld).
             const bool freeHere = !s.marker && s.tie[horiz ? 0 : 1].control.empty() &&
-                                  ((far.control.empty() && !hi) || (!horiz && !far.control.empty() && !far.toParent));
+                                  (!hi || (!horiz && !far.control.empty() && !far.toParent) ||
+                                   (keepFarSide && far.control.empty()));
             if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
         }
         if (hi) {
             haveB = true;
-            if (!TiePos(i, horiz ? 2 : 3, size, b)) b = dnow - (ddes - dpos - dsize);
+            if (!TiePos(i, horiz ? 2 : 3, size, b))
+                b = keepFarSide ? dpos + dsize : dnow - (ddes - dpos - dsize);
         }
         int pos;
         if (haveA && haveB) {

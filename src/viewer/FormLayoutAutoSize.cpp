@@ -135,6 +135,18 @@ bool CentredAcross(const std::vector<Placement>& ch, const std::map<std::string,
     return c;
 }
 
+// Whether the top of child i hangs through its ties at the top on an aligned sibling: such a
+// control stays where the aligned one puts it when an AutoSize container moves its content.
+bool TopOnAligned(const std::vector<Placement>& ch, const std::map<std::string, size_t>& names, size_t i, int depth) {
+    const AnchorTie& t = ch[i].tie[1];
+    if (!ch[i].akTop || t.control.empty() || t.toParent || depth > 64) return false;
+    auto it = names.find(AsciiLower(t.control));
+    if (it == names.end()) it = names.find(AsciiLower(t.control) + "2");
+    if (it == names.end() || it->second == i) return false;
+    const Placement& o = ch[it->second];
+    return o.align != AlignKind::None || TopOnAligned(ch, names, it->second, depth + 1);
+}
+
 }  // namespace
 
 void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>& r, const ChildSizing& cs, int& w,
@@ -171,7 +183,8 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
     for (const Placement& s : ch) {
         for (int side : {0, 2})
             if (!s.tie[side].control.empty() && s.tie[side].side == SideRef::Center) centres = true;
-        if ((!s.tie[3].control.empty() && !s.tie[3].toParent) || (!s.tie[2].control.empty() && !s.tie[2].toParent))
+        if ((!s.tie[3].control.empty() && !s.tie[3].toParent) || (!s.tie[2].control.empty() && !s.tie[2].toParent) ||
+            (!s.tie[1].control.empty() && !s.tie[1].toParent))
             chains = true;
     }
     std::map<std::string, size_t> names;
@@ -209,16 +222,21 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         // A control held only at the far side of the parent needs its spacing on both sides.
         const bool farX = s.akRight && (!s.akLeft || s.tie[0].control.empty()) &&
                           (s.tie[2].toParent || s.tie[2].control.empty()) && !s.akLeft;
-        const bool farY = s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty());
+        // So does one free at the top whose bottom names a control its Anchors do not hold
+        // (rule form bottomtienoanchor).
+        const bool farY = (s.akBottom && !s.akTop && (s.tie[3].toParent || s.tie[3].control.empty())) ||
+                          (!s.akBottom && s.tie[1].control.empty() && !s.tie[3].control.empty());
         // The controls placed freely on an axis move by the room before them: across, before
         // the free ones; down, before all where the text puts them or, tied at the top to a
         // sibling (centred on it too), where the tie puts them; not before those that hang
         // from a sibling below them.
         const bool hangs = s.akBottom && !s.tie[3].control.empty() && !s.tie[3].toParent;
         const bool tiedTop = s.akTop && !s.tie[1].control.empty();
-        if (tiedTop)
-            minY = std::min(minY, (s.tie[1].toParent ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
-        else if (s.akTop && !hangs)
+        // Tied (through others) to an aligned one it does not move (rule form shiftonaligned).
+        if (tiedTop) {
+            if (!TopOnAligned(ch, names, i, 0))
+                minY = std::min(minY, (s.tie[1].toParent ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
+        } else if (s.akTop && !hangs)
             minY = std::min(minY, s.design.y - in.t - std::max(s.spT, cs.topBottom));
         // One that hangs from a sibling asks for its place above that sibling's chain: from
         // its tie at the top (or the top's spacing when free there) down to the bottom.

@@ -157,9 +157,8 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         // A memo is at least 36 x 36.
         p.minW = std::max(p.minW, 36);
         p.minH = std::max(p.minH, 36);
-    } else if (m == Measure::ButtonEdit || k == "TEditButton" ||
-               (k == "TPanel" && SameTextNoCase(c.StrProp("Caption"), "@TEditButton"))) {
-        // An edit with a button (or its placeholder) is as high as an edit: 4 px around the text.
+    } else if (m == Measure::ButtonEdit || k == "TEditButton") {
+        // An edit with a button is as high as an edit: 4 px around the text.
         p.autoH = c.BoolProp("AutoSize", true);
         p.autoSize = p.emptyPanel = false;
         p.natW = 83;

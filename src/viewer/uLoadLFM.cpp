@@ -254,7 +254,7 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const s
         return Fail(view, fileName.empty() ? std::string(e.what()) : fileName + ", " + e.what());
     }
     view.FFrame = frame;
-    if (!view.FUnknownClasses.empty() || bytes.find(" ShowCaption = ") != std::string_view::npos) {
+    if (bytes.find(" ShowCaption = ") != std::string_view::npos) {
         std::string original;
         for (const auto& t : texts) original += t + '\n';
         KeepLayoutFacts(*root, original);

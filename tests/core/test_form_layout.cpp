@@ -252,8 +252,6 @@ TEST(FormLayout, RulesAsTheLclAppliesThem) {
         {"a button in a cell asks for its caption's size", "cellbuttons", "ButtonPanel", "LongButton"},
         {"a button in a cell fills its column", "cellbuttons", "ButtonPanel", "NewButton"},
         {"a button with a drop-down arrow beside it has the arrow's 13 px", "buttondrop", "DropBar", "DropButton"},
-        {"an edit with a button is as high as an edit", "editbutton", "", "NameEditButton"},
-        {"a control tied below an edit with a button", "editbutton", "", "PathCheckBox"},
         {"a horizontal track bar with tick marks is at least 39 px high", "trackbar", "", "DelayTrackBar"},
         {"a control tied below a track bar", "trackbar", "", "DelayLabel"},
         {"a radio button in a cell asks for its box and caption, AutoSize or not", "cellradios", "OriginBox",
@@ -534,16 +532,20 @@ TEST(FormLayout, ToolButtonsTakeTheirPicture) {
 }
 
 TEST(FormLayout, WhatTheRewritingTakesAwayIsKeptForTheLayout) {
-    // The object pass drops ties to placeholders and ShowCaption lines, the loader sets every
-    // Kind to bkCustom.
+    // The object pass drops ShowCaption lines, the loader sets every Kind to bkCustom. A
+    // placeholder gets nothing back, nor do ties to it: the layout is that of the kept text.
     auto root = ParseLfm("object F: TF\n  object P: TPanel\n    Caption = '@TDividerBevel'\n  end\n"
-                         "  object C: TCheckBox\n  end\n  object B: TBitBtn\n    Kind = bkOK\n  end\nend\n");
+                         "  object C: TCheckBox\n  end\n  object B: TBitBtn\n    Kind = bkOK\n  end\n"
+                         "  object T: TToolBar\n    object TB: TToolButton\n    end\n  end\nend\n");
     KeepLayoutFacts(*root, "object F: TF\n  object P: TDividerBevel\n    BorderSpacing.Top = 4\n"
                            "    Anchors = [akTop, akLeft, akRight]\n  end\n  object C: TCheckBox\n"
                            "    AnchorSideTop.Control = P\n    AnchorSideTop.Side = asrBottom\n  end\n"
-                           "  object B: TBitBtn\n    Kind = bkOK\n  end\nend\n");
-    EXPECT_EQ(root->Children[1]->IdentProp("AnchorSideTop.Control"), "P");
-    EXPECT_EQ(root->Children[0]->IntProp("BorderSpacing.Top", 0), 4);
+                           "  object B: TBitBtn\n    Kind = bkOK\n  end\n  object T: TToolBar\n"
+                           "    object TB: TToolButton\n      ShowCaption = False\n    end\n  end\nend\n");
+    EXPECT_FALSE(root->Children[1]->Has("AnchorSideTop.Control"));
+    EXPECT_FALSE(root->Children[0]->Has("BorderSpacing.Top"));
+    EXPECT_FALSE(root->Children[0]->Has("Anchors"));
+    EXPECT_FALSE(root->Children[3]->Children[0]->BoolProp("ShowCaption", true));
     EXPECT_TRUE(root->Children[2]->BoolProp("LayoutGlyph", false));
     EXPECT_EQ(ButtonCaption(*root->Children[2]), "&OK");
     // A text that does not parse changes nothing.
