@@ -20,7 +20,7 @@
 #include "BenchCorpus.h"
 #include "BenchUnit.h"
 #include "BenchUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "editor/FindAll.h"
 #include "editor/MethodLists.h"
@@ -74,6 +74,12 @@ double MedianMs(int runs, F f) {
     return v[v.size() / 2];
 }
 
+// The project the window searches, as the main window hands it over.
+struct BenchHost : FindAllHost {
+    TProjectState project;
+    const TProjectState& Project() override { return project; }
+};
+
 double LoadAverage() {
     double l[1] = {0};
     return getloadavg(l, 1) == 1 ? l[0] : -1;
@@ -90,14 +96,15 @@ int main(int argc, char** argv) {
     const int unitCount = 6000;
     size_t bytes = 0;
     const std::vector<std::string> files = benchcorpus::WriteProject(units, unitCount, bytes);
-    ProjectFiles = files;
+    BenchHost host;
+    host.project.ProjectFiles = files;
     std::printf("project: %d units, %.1f MB (every 5th code page 1252 with CR LF), %u worker threads, load %.2f\n",
                 unitCount, bytes / 1e6, SearchThreadCount(), LoadAverage());
 
     const std::string out = dir + "/grep.out";
     RunMs({"grep", "-rFic", "x", units}, out);  // the files into the page cache
 
-    TF_FindAll w(nullptr);
+    TF_FindAll w(&host);
     w.show();
     while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
     struct Row {

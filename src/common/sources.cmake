@@ -10,11 +10,11 @@ qavi_core_sources(
     IniFile.cpp
     ListFiles.cpp
     Programs.cpp
+    Project.cpp
     Recovery.cpp
     TempDir.cpp
     TextEncoding.cpp
     WinPos.cpp
-    data.cpp
     uCommon.cpp
 )
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/Project.h"
 #include "editor/Bookmarks.h"
 #include "editor/MethodLists.h"
 
@@ -47,6 +48,8 @@ public:
     // The bookmarks of every file and the position history. A host without a main window
     // keeps its own.
     virtual EditorPositions& Positions() { return ownPositions_; }
+    // The open project, whose units the declaration jump searches.
+    virtual const TProjectState& Project() { return NoProject(); }
 
     // Opens a file by its type, as the main window's open command does.
     virtual void OpenFile(const std::string& /*fileName*/, bool /*addToRecent*/, const std::string& /*mode*/) {}

@@ -4,7 +4,7 @@
 #include <gtkmm/separatormenuitem.h>
 
 #include "common/FileUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/FindAllModel.h"
 #include "editor/childSource.h"
 #include "platform/widgets/Dialogs.h"
@@ -123,8 +123,9 @@ void TF_FindAll::ShowWithTerm(const std::string& term) {
 void TF_FindAll::bnStartSearchClick() {
     if (search_.Running()) return;  // one search at a time
     NewStore();
-    std::vector<std::string> files =
-        SearchedFiles(ProjectFiles, [](const std::string& e) { return ExpandProjectFileName(e); });
+    const TProjectState& project = host_ ? host_->Project() : NoProject();
+    std::vector<std::string> files = SearchedFiles(
+        project.ProjectFiles, [&project](const std::string& e) { return ExpandProjectFileName(project, e); });
     const std::string term = cbFind.get_entry()->get_text().raw();
     const FindAllOptions options{cbCheckUpperSize.get_active(), cbWholeWords.get_active()};
     bnStartSearch.set_sensitive(false);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/Project.h"
+
 namespace Gtk {
 class Window;
 }
@@ -22,6 +24,8 @@ public:
     virtual void SelectChild(Tchild_Source* /*child*/) {}
     // The main window (nullptr: none).
     virtual Gtk::Window* MainWindow() { return nullptr; }
+    // The open project, whose files are searched.
+    virtual const TProjectState& Project() { return NoProject(); }
 };
 
 }  // namespace qavi

@@ -3,7 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/menu.h>
 
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "editor/Bookmarks.h"
 #include "editor/Declarations.h"
@@ -168,8 +168,11 @@ void Tchild_Source::setnavdata(const std::string& /*FileName*/, int Line) {
 
 void Tchild_Source::AdvMemo1MouseUp(const std::string& word) {
     if (Trim(word).empty()) return;
-    auto hit = FindDeclaration(ProjectFiles, AsciiLower(word), ExpandProjectFileName, ReadSourceLines,
-                               [](const std::string& f) { ShowMessage("Fehler beim Laden der Datei " + f); });
+    const TProjectState& project = host().Project();
+    auto hit = FindDeclaration(
+        project.ProjectFiles, AsciiLower(word),
+        [&project](const std::string& e) { return ExpandProjectFileName(project, e); }, ReadSourceLines,
+        [](const std::string& f) { ShowMessage("Fehler beim Laden der Datei " + f); });
     // No project, or none of its units declares the word: the window's own text.
     if (!hit && (hit = FindDeclarationInLines(AdvMemo1.Lines(), word))) hit->File = FFileName;
     if (!hit) return;

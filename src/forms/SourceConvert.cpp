@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "common/FileUtil.h"
+#include "common/Project.h"
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "editor/childSource.h"
 #include "forms/FormCommands.h"
@@ -74,9 +74,9 @@ ObjConvertWindowFn& ObjConvertWindowHook() {
     return hook;
 }
 
-void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedNodes) {
-    child.FConvertFrameWork = DetectFrameWork(child.FFileName, CurrentProject != nullptr,
-                                              CurrentProject ? CurrentProject->FrameWork : "",
+void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedNodes, const TProjectState& project) {
+    const std::optional<TProject>& open = project.CurrentProject;
+    child.FConvertFrameWork = DetectFrameWork(child.FFileName, open.has_value(), open ? open->FrameWork : "",
                                               child.FConvertFrameWork);
     const ConvTargets t = TargetsOf(child.FConvertFrameWork);
     const ConvCaptions c = CaptionsFor(t);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Project.h"
 #include "forms/ConvertCommands.h"
 #include "forms/ImageListData.h"
 
@@ -22,10 +23,10 @@ class TStructurePage;
 using ObjConvertWindowFn = std::function<void(ConvertSession& session, Tchild_Source& source)>;
 ObjConvertWindowFn& ObjConvertWindowHook();
 
-// "Aktionen" opened: FConvertFrameWork of the page, the captions of bnConv1, bnConv2 and the
-// menu items (found in items by name), and whether the tree-view and image-list items are
-// enabled (exactly one node selected).
-void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedNodes);
+// "Aktionen" opened: FConvertFrameWork of the page (from the open project's framework when
+// there is one), the captions of bnConv1, bnConv2 and the menu items (found in items by name),
+// and whether the tree-view and image-list items are enabled (exactly one node selected).
+void Aktionen1Click(Tchild_Source& child, const NamedItems& items, int selectedNodes, const TProjectState& project);
 
 // Copy-and-convert with the loaded rules; senderCaption is the caption of the menu item that
 // names the target.

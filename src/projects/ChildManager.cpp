@@ -7,7 +7,7 @@
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
 #include "common/Programs.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "platform/base/ScopeGuard.h"
@@ -316,7 +316,7 @@ void TChild_Manager::FormDestroy(std::vector<std::string>* failures) {
 }
 
 void TChild_Manager::FormActivate() {
-    if (CurrentProject) host_->HideProjectPanel();
+    if (host_->Project().CurrentProject) host_->HideProjectPanel();
     host_->ShowRecentFilesPage();
 }
 

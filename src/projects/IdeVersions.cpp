@@ -2,7 +2,7 @@
 
 #include "common/Companions.h"
 #include "common/FileUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 
 namespace qavi {

@@ -532,10 +532,9 @@ ProjectReadResult ReadProject(const std::string& fileName) {
     throw ProjectReadError(fileName);
 }
 
-void ApplyProject(const ProjectReadResult& result) {
-    if (!CurrentProject) CurrentProject = std::make_unique<TProject>();
-    *CurrentProject = result.Project;
-    ProjectFiles = result.Files;
+void ApplyProject(TProjectState& state, const ProjectReadResult& result) {
+    state.CurrentProject = result.Project;
+    state.ProjectFiles = result.Files;
 }
 
 }  // namespace qavi

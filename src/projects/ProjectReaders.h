@@ -4,7 +4,7 @@
 // nothing global changes until ApplyProject takes it over.
 #pragma once
 
-#include "common/data.h"
+#include "common/Project.h"
 
 #include <stdexcept>
 #include <string>
@@ -17,7 +17,7 @@ enum class ProjectKind { Delphi, DelphiPackage, Lazarus, Script };
 struct ProjectReadResult {
     ProjectKind Kind = ProjectKind::Delphi;
     TProject Project;
-    std::vector<std::string> Files;  // becomes ProjectFiles
+    std::vector<std::string> Files;  // becomes TProjectState::ProjectFiles
     std::string FormExt;             // form extension of the read (".dfm", ".fmx", ".lfm", ".sfm")
     // The version to select: a Delphi edition ("Delphi 7") or a Lazarus text ("Lazarus 1.2.6.0");
     // "" clears the selection.
@@ -50,7 +50,7 @@ ProjectReadResult ReadDelphiProject(const std::string& fileName);  // .dpr
 ProjectReadResult ReadDelphiPackage(const std::string& fileName);  // .dpk
 ProjectReadResult ReadLazarusProject(const std::string& fileName); // .lpr
 ProjectReadResult ReadScriptProject(const std::string& fileName);  // .ssproj
-// Detection for a project manager entry; neither CurrentProject nor ProjectFiles changes.
+// Detection for a project manager entry; no project state changes.
 // IDEVersion is left as passed when nothing tells the version. Throw ProjectReadError.
 void ExtractDelphiProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork);
 void ExtractLazarusProjectInfos(const std::string& FileName, std::string& IDEVersion, std::string& FrameWork);
@@ -59,8 +59,8 @@ void ExtractLazarusProjectInfos(const std::string& FileName, std::string& IDEVer
 bool IsProjectFile(const std::string& fileName);
 ProjectReadResult ReadProject(const std::string& fileName);
 
-// Takes a read over: CurrentProject (created when missing) and ProjectFiles.
-void ApplyProject(const ProjectReadResult& result);
+// Takes a read over into state: its project and its files.
+void ApplyProject(TProjectState& state, const ProjectReadResult& result);
 
 // Date and time of a file, "dd.mm.yyyy hh:mm:ss"; "" when it does not exist.
 std::string GetFileDateText(const std::string& fileName);

@@ -1,6 +1,6 @@
 #include "projects/ProjectTree.h"
 
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 
 #include <algorithm>
@@ -391,8 +391,8 @@ NodeAction OpenInEditorAction(const std::string& fileName) {
     return NodeAction::OpenInEditor;
 }
 
-std::string FolderOfNode(const TreeNode& node) {
-    std::string full = ExpandProjectFileName(node.Text);
+std::string FolderOfNode(const TProjectState& project, const TreeNode& node) {
+    std::string full = ExpandProjectFileName(project, node.Text);
     if (node.Image == imgSubFolder) return full;
     std::string dir = ExtractFilePath(full);
     if (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -123,8 +123,9 @@ enum class NodeAction {
 };
 NodeAction DoubleClickAction(const TreeNode& node);
 NodeAction OpenInEditorAction(const std::string& fileName);
-// The folder the folder command shows for a node: the sub-folder itself or the file's folder.
-std::string FolderOfNode(const TreeNode& node);
+// The folder the folder command shows for a node of project's tree: the sub-folder itself or
+// the file's folder.
+std::string FolderOfNode(const TProjectState& project, const TreeNode& node);
 bool CanDeleteNode(const TreeNode& node);
 
 // The memo lines of the delete question.

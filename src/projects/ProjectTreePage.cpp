@@ -16,7 +16,7 @@
 #include "common/FileUtil.h"
 #include "common/FmxUtils.h"
 #include "common/Programs.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/fDeleteFiles.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
@@ -304,7 +304,7 @@ bool TProjectTreePage::Read(const std::string& fileName) {
         ShowError(e.what());
         return false;
     }
-    ApplyProject(r);
+    ApplyProject(Project(), r);
     ShowLabels(r);
     SelectVersion(r);
     ShowTree(BuildProjectTree(r));
@@ -456,7 +456,7 @@ int TProjectTreePage::SelectedFileNode() const {
 
 std::string TProjectTreePage::SelectedFullName() const {
     int i = SelectedNode();
-    return i < 0 ? std::string() : ExpandProjectFileName(tree_.Nodes[static_cast<size_t>(i)].Text);
+    return i < 0 ? std::string() : ExpandProjectFileName(Project(), tree_.Nodes[static_cast<size_t>(i)].Text);
 }
 
 void TProjectTreePage::Renumber() {
@@ -495,7 +495,7 @@ void TProjectTreePage::TVUnitsDblClick() {
     switch (DoubleClickAction(node)) {
         case NodeAction::Nothing: break;
         case NodeAction::ShowFolder: OrdnerderDateiimExploreranzeigen1Click(); break;
-        case NodeAction::OpenWithDesktop: OnOpenDocument(ExpandProjectFileName(node.Text)); break;
+        case NodeAction::OpenWithDesktop: OnOpenDocument(ExpandProjectFileName(Project(), node.Text)); break;
         case NodeAction::OpenThis:
         case NodeAction::OpenInEditor: OnOpenThis(node.Text); break;
     }
@@ -512,9 +512,10 @@ std::vector<int> TProjectTreePage::FilterListNodes() const {
 }
 
 void TProjectTreePage::FillFilterList() {
-    const std::string frameWork = CurrentProject ? CurrentProject->FrameWork : std::string();
+    const TProjectState& project = Project();
+    const std::string frameWork = project.CurrentProject ? project.CurrentProject->FrameWork : std::string();
     lbUFind.Clear();
-    for (int i : FilterNodes(tree_, edFileFilter.get_text(), ProjectFiles))
+    for (int i : FilterNodes(tree_, edFileFilter.get_text(), project.ProjectFiles))
         lbUFind.Add(MakeValidUtf8(FilterItemText(tree_.Nodes[static_cast<size_t>(i)].Text, frameWork)), i);
 }
 
@@ -577,7 +578,7 @@ void TProjectTreePage::DateinameinZwAblkopieren1Click() {
 void TProjectTreePage::OrdnerderDateiimExploreranzeigen1Click() {
     int i = SelectedNode();
     if (i < 0) return;
-    OnOpenDocument(FolderOfNode(tree_.Nodes[static_cast<size_t>(i)]));
+    OnOpenDocument(FolderOfNode(Project(), tree_.Nodes[static_cast<size_t>(i)]));
 }
 
 void TProjectTreePage::ffneimEditor1Click() {

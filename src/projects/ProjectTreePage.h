@@ -34,6 +34,8 @@ public:
 
     // Fills the Delphi and Lazarus version lists (the IDE commands).
     void InitVersionLists();
+    // The open project the page reads into (kept by the host).
+    TProjectState& Project() const { return projectsHost_->Project(); }
 
     // ---- reading projects; false (after a message) when the project could not be read ----
     bool ExtractDelphiUnits(const std::string& FileName);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Project.h"
 #include "projects/IdeVersions.h"
 
 namespace Gtk {
@@ -50,6 +51,11 @@ public:
     // The file dragged from source when source is a recent-files list ("" when no item is
     // chosen); empty when source is not one.
     virtual std::optional<std::string> DraggedRecentFile(Gtk::Widget* /*source*/) { return std::nullopt; }
+    // The open project the tree page reads into. A host without a main window keeps its own.
+    virtual TProjectState& Project() { return ownProject_; }
+
+private:
+    TProjectState ownProject_;
 };
 
 // A host whose calls all do their defaults.

@@ -5,7 +5,7 @@
 
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/FormUtil.h"
@@ -33,7 +33,7 @@ Tf_Chooseunit::Tf_Chooseunit(Gtk::Window* owner, TProjectTreePage* projectPage)
     set_deletable(false);
     PlaceOverOwner(*this, owner);
     set_default_size(570, 392);
-    ProjectFilesSource = ProjectFiles;
+    if (page_) ProjectFilesSource = page_->Project().ProjectFiles;
     if (page_) TreeSource = page_->Tree();
 
     edFileFilter.set_icon_from_pixbuf(TreeIcon(*this, page_, imgFilterEmpty), Gtk::ENTRY_ICON_SECONDARY);

@@ -18,7 +18,7 @@
 #include "common/ListFiles.h"
 #include "common/Recovery.h"
 #include "common/WindowPosition.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "editor/FindHits.h"
 #include "editor/MethodLists.h"

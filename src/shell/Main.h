@@ -31,6 +31,7 @@
 #include <gtkmm/window.h>
 
 #include "common/Programs.h"
+#include "common/Project.h"
 #include "editor/FindAll.h"
 #include "editor/childSource.h"
 #include "forms/ConvertLists.h"
@@ -255,6 +256,7 @@ public:
     ConvertRuleList ConvertRules;  // loaded at the start and after every edit of the lists
     MethodDatabase MethodDb;       // loaded at the start; the import adds to it
     EditorPositions Positions;     // the bookmarks ("PositionInfo.dat") and the position history
+    TProjectState Project;         // the open project: read by the project page, closed here
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
     // Width of the project panel as last shown (the user may have dragged it), else as set.

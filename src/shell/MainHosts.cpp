@@ -3,7 +3,7 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/window.h>
 
-#include "common/data.h"
+#include "common/Project.h"
 #include "forms/FMsgWin.h"
 #include "forms/FormPages.h"
 #include "forms/FConvertList.h"
@@ -44,7 +44,7 @@ void MainWindowHost::ConnectStructurePage() {
 void MainWindowHost::ClearEncodingPanel() { f_.SetStatusText(5, ""); }
 
 void MainWindowHost::ShowProjectPanelOfProject() {
-    if (CurrentProject && !f_.pnProjBack.get_visible()) f_.pnProjBack.show();
+    if (f_.Project.CurrentProject && !f_.pnProjBack.get_visible()) f_.pnProjBack.show();
 }
 
 void MainWindowHost::BringToFront() { f_.present(); }
@@ -151,5 +151,7 @@ bool MainWindowHost::MultiStart() { return f_.MultiStart; }
 std::string MainWindowHost::ResourceEditor() { return f_.Tools.ResEditor; }
 
 std::string MainWindowHost::FileManager() { return f_.Tools.FileManager; }
+
+TProjectState& MainWindowHost::Project() { return f_.Project; }
 
 }  // namespace qavi

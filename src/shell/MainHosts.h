@@ -62,6 +62,7 @@ public:
     bool MultiStart() override;
     std::string ResourceEditor() override;
     std::string FileManager() override;
+    TProjectState& Project() override;
 
 private:
     void ShowLeftPage(Gtk::Widget& page);

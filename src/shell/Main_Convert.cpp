@@ -18,9 +18,9 @@ void TMainForm::ConvertCommand(const std::string& name) {
     };
     const int selected = static_cast<int>(Structure->SelectedNodes().size());
     if (name == "Aktionen") {
-        Aktionen1Click(*c, Items, selected);
+        Aktionen1Click(*c, Items, selected, Project);
     } else if (name == "bnConv1" || name == "bnConv2") {
-        Aktionen1Click(*c, Items, selected);
+        Aktionen1Click(*c, Items, selected, Project);
         mnu_CopyAndConvertClick(*c, *Structure, caption(name == "bnConv1" ? "mnu_CopyAndConvert" : "mnu_ConvertToLCL"),
                                 ConvertRules);
     } else if (name == "mnu_CopyAndConvert" || name == "mnu_ConvertToLCL") {

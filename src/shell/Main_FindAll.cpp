@@ -26,6 +26,7 @@ public:
             }
     }
     Gtk::Window* MainWindow() override { return &f_; }
+    const TProjectState& Project() override { return f_.Project; }
 
 private:
     TMainForm& f_;

@@ -8,8 +8,8 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/Programs.h"
+#include "common/Project.h"
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
@@ -120,8 +120,8 @@ void TMainForm::InitLazarusInfos() {
 }
 
 void TMainForm::bnOpenInDelphiClick() {
-    if (!CurrentProject || !ProjectTree) return;
-    Gtk::Menu& menu = CurrentProject->FrameWork == "LCL" ? PopOpenInLazarus : PopOpenInDelphi;
+    if (!Project.CurrentProject || !ProjectTree) return;
+    Gtk::Menu& menu = Project.CurrentProject->FrameWork == "LCL" ? PopOpenInLazarus : PopOpenInDelphi;
     PopupUnderControl(ProjectTree->bnOpenInDelphi, menu, 0);
 }
 
@@ -144,8 +144,8 @@ namespace {
 // open project; "" when that is missing.
 std::string IdeProject(TMainForm& f) {
     if (f.AdvMDITabSet1.get_current_page() == ManagerTab && f.Child_Manager) return f.Child_Manager->FProjectFile;
-    if (!CurrentProject) return {};
-    return CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
+    if (!f.Project.CurrentProject) return {};
+    return f.Project.CurrentProject->ProjectDir + f.Project.CurrentProject->ProjectFileName;
 }
 }  // namespace
 
@@ -165,17 +165,17 @@ void TMainForm::bnRunClick() {
 }
 
 void TMainForm::PopRunPopup() {
-    if (!CurrentProject) return;
+    if (!Project.CurrentProject) return;
     // The items are found by name: an image item has no label text of its own.
-    const bool on = CurrentProject->FrameWork != "LCL";
+    const bool on = Project.CurrentProject->FrameWork != "LCL";
     for (const char* name : {"PMI_Compile", "Alleskompilieren1"})
         if (Gtk::MenuItem* item = FindMenuItem(name)) item->set_sensitive(on);
 }
 
 void TMainForm::Ausfhren1Click() {
-    if (ProjectFiles.empty() || !CurrentProject) return;
-    std::string p = ResolveProjectPath(CurrentProject->ProjectDir, ProjectFiles.front());
-    Carry(PlanRun(p, CurrentProject->ExeFile), *this, nullptr);
+    if (Project.ProjectFiles.empty() || !Project.CurrentProject) return;
+    std::string p = ResolveProjectPath(Project.CurrentProject->ProjectDir, Project.ProjectFiles.front());
+    Carry(PlanRun(p, Project.CurrentProject->ExeFile), *this, nullptr);
 }
 
 void TMainForm::bnRunProgClick() {
@@ -193,20 +193,20 @@ void TMainForm::OpenExeClick(const std::string& exePath) {
 }
 
 void TMainForm::PMI_CompileClick() {
-    if (ProjectFiles.empty() || !CurrentProject || !ProjectTree) return;
+    if (Project.ProjectFiles.empty() || !Project.CurrentProject || !ProjectTree) return;
     const std::string version = ProjectTree->cbDVersions.get_active_text().raw();
     if (version.empty()) return;
     if (FCompiler.Running()) {
         ShowMessage("Der Compiler läuft noch.");
         return;
     }
-    const std::string p = CurrentProject->ProjectDir + CurrentProject->ProjectFileName;
+    const std::string p = Project.CurrentProject->ProjectDir + Project.CurrentProject->ProjectFileName;
     const std::string e = ExeOfProject(p);
     const std::string c = CompilerOf(IniFile(AppFolders().IniFileName).ReadString("Delphi", version, ""));
     // A resource file the compiler expects.
     const std::string res = CompanionPath(p, ".res");
     bool anyRes = false;
-    if (GDir* dir = g_dir_open(CurrentProject->ProjectDir.c_str(), 0, nullptr)) {
+    if (GDir* dir = g_dir_open(Project.CurrentProject->ProjectDir.c_str(), 0, nullptr)) {
         while (const gchar* n = g_dir_read_name(dir))
             if (AsciiLower(ExtractFileExt(n)) == ".res") anyRes = true;
         g_dir_close(dir);
@@ -227,7 +227,7 @@ void TMainForm::PMI_CompileClick() {
     AppendCompilerOutput(c + " " + p + "\n");
     try {
         FCompiler.Start(
-            {c, p}, CurrentProject->ProjectDir, [this](const std::string& chunk) { AppendCompilerOutput(chunk); },
+            {c, p}, Project.CurrentProject->ProjectDir, [this](const std::string& chunk) { AppendCompilerOutput(chunk); },
             [this, e](int status) { Guard([&] { CompilerEnded(status, e); }); });
     } catch (const ProgramError& err) {
         AppendCompilerOutput(std::string(err.what()) + "\n");
@@ -268,7 +268,7 @@ void TMainForm::CompilerEnded(int status, const std::string& exe) {
 }
 
 void TMainForm::MenuItem1Click() {
-    if (ProjectFiles.empty()) return;
+    if (Project.ProjectFiles.empty()) return;
     std::string unit;
     {
         Tf_Chooseunit dlg(this, ProjectTree.get());

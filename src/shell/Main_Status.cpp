@@ -7,7 +7,7 @@
 #include "common/IniFile.h"
 #include "common/Programs.h"
 #include "common/WindowPosition.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "forms/StructurePage.h"

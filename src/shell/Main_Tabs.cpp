@@ -8,7 +8,7 @@
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
 #include "common/Programs.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "editor/Frmprev.h"
@@ -53,6 +53,7 @@ public:
     void SetLastAddPath(const std::string& folder) override { f_.LastAddPath = folder; }
     MethodDatabase& Methods() override { return f_.MethodDb; }
     EditorPositions& Positions() override { return f_.Positions; }
+    const TProjectState& Project() override { return f_.Project; }
     void SetCurrentChild(Tchild_Source* child) override {
         if (Tchild_Source* c = f_.Pages.Checked(child)) f_.FCurrentChild = c;
     }
@@ -239,7 +240,7 @@ void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, 
 
 void TMainForm::OpenThis(const std::string& FileName) {
     const std::string ext = OpenExt(FileName);
-    const std::string name = UnitOfFormFile(ExpandProjectFileName(FileName));
+    const std::string name = UnitOfFormFile(ExpandProjectFileName(Project, FileName));
     switch (PlanOpenThis(FileName)) {
         case OpenThisAction::ResourceEditor:
             if (!Tools.ResEditor.empty()) {
@@ -407,7 +408,7 @@ void TMainForm::AdvMDITabSet1Change(int newTab) {
         return;
     }
     // The project panel comes back only while a project is open.
-    if (CurrentProject && !ModelEmpty(ProjectTree->TVUnits.get_model())) pnProjBack.show();
+    if (Project.CurrentProject && !ModelEmpty(ProjectTree->TVUnits.get_model())) pnProjBack.show();
     pnClient.set_current_page(ClientPage::Editors);
     nbPages.set_current_page(ToolbarPage::Editor);
     if (kind == TabKind::Editor) {
@@ -489,14 +490,14 @@ bool TMainForm::ClosePagesToQuit() {
 }
 
 void TMainForm::CloseProject() {
-    ProjectFiles.clear();
+    Project.ProjectFiles.clear();
     ClearStructureTree();
     pcManage.set_current_page(ManagePage::Last);
     pnProjBack.hide();
     ProjectTree->ClearProject();  // empties the filter and the tree
     Structure->edSearchInTree.set_text("");
     LastActivatedChild = nullptr;
-    CurrentProject.reset();
+    Project.CurrentProject.reset();
 }
 
 bool TMainForm::StructureTreeEmpty() const { return Structure->Tree().Count() == 0; }

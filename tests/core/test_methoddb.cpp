@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/FileUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/MethodLists.h"
 #include "../plain_user.h"
 #include "test_project_util.h"

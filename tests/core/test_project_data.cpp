@@ -1,23 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "projects/IdeVersions.h"
 
 using namespace qavi;
-
-namespace {
-struct ProjectGuard {
-    ProjectGuard() {
-        CurrentProject.reset();
-        ProjectFiles.clear();
-    }
-    ~ProjectGuard() {
-        CurrentProject.reset();
-        ProjectFiles.clear();
-    }
-};
-}  // namespace
 
 TEST(ProjectData, DelphiVersionNames) {
     const struct {
@@ -41,12 +28,11 @@ TEST(ProjectData, DelphiVersionNames) {
 }
 
 TEST(ProjectData, ExpandProjectFileName) {
-    ProjectGuard guard;
-    EXPECT_EQ(ExpandProjectFileName("lib\\A.pas"), "lib\\A.pas");  // no project: unchanged
-    EXPECT_EQ(ExpandProjectFileName("../x.pas"), "../x.pas");
+    TProjectState project;
+    EXPECT_EQ(ExpandProjectFileName(project, "lib\\A.pas"), "lib\\A.pas");  // no project: unchanged
+    EXPECT_EQ(ExpandProjectFileName(project, "../x.pas"), "../x.pas");
 
-    CurrentProject = std::make_unique<TProject>();
-    CurrentProject->ProjectDir = "/p/prj/";
+    project.CurrentProject.emplace().ProjectDir = "/p/prj/";
     const struct {
         const char* name;
         const char* full;
@@ -62,8 +48,8 @@ TEST(ProjectData, ExpandProjectFileName) {
         {"../../../../E.pas", "/E.pas"},
         {"/abs/F.pas", "/abs/F.pas"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ExpandProjectFileName(c.name), c.full) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(ExpandProjectFileName(project, c.name), c.full) << c.name;
 
-    CurrentProject->ProjectDir = "/p/prj";  // the trailing "/" is optional
-    EXPECT_EQ(ExpandProjectFileName("Unit1.pas"), "/p/prj/Unit1.pas");
+    project.CurrentProject->ProjectDir = "/p/prj";  // the trailing "/" is optional
+    EXPECT_EQ(ExpandProjectFileName(project, "Unit1.pas"), "/p/prj/Unit1.pas");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/Project.h"
 #include "common/TextEncoding.h"
-#include "common/data.h"
 #include "common/uCommon.h"
 #include "projects/EntryDetection.h"
 #include "projects/ProjectReaders.h"
@@ -346,22 +346,20 @@ TEST(ProjectReaders, DamagedInputsAreRefused) {
         {d / "dproj.dpr", unreadable + d / "dproj.dproj"},
     };
 
-    CurrentProject.reset();
-    ApplyProject(ReadProject(Fixture("delphi7/Old.dpr")));
-    const TProject before = *CurrentProject;
-    const Strings beforeFiles = ProjectFiles;
+    TProjectState p;
+    ApplyProject(p, ReadProject(Fixture("delphi7/Old.dpr")));
+    const TProject before = *p.CurrentProject;
+    const Strings beforeFiles = p.ProjectFiles;
     for (const auto& c : cases) {
         try {
-            ApplyProject(ReadProject(c.project));
+            ApplyProject(p, ReadProject(c.project));
             ADD_FAILURE() << "read " << c.project;
         } catch (const ProjectReadError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        EXPECT_EQ(*CurrentProject, before) << c.project;
-        EXPECT_EQ(ProjectFiles, beforeFiles) << c.project;
+        EXPECT_EQ(*p.CurrentProject, before) << c.project;
+        EXPECT_EQ(p.ProjectFiles, beforeFiles) << c.project;
     }
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }
 
 TEST(ProjectReaders, HugeCountsAndLinesStayBounded) {
@@ -386,24 +384,22 @@ TEST(ProjectReaders, HugeCountsAndLinesStayBounded) {
 }
 
 TEST(ProjectReaders, ApplyReusesTheRecordAndDropsTheOldOptionsFile) {
-    CurrentProject.reset();
-    ApplyProject(ReadProject(Fixture("delphi/app/App.dpr")));
-    TProject* record = CurrentProject.get();
-    EXPECT_EQ(CurrentProject->OptionsFile, "App.dproj");
-    ApplyProject(ReadProject(Fixture("delphi7/Old.dpr")));
-    EXPECT_EQ(CurrentProject.get(), record);
-    EXPECT_EQ(CurrentProject->OptionsFile, "");
-    EXPECT_EQ(CurrentProject->ExeFile, "");
-    EXPECT_EQ(ProjectFiles, (Strings{"Old.dpr", "Unit1.dfm", "Unit1.pas"}));
-    EXPECT_EQ(ExpandProjectFileName("Unit1.pas"), Fixture("delphi7/Unit1.pas"));
-    CurrentProject.reset();
-    ProjectFiles.clear();
+    TProjectState p;
+    ApplyProject(p, ReadProject(Fixture("delphi/app/App.dpr")));
+    const TProject* record = &*p.CurrentProject;
+    EXPECT_EQ(p.CurrentProject->OptionsFile, "App.dproj");
+    ApplyProject(p, ReadProject(Fixture("delphi7/Old.dpr")));
+    EXPECT_EQ(&*p.CurrentProject, record);
+    EXPECT_EQ(p.CurrentProject->OptionsFile, "");
+    EXPECT_EQ(p.CurrentProject->ExeFile, "");
+    EXPECT_EQ(p.ProjectFiles, (Strings{"Old.dpr", "Unit1.dfm", "Unit1.pas"}));
+    EXPECT_EQ(ExpandProjectFileName(p, "Unit1.pas"), Fixture("delphi7/Unit1.pas"));
 }
 
 TEST(ProjectReaders, ManagerDetectionLeavesTheOpenProjectAlone) {
-    CurrentProject.reset();
-    ApplyProject(ReadProject(Fixture("delphi7/Old.dpr")));
-    const Strings files = ProjectFiles;
+    TProjectState p;
+    ApplyProject(p, ReadProject(Fixture("delphi7/Old.dpr")));
+    const Strings files = p.ProjectFiles;
 
     TempDir d;
     WriteText(d / "P.dpr", "uses\n  A in 'A.pas' {FA};\n");
@@ -438,8 +434,6 @@ TEST(ProjectReaders, ManagerDetectionLeavesTheOpenProjectAlone) {
     ExtractLazarusProjectInfos(d / "L.lpr", ide, frameWork);
     EXPECT_EQ(ide, "passed");
 
-    EXPECT_EQ(CurrentProject->ProjectFileName, "Old.dpr");
-    EXPECT_EQ(ProjectFiles, files);
-    CurrentProject.reset();
-    ProjectFiles.clear();
+    EXPECT_EQ(p.CurrentProject->ProjectFileName, "Old.dpr");
+    EXPECT_EQ(p.ProjectFiles, files);
 }

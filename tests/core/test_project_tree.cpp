@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/uCommon.h"
 #include "projects/ProjectReaders.h"
 #include "projects/ProjectTree.h"
@@ -227,11 +227,10 @@ TEST(ProjectTree, Commands) {
     EXPECT_EQ(DeleteQuestionLines("/p/a.txt"),
               (std::vector<std::string>{"Löschbestätigung:", "", "Datei ", "/p/a.txt", "löschen?"}));
 
-    CurrentProject = std::make_unique<TProject>();
-    CurrentProject->ProjectDir = "/p/prj/";
-    EXPECT_EQ(FolderOfNode(node(1, "docs", 38)), "/p/prj/docs");
-    EXPECT_EQ(FolderOfNode(node(1, "lib\\Helpers.pas", 39)), "/p/prj/lib");
-    CurrentProject.reset();
+    TProjectState project;
+    project.CurrentProject.emplace().ProjectDir = "/p/prj/";
+    EXPECT_EQ(FolderOfNode(project, node(1, "docs", 38)), "/p/prj/docs");
+    EXPECT_EQ(FolderOfNode(project, node(1, "lib\\Helpers.pas", 39)), "/p/prj/lib");
 }
 
 TEST(ProjectTree, FileInfo) {

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(child->DoOpenFile("", tmp / "Kunden.pas", false, ""));
         page->loadObjects(child.get());
         NamedItems none;
-        Aktionen1Click(*child, none, 1);
+        Aktionen1Click(*child, none, 1, NoProject());
     }
     void TearDown() override {
         page.reset();
@@ -263,7 +263,7 @@ TEST_F(ConvertCommandsGui, ImageListOfAnLclPageAsPngFiles) {
     ASSERT_TRUE(child->DoOpenFile("", tmp / "Lazy.pas", false, ""));
     page->loadObjects(child.get());
     NamedItems none;
-    Aktionen1Click(*child, none, 1);
+    Aktionen1Click(*child, none, 1, NoProject());
     ASSERT_EQ(child->FConvertFrameWork, "LCL");
     const std::string stub = programDir + "/PeekFMX.exe";
     WriteStubViewer(stub);

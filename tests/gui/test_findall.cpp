@@ -10,7 +10,7 @@
 #include <map>
 
 #include "GuiTestUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/FindAll.h"
 #include "shell/Main.h"
 
@@ -40,8 +40,6 @@ protected:
             form->FileExit();
         }
         form.reset();
-        ProjectFiles.clear();
-        CurrentProject.reset();
     }
     TF_FindAll& Open() {
         form->FindMenuItem("SucheinallenProjektdateien1")->activate();
@@ -124,7 +122,7 @@ TEST_F(FindAllWindow, NeedsAPageIsCreatedOnceAndTakesTheWordAtTheCaret) {
 TEST_F(FindAllWindow, ANewUserSearchesALazarusProject) {
     form->OpenThisFileType(dir + "/suche.lpr", false, "");
     Settle();
-    ASSERT_FALSE(ProjectFiles.empty());
+    ASSERT_FALSE(form->Project.ProjectFiles.empty());
     // Ctrl+Shift+F, as a user would press it.
     ASSERT_TRUE(gtk_accel_groups_activate(G_OBJECT(form->gobj()), GDK_f,
                                           GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "GuiTestUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "shell/FolderPage.h"
 #include "shell/Main.h"
 

@@ -9,7 +9,7 @@
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/childSource.h"
 #include "projects/ChildManager.h"
 #include "projects/ProjectTreePage.h"
@@ -112,8 +112,8 @@ TEST(IdeMenus, RunCommandsStartTheExecutableOrOfferTheBuildVariants) {
     project->ProjectDir = dir;
     project->ProjectFileName = "App.dpr";
     project->FrameWork = "VCL";
-    CurrentProject = std::move(project);
-    ProjectFiles = {"App.dpr"};
+    form.Project.CurrentProject = *project;
+    form.Project.ProjectFiles = {"App.dpr"};
 
     // Nothing there: the message names the executable.
     form.Ausfhren1Click();
@@ -157,8 +157,6 @@ TEST(IdeMenus, RunCommandsStartTheExecutableOrOfferTheBuildVariants) {
     form.PMI_CompileClick();
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].second, "Command Line Compiler nicht gefunden!");
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }
 
 TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
@@ -170,7 +168,7 @@ TEST(IdeMenus, QuickOpenListsTheProjectsUnitsAndOpensTheChosenOne) {
     // Without a project nothing is shown.
     int shown = 0;
     SetModalHook([&](Gtk::Dialog&) { return ++shown, int(Gtk::RESPONSE_CANCEL); });
-    ProjectFiles.clear();
+    form.Project.ProjectFiles.clear();
     form.FindMenuItem("Unitauswhlen1")->activate();
     EXPECT_EQ(shown, 0);
 
@@ -207,7 +205,7 @@ TEST(IdeMenus, RunPopupEnablesItsItemsByTheProjectsFramework) {
     TMainForm form;
     form.show();
     Settle();
-    ProjectFiles = {"App.dpr"};
+    form.Project.ProjectFiles = {"App.dpr"};
     struct Case {
         const char* framework;
         bool compile;  // "Kompilieren und ausführen"
@@ -216,15 +214,13 @@ TEST(IdeMenus, RunPopupEnablesItsItemsByTheProjectsFramework) {
         SCOPED_TRACE(c.framework);
         auto project = std::make_unique<TProject>();
         project->FrameWork = c.framework;
-        CurrentProject = std::move(project);
+        form.Project.CurrentProject = *project;
         form.PopRun.show();  // as its popup does: the items are refreshed first
         form.PopRun.hide();
         EXPECT_TRUE(form.FindMenuItem("Ausfhren1")->get_sensitive());
         EXPECT_EQ(form.FindMenuItem("PMI_Compile")->get_sensitive(), c.compile);
         EXPECT_FALSE(form.FindMenuItem("Alleskompilieren1")->get_visible());
     }
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }
 
 TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
@@ -249,8 +245,8 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
     project->ProjectDir = dir;
     project->ProjectFileName = "App.dpr";
     project->FrameWork = "VCL";
-    CurrentProject = std::move(project);
-    ProjectFiles = {"App.dpr"};
+    form.Project.CurrentProject = *project;
+    form.Project.ProjectFiles = {"App.dpr"};
     form.ProjectTree->cbDVersions.set_active_text("Delphi 7");
 
     struct Case {
@@ -292,8 +288,6 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
             EXPECT_FALSE(FileExists(ran));
         }
     }
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }
 
 namespace {
@@ -351,6 +345,4 @@ TEST(IdeMenus, QuickOpenArrowsMoveTheListWhileTypingGoesOnFiltering) {
     }
     dlg.hide();
     EXPECT_TRUE(boxes.shown.empty());
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }

@@ -11,7 +11,7 @@
 
 #include "GuiTestUtil.h"
 #include "common/FileUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/FindAll.h"
 #include "shell/Main.h"
 
@@ -174,8 +174,6 @@ protected:
             form->FileExit();
         }
         form.reset();
-        ProjectFiles.clear();
-        CurrentProject.reset();
     }
     Tchild_Source* Page(const std::string& name) {
         for (int i = 0; i < form->PageCount(); ++i)
@@ -341,7 +339,7 @@ TEST_F(Jumps, AJumpRightAfterTheUnitOpenedShowsItsLine) {
 TEST_F(Jumps, ANewUserSearchesTheProjectAndCtrlClicksARoutine) {
     // The Lazarus project's main unit, then a search of all its files.
     OpenPage("neu.lpr");
-    ASSERT_FALSE(ProjectFiles.empty());
+    ASSERT_FALSE(form->Project.ProjectFiles.empty());
     TF_FindAll& w = SearchAll("FernesZiel");
     ASSERT_TRUE(SelectHit(w, dir + "big.pas", kTarget - 1));
     w.TVFindDblClick();

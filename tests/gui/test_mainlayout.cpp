@@ -5,7 +5,7 @@
 
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/WinPos.h"
 #include "shell/Main.h"
 
@@ -126,8 +126,6 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->right - stored->left, window);
     EXPECT_TRUE(boxes.shown.empty());
-    ProjectFiles.clear();
-    CurrentProject.reset();
 }
 
 // A Lazarus project in the settings folder: its main unit opens with the project panel.
@@ -202,7 +200,5 @@ TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
         EXPECT_EQ(stored->right - stored->left, 1112);
         EXPECT_GE(ini.ReadInteger("Optionen", "ProjektWidth", -1), tabs);
         EXPECT_TRUE(boxes.shown.empty());
-        ProjectFiles.clear();
-        CurrentProject.reset();
     }
 }

@@ -9,7 +9,7 @@
 
 #include "GuiTestUtil.h"
 #include "common/FileUtil.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "editor/childSource.h"
 #include "editor/fGotoProc.h"
 #include "shell/Main.h"
@@ -185,12 +185,11 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     ForceDirectories(dir);
     WriteText(dir + "u0.pas", "unit u0;\ninterface\nuses u1;\nimplementation\nprocedure Go;\nbegin\n  Foo;\nend;\nend.\n");
     WriteText(dir + "u1.pas", "unit u1;\ninterface\nprocedure Foo;\nimplementation\nprocedure Foo;\nbegin\nend;\nend.\n");
-    CurrentProject = std::make_unique<TProject>();
-    CurrentProject->ProjectDir = dir;
-    ProjectFiles = {"u0.pas", "u1.pas"};
     TMainForm form;
     form.show();
     Settle();
+    form.Project.CurrentProject.emplace().ProjectDir = dir;
+    form.Project.ProjectFiles = {"u0.pas", "u1.pas"};
     form.OpenThisFileType(dir + "u0.pas", false, "");
     Tchild_Source* from = form.FCurrentChild;
     ASSERT_TRUE(from);
@@ -218,8 +217,7 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     EXPECT_EQ(form.Positions.NavLines.size(), 2u);
 
     // Without a project the window's own text is searched.
-    CurrentProject.reset();
-    ProjectFiles.clear();
+    form.Project.Close();
     Tchild_Source* unit1 = form.PageChild(1);
     unit1->AdvMemo1.SetCaret(3, 12);
     unit1->AdvMemo1MouseUp(unit1->AdvMemo1.WordAtCaret());
@@ -239,8 +237,6 @@ TEST(DeclarationJump, AcrossTwoUnitsOfAProject) {
     EXPECT_EQ(form.PageChild(2)->FFileName, dir + "defs.inc");
     EXPECT_TRUE(boxes.shown.empty());
     form.FileExit();
-    CurrentProject.reset();
-    ProjectFiles.clear();
 }
 
 TEST(EditorMenus, CopyIndentTemplatesAndSelection) {

@@ -9,7 +9,7 @@
 #include "GuiTestUtil.h"
 #include "common/IniFile.h"
 #include "projects/IdeVersions.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "common/fDeleteFiles.h"
 #include "projects/ProjectTreePage.h"
 #include "../core/test_project_util.h"
@@ -23,7 +23,8 @@ namespace {
 using projtest::Fixture;
 
 // A window with the page, the version lists filled, and every outside call recorded.
-// The options' resource editor, as the main window hands it to the page.
+// The options' resource editor, as the main window hands it to the page; the project it
+// reads into is the host's own.
 struct ToolsHost : ProjectsHost {
     std::string resEditor;
     std::string ResourceEditor() override { return resEditor; }
@@ -59,8 +60,6 @@ struct Page {
     }
     ~Page() {
         Tf_DeleteFiles::ShowModalHook() = nullptr;
-        CurrentProject.reset();
-        ProjectFiles.clear();
         ::setenv("HOME", savedHome.c_str(), 1);
     }
 
@@ -150,7 +149,7 @@ TEST(ProjectTreePage, OpensEachProjectWithItsTreeLabelsAndVersion) {
         EXPECT_EQ(p.page.CBLVersions.get_visible(), !c.delphiList);
         Gtk::ComboBoxText& list = c.delphiList ? p.page.cbDVersions : p.page.CBLVersions;
         EXPECT_EQ(std::string(list.get_active_text()), c.version);
-        EXPECT_EQ(CurrentProject->ProjectFile, Fixture(c.file));
+        EXPECT_EQ(p.page.Project().CurrentProject->ProjectFile, Fixture(c.file));
         if (c.delphiList) {
             // The panel counts what the tree lists under "Units": the units and their forms.
             const std::vector<std::string> model = p.Model();
@@ -188,8 +187,8 @@ TEST(ProjectTreePage, OpensEachProjectWithItsTreeLabelsAndVersion) {
         p.Select(unit);
         p.page.TVUnitsDblClick();
         ASSERT_EQ(p.opened, std::vector<std::string>{unit});
-        EXPECT_TRUE(FileExists(ExpandProjectFileName(unit))) << unit;
-        EXPECT_EQ(p.page.pnFileInfo.get_text(), " " + ExpandProjectFileName(unit));
+        EXPECT_TRUE(FileExists(ExpandProjectFileName(p.page.Project(), unit))) << unit;
+        EXPECT_EQ(p.page.pnFileInfo.get_text(), " " + ExpandProjectFileName(p.page.Project(), unit));
     }
     p.Select("Units");
     EXPECT_EQ(p.page.pnFileInfo.get_text(), "");
@@ -394,7 +393,7 @@ TEST(ProjectTreePage, UnreadableProjectKeepsTheOpenOne) {
     EXPECT_EQ(p.boxes.shown[0].second, "Fehler beim Laden der Datei " + folder);
     EXPECT_EQ(p.Model(), tree);
     EXPECT_EQ(p.Shown(), tree);
-    EXPECT_EQ(CurrentProject->ProjectFileName, "Old.dpr");
+    EXPECT_EQ(p.page.Project().CurrentProject->ProjectFileName, "Old.dpr");
     EXPECT_EQ(p.page.lbPName.get_text(), "Old (VCL)");
 }
 

@@ -8,7 +8,7 @@
 
 #include "GuiTestUtil.h"
 #include "common/ModalRun.h"
-#include "common/data.h"
+#include "common/Project.h"
 #include "shell/Main.h"
 
 using namespace qavi;
@@ -232,8 +232,8 @@ TEST_F(Tabs, ClosingPagesAndTheProject) {
     auto form = Started();
     const std::string a = Put("a.txt", "a\n"), b = Put("b.txt", "b\n"), c = Put("c.txt", "c\n");
     for (const std::string& f : {a, b, c}) form->OpenThisFileType(f, true, "");
-    CurrentProject = std::make_unique<TProject>();
-    ProjectFiles = {"App.dpr"};
+    form->Project.CurrentProject.emplace();
+    form->Project.ProjectFiles = {"App.dpr"};
 
     // A modified page whose question is answered "Abbrechen" stays.
     form->PageChild(2)->AdvMemo1.InsertText("neu ");
@@ -257,8 +257,8 @@ TEST_F(Tabs, ClosingPagesAndTheProject) {
     boxes.Answer(MsgResult::Cancel);
     EXPECT_FALSE(form->CloseAllPages());
     EXPECT_EQ(TabCaptions(*form), (std::vector<std::string>{"Manager", "Editor", "c.txt"}));
-    EXPECT_TRUE(CurrentProject);
-    EXPECT_EQ(ProjectFiles.size(), 1u);
+    EXPECT_TRUE(form->Project.CurrentProject.has_value());
+    EXPECT_EQ(form->Project.ProjectFiles.size(), 1u);
 
     // Answering "Nein" closes it; the project goes with the last page.
     boxes.Answer(MsgResult::No);
@@ -266,8 +266,8 @@ TEST_F(Tabs, ClosingPagesAndTheProject) {
     EXPECT_EQ(TabCaptions(*form), (std::vector<std::string>{"Manager", "Editor"}));
     EXPECT_EQ(form->FCurrentChild, nullptr);
     EXPECT_EQ(LastActivatedChild, nullptr);
-    EXPECT_FALSE(CurrentProject);
-    EXPECT_TRUE(ProjectFiles.empty());
+    EXPECT_FALSE(form->Project.CurrentProject.has_value());
+    EXPECT_TRUE(form->Project.ProjectFiles.empty());
     EXPECT_EQ(form->pcManage.get_current_page(), 0);
     EXPECT_EQ(form->pc.get_n_pages(), 0);
     // Without a page the page commands do nothing.
@@ -305,7 +305,7 @@ TEST_F(Tabs, AbbrechenWhileQuittingLeavesEveryPageAsItWas) {
         EXPECT_TRUE(form->PageChild(2)->AdvMemo1.Modified()) << "answered \"Nein\", then the closing stopped";
         EXPECT_EQ(form->AdvMDITabSet1.get_current_page(), 2);
         EXPECT_EQ(form->FCurrentChild, form->PageChild(0));
-        EXPECT_TRUE(CurrentProject);
+        EXPECT_TRUE(form->Project.CurrentProject.has_value());
         EXPECT_TRUE(form->pnProjBack.get_visible());
     }
     // "Ja" to the one, "Nein" to the other: the program closes with the one saved.
@@ -446,9 +446,9 @@ TEST_F(Tabs, ProjectFilesFillTheProjectAndCloseWithAllPages) {
     const std::string fixtures = std::string(QAVI_FIXTURES_DIR) + "/projects/";
     auto form = Started();
     form->OpenThisFileType(fixtures + "delphi/app/App.dpr", true, "");
-    ASSERT_TRUE(CurrentProject);
-    EXPECT_EQ(CurrentProject->ProjectFile, fixtures + "delphi/app/App.dpr");
-    EXPECT_FALSE(ProjectFiles.empty());
+    ASSERT_TRUE(form->Project.CurrentProject.has_value());
+    EXPECT_EQ(form->Project.CurrentProject->ProjectFile, fixtures + "delphi/app/App.dpr");
+    EXPECT_FALSE(form->Project.ProjectFiles.empty());
     EXPECT_TRUE(form->pnProjBack.get_visible());
     EXPECT_EQ(TabCaptions(*form), (std::vector<std::string>{"Manager", "Editor", "App.dpr"}));
     // The manager hides the project panel; a page tab brings it back.
@@ -459,12 +459,12 @@ TEST_F(Tabs, ProjectFilesFillTheProjectAndCloseWithAllPages) {
 
     // A script project fills the project data and opens as plain text.
     form->OpenThisFileType(fixtures + "script/Tools.ssproj", true, "");
-    EXPECT_EQ(CurrentProject->FrameWork, "SCR");
+    EXPECT_EQ(form->Project.CurrentProject->FrameWork, "SCR");
     EXPECT_EQ(form->PageChild(1)->AdvMemo1.Highlighter(), codeview::HighlighterKind::None);
 
     EXPECT_TRUE(form->CloseAllPages());
-    EXPECT_FALSE(CurrentProject);
-    EXPECT_TRUE(ProjectFiles.empty());
+    EXPECT_FALSE(form->Project.CurrentProject.has_value());
+    EXPECT_TRUE(form->Project.ProjectFiles.empty());
     EXPECT_FALSE(form->pnProjBack.get_visible());
     form->AdvMDITabSet1.set_current_page(1);
     EXPECT_FALSE(form->pnProjBack.get_visible());

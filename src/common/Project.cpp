@@ -1,14 +1,10 @@
-#include "common/data.h"
+#include "common/Project.h"
 
 #include "common/uCommon.h"
 
 #include <algorithm>
 
 namespace qavi {
-
-std::unique_ptr<TProject> CurrentProject;
-std::vector<std::string> ProjectFiles;
-
 
 std::string GetDelphiVersionName(const std::string& version) {
     static const struct {
@@ -53,9 +49,14 @@ std::string ResolveProjectPath(const std::string& projectDir, const std::string&
     return out;
 }
 
-std::string ExpandProjectFileName(const std::string& fileName) {
-    if (!CurrentProject) return fileName;
-    return ResolveProjectPath(CurrentProject->ProjectDir, fileName);
+std::string ExpandProjectFileName(const TProjectState& project, const std::string& fileName) {
+    if (!project.CurrentProject) return fileName;
+    return ResolveProjectPath(project.CurrentProject->ProjectDir, fileName);
+}
+
+const TProjectState& NoProject() {
+    static const TProjectState none;  // never changed
+    return none;
 }
 
 }  // namespace qavi

@@ -1,9 +1,10 @@
-// Shared program state: the open project, its file list, bookmark and navigation lists,
-// method database lists and a few settings.
+// The open project as a value: its record and its own files, and how a name written in the
+// project is resolved. The main window keeps the program's one TProjectState; the lower
+// folders reach it through their host interfaces.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,15 +26,13 @@ public:
     bool operator==(const TProject&) const = default;
 };
 
-// The open project; empty until the first project is read.
-extern std::unique_ptr<TProject> CurrentProject;
-// The open project's own files, names as written in the project (relative to its folder).
-extern std::vector<std::string> ProjectFiles;
+// The open project and its own files.
+struct TProjectState {
+    std::optional<TProject> CurrentProject;  // none until a project is read, and after it is closed
+    std::vector<std::string> ProjectFiles;   // names as written in the project (relative to its folder)
 
-
-
-
-
+    void Close() { *this = TProjectState(); }
+};
 
 // The edition name for a .dproj ProjectVersion text; "" when no key matches.
 std::string GetDelphiVersionName(const std::string& version);
@@ -42,6 +41,8 @@ std::string GetDelphiVersionName(const std::string& version);
 // steps are resolved; a name starting with "/" stays as it is.
 std::string ResolveProjectPath(const std::string& projectDir, const std::string& fileName);
 // ResolveProjectPath against the open project; without one the name comes back unchanged.
-std::string ExpandProjectFileName(const std::string& fileName);
+std::string ExpandProjectFileName(const TProjectState& project, const std::string& fileName);
+// A state without a project, for hosts that have none.
+const TProjectState& NoProject();
 
 }  // namespace qavi
