@@ -3,7 +3,8 @@
 // nothing), its content size and the shift of its freely placed children. Rule forms:
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
-// sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow.
+// sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow,
+// autosizechains.
 
 #include "viewer/FormLayout.h"
 
@@ -228,16 +229,27 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                           (!s.akBottom && s.tie[1].control.empty() && !s.tie[3].control.empty());
         // The controls placed freely on an axis move by the room before them: across, before
         // the free ones; down, before all where the text puts them or, tied at the top to a
-        // sibling (centred on it too), where the tie puts them; not before those that hang
-        // from a sibling below them.
+        // sibling (centred on it too) by a chain that does not reach the container, where the
+        // tie puts them; not before those that hang from a sibling below them.
         const bool hangs = s.akBottom && !s.tie[3].control.empty() && !s.tie[3].toParent;
         const bool tiedTop = s.akTop && !s.tie[1].control.empty();
         // Tied (through others) to an aligned one it does not move (rule form shiftonaligned).
-        if (tiedTop) {
-            if (!TopOnAligned(ch, names, i, 0))
-                minY = std::min(minY, (s.tie[1].toParent ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
-        } else if (s.akTop && !hangs)
+        if (tiedTop && !TopOnAligned(ch, names, i, 0)) {
+            // Tied to a sibling: where the tie puts it, unless the chain of ties at the top
+            // reaches the container; then where the text puts it, as the parent's own ones.
+            bool reaches = s.tie[1].toParent;
+            size_t at = i;
+            for (size_t step = 0; !reaches && step < ch.size(); ++step) {
+                const auto it = names.find(AsciiLower(ch[at].tie[1].control));
+                if (it == names.end()) break;
+                at = it->second;
+                if (ch[at].tie[1].control.empty()) break;
+                reaches = ch[at].tie[1].toParent;
+            }
+            minY = std::min(minY, (reaches ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
+        } else if (!tiedTop && s.akTop && !hangs) {
             minY = std::min(minY, s.design.y - in.t - std::max(s.spT, cs.topBottom));
+        }
         // One that hangs from a sibling asks for its place above that sibling's chain: from
         // its tie at the top (or the top's spacing when free there) down to the bottom.
         // Held at the top by a sibling too, it has the height the two ties give it.
