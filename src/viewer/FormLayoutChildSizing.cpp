@@ -11,6 +11,7 @@
 #include "common/uCommon.h"
 #include "viewer/FormLayoutSolver.h"
 #include "viewer/LfmReader.h"
+#include "viewer/ViewerClasses.h"
 
 namespace qavi {
 
@@ -64,7 +65,8 @@ ChildSizing ChildSizingOf(const LfmComponent& c) {
     cs.shrinkH = resize("ChildSizing.ShrinkHorizontal");
     cs.shrinkV = resize("ChildSizing.ShrinkVertical");
     // A radio or check group lays its items out in rows of its Columns by default.
-    if ((c.ClassName == "TRadioGroup" || c.ClassName == "TCheckGroup") && !c.Has("ChildSizing.Layout")) {
+    const ViewerClass* row = FindViewerClass(c.ClassName);
+    if (row && row->measure == Measure::ChoiceGroup && !c.Has("ChildSizing.Layout")) {
         cs.layout = 1;
         if (!c.Has("ChildSizing.ControlsPerLine"))
             cs.perLine = static_cast<int>(std::clamp<int64_t>(c.IntProp("Columns", 1), 1, 100));

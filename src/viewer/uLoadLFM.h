@@ -1,6 +1,7 @@
-// The form loader of the live viewer: the known classes, and the pipeline that turns a form
-// file into a component model ready to be built into widgets (encoding, frame test, root line,
-// rewriting passes, reading, finishing values).
+// The form loader of the live viewer: the registration of the known classes (their rows are
+// in ViewerClasses.h), and the pipeline that turns a form file into a component model ready to
+// be built into widgets (encoding, frame test, root line, rewriting passes, reading, finishing
+// values).
 #pragma once
 
 #include <functional>
