@@ -68,6 +68,9 @@ struct Placement {
     bool marker = false;
     // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
     std::function<int(int w)> heightAt;
+    // And what it asks for where its width is held: its lines broken at its designed width
+    // (-1: not such a label).
+    int wrapW = -1, wrapH = -1;
     enum class Cell : uint8_t { Fill, LeftTop, Center, RightBottom };
     Cell inCellH = Cell::Fill, inCellV = Cell::Fill;
 };

@@ -4,7 +4,7 @@
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
 // sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow,
-// autosizechains.
+// autosizechains, wrapasks.
 
 #include "viewer/FormLayout.h"
 
@@ -24,7 +24,7 @@ namespace {
 // an empty panel or an edit's width, else its designed size; within its Constraints and, as
 // every control, at least 1 px.
 int PrefW(const Placement& s) {
-    const int w = s.autoSize      ? s.natW
+    const int w = s.autoSize      ? (s.wrapW >= 0 ? s.wrapW : s.natW)
                   : s.emptyPanel  ? 0
                   : s.prefW >= 0  ? s.prefW
                   : s.cellW       ? s.cellW
@@ -83,6 +83,11 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
                (s.tie[farSide].control.empty() || s.tie[farSide].toParent);
     };
     for (Placement& s : ch) {
+        // A wrapping label held across by its Align asks for its lines at its designed width.
+        if ((s.align == AlignKind::Top || s.align == AlignKind::Bottom) && s.wrapW >= 0) {
+            s.heightAt = {};
+            s.natH = s.wrapH;
+        }
         if (s.align != AlignKind::None || s.toolButton) continue;
         // Its bottom held by the container (its tie there names the container, Anchors or not).
         const bool heldBelow = s.tie[3].toParent || (s.akBottom && s.tie[3].control.empty());
@@ -93,6 +98,7 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
             s.tie[2] = {};
         } else if (s.akLeft && s.akRight && (s.tie[2].control.empty() || s.tie[2].toParent)) {
             s.design.w = PrefW(s);
+            if (s.wrapW >= 0) s.natW = s.wrapW, s.natH = s.wrapH;
             s.akRight = false;
             s.tie[2] = {};
         }

@@ -197,6 +197,29 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.heightAt = [comp, text, inner](int w) {
             return WrappedHeight(*comp, CaptionText(comp->StrProp("Caption")), w - 2 * inner, text) + 2 * inner;
         };
+        // Asked for its size there, its lines broken at its width in the text: as wide as the
+        // widest (rule form wrapasks).
+        // Where nothing holds its width it is as wide as its longest line, unbroken.
+        const std::string cap = CaptionText(c.StrProp("Caption"));
+        auto widest = [&](const std::string& lines) {
+            int w = 0;
+            for (size_t a = 0; a <= lines.size();) {
+                const size_t e = std::min(lines.find('\n', a), lines.size());
+                w = std::max(w, text(c, lines.substr(a, e - a)).first);
+                a = e + 1;
+            }
+            return w;
+        };
+        if (!p.natGiven) {
+            p.natW = widest(cap) + 2 * inner;
+            p.natH = WrappedHeight(c, cap, kMaxCoord, text) + 2 * inner;
+            p.natGiven = true;
+        }
+        if (p.design.w > 0) {
+            const int at = Clamp(p.design.w, p.minW, p.maxW) - 2 * inner;
+            p.wrapW = widest(WrapCaption(c, cap, at, text)) + 2 * inner;
+            p.wrapH = WrappedHeight(c, cap, at, text) + 2 * inner;
+        }
     }
     // Where its size is not held (aligned across, between two anchors) a control that does not
     // size itself still asks for its caption's size; an empty group box for its caption's.
