@@ -41,11 +41,6 @@ const char* const kBadBytesQuestion =
 const char* const kAnsiQuestion =
     "Die Datei enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?";
 
-EditorHost& NoHost() {
-    static EditorHost host;
-    return host;
-}
-
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 std::string LoadErrorText(const std::string& fileName, const std::string& why) {
@@ -72,7 +67,8 @@ bool ConfirmReplace(const std::string& fileName, const FileStamp& seen, bool bad
 
 }  // namespace
 
-Tchild_Source::Tchild_Source(EditorHost* host) : FHost(host ? host : &NoHost()) {
+Tchild_Source::Tchild_Source(EditorHost* host)
+    : FOwnHost(host ? nullptr : std::make_unique<EditorHost>()), FHost(host ? host : FOwnHost.get()) {
     // Code page: the button row, the navigation row (filled by the routine lists), the editor.
     pnPasFunc.modify_bg(Gtk::STATE_NORMAL, Gdk::Color("white"));
     pnPasFunc.add(pnPasFuncRow);

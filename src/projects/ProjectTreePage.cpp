@@ -181,7 +181,8 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
       pmi_openInResEditor("Öffnen im Ressourcen-Editor"),
       pmi_DelFile("Datei löschen"),
       host_(host),
-      projectsHost_(mainWindow ? mainWindow : &NoProjectsHost()),
+      ownHost_(mainWindow ? nullptr : std::make_unique<ProjectsHost>()),
+      projectsHost_(mainWindow ? mainWindow : ownHost_.get()),
       store_(Gtk::TreeStore::create(cols_)) {
     auto* head = Gtk::manage(new Gtk::HBox());
     iProjBox.set_visible_window(false);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ private:
     std::string ResourceEditor() const;
 
     Gtk::Box& host_;
+    std::unique_ptr<ProjectsHost> ownHost_;  // a page without a main window keeps its own project
     ProjectsHost* projectsHost_;
     ProjectTree tree_;
     unsigned generation_ = 0;  // counts the trees shown

@@ -381,6 +381,19 @@ TEST(ProjectTreePage, FailedDeletesAreReportedAndKeepTheNode) {
     EXPECT_EQ(p.Shown(), p.Model());
 }
 
+// Pages without a main window each keep the project they read.
+TEST(ProjectTreePage, PagesOfTheirOwnDoNotShareTheirProject) {
+    Page p;
+    Gtk::VBox box1, box2;
+    TProjectTreePage alone(box1), other(box2);
+    alone.OpenDelphiProj(Fixture("delphi7/Old.dpr"));
+    ASSERT_TRUE(alone.Project().CurrentProject.has_value());
+    EXPECT_EQ(alone.Project().CurrentProject->ProjectFileName, "Old.dpr");
+    EXPECT_FALSE(other.Project().CurrentProject.has_value());
+    EXPECT_FALSE(p.page.Project().CurrentProject.has_value());
+    EXPECT_TRUE(p.boxes.shown.empty());
+}
+
 TEST(ProjectTreePage, UnreadableProjectKeepsTheOpenOne) {
     Page p;
     p.page.OpenDelphiProj(Fixture("delphi7/Old.dpr"));
