@@ -1592,6 +1592,9 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     const int menuH = menuBar ? menuBar->size_request().height : 0;
     // A frame takes its children's size only where its own text says so, as the LCL does.
     if (view.FFrame ? view.FFrameAutoSize : root.BoolProp("AutoSize", false)) {
+        // A form is made larger by its finishing before it sizes itself (rule form
+        // autosizeformanchors).
+        if (!view.FFrame) client->SetGrown(view.FBorderExtra, view.FBorderExtra);
         client->SetAutoSize(true, true);
         const Gtk::Requisition req = client->size_request();
         form->Width = req.width;

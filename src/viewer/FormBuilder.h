@@ -49,6 +49,11 @@ public:
     void SetShownPage() { shownPage_ = true; }
     // A scroll box's client: asks for its children's content, the area its scroll bars scroll.
     void SetScrolled(bool on) { scrolled_ = on; }
+    // How much larger an AutoSize form was made before it sized itself.
+    void SetGrown(int w, int h) {
+        sizing_.grownW = w;
+        sizing_.grownH = h;
+    }
 
 protected:
     void on_size_request(Gtk::Requisition* r) override;

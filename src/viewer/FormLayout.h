@@ -110,6 +110,9 @@ struct ChildSizing {
     // An AutoSize container held on both sides of an axis by its parent: there a child's right
     // or bottom held by Anchors alone keeps the place the text gives it.
     bool keepFarX = false, keepFarY = false;
+    // An AutoSize form made larger by its finishing before it sizes itself: a control its shift
+    // moves takes its far side's distance from that larger size.
+    int grownW = 0, grownH = 0;
 };
 ChildSizing ChildSizingOf(const LfmComponent& c);
 // How a radio or check group lays out its items: Columns of them per row (per column with

@@ -115,22 +115,28 @@ void Solver::Anchored(size_t i) {
         int a = dpos, b = 0;
         bool haveA = lo, haveB = false;
         const bool keepFarSide = horiz ? cs.keepFarX : cs.keepFarY;
+        // Free at the near side, the far side keeps its distance from the size a form was
+        // grown to before it sized itself (rule form autosizeformanchors).
+        const bool nearFree = s.tie[horiz ? 0 : 1].control.empty();
         if (lo) {
             // Placed freely on this axis: moved by the AutoSize shift.
             // A tie on the far side that its Anchors do not hold does not count (rule form
             // bottomtienoanchor); down, one that hangs from a sibling below moves too.
             const AnchorTie& far = s.tie[horiz ? 2 : 3];
-            // Held on the far side by Anchors alone in a container held by its parent, it
-            // moves at the near side only (rule form autosizeheld).
+            // Held on the far side by Anchors alone in a container whose size comes from
+            // outside (held by its parent, or a form grown by its finishing), it moves at the
+            // near side only (rule forms autosizeheld, autosizeformanchors; not so in one that
+            // sizes itself, onepixel).
             const bool freeHere = !s.marker && s.tie[horiz ? 0 : 1].control.empty() &&
                                   (!hi || (!horiz && !far.control.empty() && !far.toParent) ||
-                                   (keepFarSide && far.control.empty()));
+                                   ((keepFarSide || (horiz ? cs.grownW : cs.grownH) > 0) && far.control.empty()));
             if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
         }
         if (hi) {
             haveB = true;
             if (!TiePos(i, horiz ? 2 : 3, size, b))
-                b = keepFarSide ? dpos + dsize : dnow - (ddes - dpos - dsize);
+                b = keepFarSide ? dpos + dsize
+                                : dnow - (ddes + (nearFree ? (horiz ? cs.grownW : cs.grownH) : 0) - dpos - dsize);
         }
         int pos;
         if (haveA && haveB) {
