@@ -1094,6 +1094,7 @@ int IndexOfChild(const LfmComponent& c, const std::string& name) {
 Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
     auto* nb = Gtk::manage(new Gtk::Notebook());
     const bool tabs = c.ClassName == "TPageControl";
+    // ShowTabs off: no tabs, the pages take the room (rule form hiddentabs).
     nb->set_show_tabs(tabs && c.BoolProp("ShowTabs", true));
     nb->set_show_border(tabs);
     nb->set_scrollable(true);
@@ -1564,7 +1565,8 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     const int dw = std::max(0, view.FDesignWidth), dh = std::max(0, view.FDesignHeight);
     auto* client = Gtk::manage(new LayoutFixed(dw, dh));
     // A form is as large as its Width and Height say; ClientWidth and ClientHeight stand in only
-    // where these are missing, and are the size its controls' anchors were designed in.
+    // where these are missing, and are the size its controls' anchors were designed in (rule
+    // form formsize).
     form->Width = view.FFrame ? dw : std::min(dw + view.FBorderExtra, kMaxCoord);
     form->Height = view.FFrame ? dh : std::min(dh + view.FBorderExtra, kMaxCoord);
     if (!view.FFrame && root.Has("Width")) form->Width = ClampSize(root.IntProp("Width", form->Width));
