@@ -194,7 +194,8 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
         ContentSize(placements, rows, sizing_, cw, ch, dx, dy, insets_);
         if (ch >= 0 && ch + insets_.t + insets_.b != get_requisition().height) queue_resize();
     }
-    const auto rects = LayoutChildren(placements, designW_, designH_, w, h, insets_, sizing_, shiftX_, shiftY_);
+    const auto rects =
+        LayoutChildren(placements, designW_, designH_, std::max(w, rangeW_), h, insets_, sizing_, shiftX_, shiftY_);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {
         const LayoutRect& r = rects[i];
@@ -1572,6 +1573,9 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     if (!view.FFrame && root.Has("Width")) form->Width = ClampSize(root.IntProp("Width", form->Width));
     if (!view.FFrame && root.Has("Height")) form->Height = ClampSize(root.IntProp("Height", form->Height));
     client->SetRequest(form->Width, form->Height);
+    // The area its children are laid out in is as wide as its scroll range at least (rule
+    // form scrollrange).
+    if (!view.FFrame) client->SetRangeWidth(ClampSize(root.IntProp("HorzScrollBar.Range", 0)));
     form->clients_[root.Name] = client;
     // The main menu named by the root.
     Gtk::MenuBar* menuBar = nullptr;

@@ -49,6 +49,8 @@ public:
     void SetShownPage() { shownPage_ = true; }
     // A scroll box's client: asks for its children's content, the area its scroll bars scroll.
     void SetScrolled(bool on) { scrolled_ = on; }
+    // A scrolling form's HorzScrollBar.Range: its children are laid out at least that wide.
+    void SetRangeWidth(int w) { rangeW_ = w; }
     // How much larger an AutoSize form was made before it sized itself.
     void SetGrown(int w, int h) {
         sizing_.grownW = w;
@@ -81,6 +83,7 @@ private:
     int shiftX_ = 0, shiftY_ = 0;
     std::vector<Placement> Measured() const;
     bool scrolled_ = false;
+    int rangeW_ = 0;
     void ScrollRequest(Gtk::Requisition* r);
     int bevelOuter_ = 0, bevelInner_ = 0, bevelWidth_ = 1;
     Insets edges_;
