@@ -253,6 +253,11 @@ bool LoadFormBytes(TDFMView& view, std::string_view bytes, bool runTime, const s
     } catch (const LfmError& e) {
         return Fail(view, fileName.empty() ? std::string(e.what()) : fileName + ", " + e.what());
     }
+    // A known class written in another case is that class, with its registered name (rule form
+    // anycase).
+    root->ForEach([](LfmComponent& c) {
+        if (const ViewerClass* row = FindViewerClass(c.ClassName, true)) c.ClassName = row->name;
+    });
     view.FFrame = frame;
     if (bytes.find(" ShowCaption = ") != std::string_view::npos) {
         std::string original;

@@ -66,6 +66,13 @@ TEST(LfmLoader, KnownClassesHaveOneRowEach) {
     EXPECT_EQ(FindViewerClass("TPairSplitterSide"), nullptr);
     EXPECT_EQ(FindViewerClass("tbitBTN"), nullptr);
     EXPECT_EQ(FindViewerClass("tbitBTN", true), FindViewerClass("TBitBtn"));
+    // Loaded, a known class in another case has its registered name; the layout and the
+    // builder know it by that.
+    TDFMView v;
+    ASSERT_TRUE(Load(v, {"object F: TF", "  object B: tBUTTON", "  end", "  object X: TFooBar", "  end", "end"}));
+    ASSERT_EQ(v.FRoot->Children.size(), 2u);
+    EXPECT_EQ(v.FRoot->Children[0]->ClassName, "TButton");
+    EXPECT_EQ(v.FRoot->Children[1]->ClassName, "TPanel");
 }
 
 TEST(LfmLoader, FrameTestAndRootLine) {
