@@ -13,6 +13,7 @@
 #include "XWindows.h"
 #include "common/FileUtil.h"
 #include "common/uCommon.h"
+#include "viewer/ViewerTexts.h"
 #include "viewer/lclmain.h"
 
 using namespace qavi;
@@ -378,4 +379,37 @@ TEST(LiveViewer, MadeForAPageItsMessagesGoToTheHost) {
     EXPECT_EQ(host.got, (std::vector<std::string>{"{P}|@|Button1", "{P}|:|Button1Click"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"{P}:1@Button1", "{P}:2:Button1Click"}));
     page.remove(*w);
+}
+
+// Controls only a few pixels large, at every scale: GTK gets no negative size from any of
+// them (a GTK warning fails the test), and each keeps at least one pixel.
+TEST(LiveViewer, TinyControlsAtEveryScaleHandGtkNoNegativeSize) {
+    std::string text = "object F: TForm\n  Width = 300\n  Height = 200\n";
+    const char* const classes[] = {"TGroupBox", "TComboBox",    "TSpinEdit",  "TEdit",       "TButton",
+                                   "TBitBtn",   "TMemo",        "TListBox",   "TCheckBox",   "TRadioGroup",
+                                   "TCheckGroup", "TPageControl", "TStatusBar", "TTrackBar", "TScrollBox",
+                                   "TLabel",    "TFileNameEdit", "TStringGrid", "TTreeView",  "TPanel"};
+    int n = 0;
+    for (const char* cls : classes)
+        for (int size : {1, 3, 9}) {
+            const std::string name = "C" + std::to_string(n);
+            text += "  object " + name + ": " + cls + "\n    Left = " + std::to_string(10 * (n % 25)) +
+                    "\n    Top = " + std::to_string(10 * (n / 25)) + "\n    Width = " + std::to_string(size) +
+                    "\n    Height = " + std::to_string(size) + "\n    AutoSize = False\n    Caption = 'Beschriftung'\n  end\n";
+            ++n;
+        }
+    text += "end\n";
+    Viewer s(text, "tiny.lfm");
+    s.Load();
+    ASSERT_NE(s.v->Form(), nullptr);
+    for (int scale : ViewerScales()) {
+        s.v->SetScale(scale);
+        s.Settle();
+        ASSERT_NE(s.v->Form(), nullptr) << scale;
+        for (int i = 0; i < n; ++i) {
+            const Gtk::Allocation a = s.W("C" + std::to_string(i)).get_allocation();
+            EXPECT_GE(a.get_width(), 1) << scale << " C" << i;
+            EXPECT_GE(a.get_height(), 1) << scale << " C" << i;
+        }
+    }
 }
