@@ -210,6 +210,9 @@ public:
     void ViewerProgramEnded(int pid);
 
 
+    // A window without a host keeps its own state; the first member, so that it goes last.
+    std::unique_ptr<EditorHost> FOwnHost;
+
     // ---- Controls ----
     Gtk::Notebook pgWork;
     Gtk::VBox TabEdit, TabDFMView, TabDFMText;
@@ -325,7 +328,6 @@ private:
     codeview::CodeView& MemoOf(int text) { return text == 0 ? AdvMemo1 : AdvMemoDFM; }
     std::string RecoveryName(int text) const;  // the file a copy belongs to
 
-    std::unique_ptr<EditorHost> FOwnHost;  // a window without a host keeps its own state
     EditorHost* FHost;
     std::string FCaption = "Noname.pas";
     std::string FSaveDialogFilter = "Pascal files (*.pas)|*.pas|All files (*.*)|*.*";
