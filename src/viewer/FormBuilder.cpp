@@ -194,8 +194,11 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
         ContentSize(placements, rows, sizing_, cw, ch, dx, dy, insets_);
         if (ch >= 0 && ch + insets_.t + insets_.b != get_requisition().height) queue_resize();
     }
-    const auto rects =
-        LayoutChildren(placements, designW_, designH_, std::max(w, rangeW_), h, insets_, sizing_, shiftX_, shiftY_);
+    // A form moves its children before the window takes its new size: those it moved are
+    // anchored from the size it had; in a container they keep their size.
+    const int baseW = keepUnasked_ ? reqW_ : -1, baseH = keepUnasked_ ? reqH_ : -1;
+    const auto rects = LayoutChildren(placements, designW_, designH_, std::max(w, rangeW_), h, insets_, sizing_,
+                                      shiftX_, shiftY_, baseW, baseH);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {
         const LayoutRect& r = rects[i];
@@ -1598,9 +1601,6 @@ std::unique_ptr<LoadedForm> BuildLoadedForm(const TDFMView& view) {
     const int menuH = menuBar ? menuBar->size_request().height : 0;
     // A frame takes its children's size only where its own text says so, as the LCL does.
     if (view.FFrame ? view.FFrameAutoSize : root.BoolProp("AutoSize", false)) {
-        // A form is made larger by its finishing before it sizes itself (rule form
-        // autosizeformanchors).
-        if (!view.FFrame) client->SetGrown(view.FBorderExtra, view.FBorderExtra);
         client->SetAutoSize(true, true);
         const Gtk::Requisition req = client->size_request();
         form->Width = req.width;

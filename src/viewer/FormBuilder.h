@@ -51,11 +51,6 @@ public:
     void SetScrolled(bool on) { scrolled_ = on; }
     // A scrolling form's HorzScrollBar.Range: its children are laid out at least that wide.
     void SetRangeWidth(int w) { rangeW_ = w; }
-    // How much larger an AutoSize form was made before it sized itself.
-    void SetGrown(int w, int h) {
-        sizing_.grownW = w;
-        sizing_.grownH = h;
-    }
 
 protected:
     void on_size_request(Gtk::Requisition* r) override;

@@ -82,8 +82,8 @@ void Solver::Run() {
 
 std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& placements, int designW, int designH,
                                        int nowW, int nowH, Insets in, const ChildSizing& cs, int shiftX,
-                                       int shiftY) {
-    Solver s{placements, designW, designH, nowW, nowH, in, cs, shiftX, shiftY, {}, {}};
+                                       int shiftY, int baseW, int baseH) {
+    Solver s{placements, designW, designH, nowW, nowH, in, cs, shiftX, shiftY, baseW, baseH, {}, {}};
     s.Run();
     return s.r;
 }

@@ -66,6 +66,9 @@ struct Placement {
     // The design view's picture of a non-visual component: it stays at its Left and Top and
     // takes no part in what an AutoSize container asks for or moves, as the LCL has no control there.
     bool marker = false;
+    // Held by the container at both sides of an axis (set by AskedPlacements): it asks for its
+    // spacing and size there wherever it sits, and the AutoSize shift does not count it.
+    bool spanH = false, spanV = false;
     // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
     std::function<int(int w)> heightAt;
     // And what it asks for where its width is held: its lines broken at its designed width
@@ -110,9 +113,6 @@ struct ChildSizing {
     // An AutoSize container held on both sides of an axis by its parent: there a child's right
     // or bottom held by Anchors alone keeps the place the text gives it.
     bool keepFarX = false, keepFarY = false;
-    // An AutoSize form made larger by its finishing before it sizes itself: a control its shift
-    // moves takes its far side's distance from that larger size.
-    int grownW = 0, grownH = 0;
 };
 ChildSizing ChildSizingOf(const LfmComponent& c);
 // How a radio or check group lays out its items: Columns of them per row (per column with
@@ -166,10 +166,14 @@ AlignKind AlignOf(std::string_view ident);
 
 
 // The rectangles of the children in a client area of nowW x nowH whose designed size was
-// designW x designH; aligned children share the area inside the insets.
+// designW x designH; aligned children share the area inside the insets. A child the AutoSize
+// shift moves is anchored anew at its far sides: from baseW x baseH, the size the container
+// had when it moved it (a form's before it takes its content's size), or, at -1, it keeps
+// its size there.
 std::vector<LayoutRect> LayoutChildren(const std::vector<Placement>& children, int designW,
                                        int designH, int nowW, int nowH, Insets insets = {},
-                                       const ChildSizing& cs = {}, int shiftX = 0, int shiftY = 0);
+                                       const ChildSizing& cs = {}, int shiftX = 0, int shiftY = 0,
+                                       int baseW = -1, int baseH = -1);
 // The children as an AutoSize container lays them out for its content size: a control held
 // on both sides of an axis by the container (or its distance to it) takes what it asks for
 // there, from its near side; one tied to a sibling on its far side keeps the size they give,

@@ -1,8 +1,9 @@
 // Anchors and AnchorSide ties: a side at its tie (a sibling's side or centre, the parent's
 // edge with its ChildSizing spacing), hidden controls passing their ties on, circles of ties
 // broken, the order in which one round places a chain of ties, and a control held on neither
-// side keeping its centre in proportion. Rule forms: anchors, anchorcircle, tiechain,
-// unanchored, centrerounding, centredform, onepixel, hiddenbars, hiddenunknown, scrollbars.
+// side keeping its centre in proportion, and where the AutoSize shift moves a control. Rule
+// forms: anchors, anchorcircle, tiechain, unanchored, centrerounding, centredform, onepixel,
+// hiddenbars, hiddenunknown, scrollbars, shiftheld, shiftheldinner.
 
 #include "viewer/FormLayout.h"
 
@@ -101,6 +102,17 @@ bool Solver::TiePos(size_t i, int side, int size, int& pos) {
     return true;
 }
 
+bool Solver::Shifted(size_t i, bool horiz) const {
+    const Placement& s = ch[i];
+    if (s.marker || !(horiz ? shiftX : shiftY) || !(horiz ? s.akLeft : s.akTop) || !s.tie[horiz ? 0 : 1].control.empty())
+        return false;
+    // Held at the far side too, by its Anchors or a tie to the container; a tie there that its
+    // Anchors do not hold does not count (rule form bottomtienoanchor); down, one that hangs
+    // from a sibling below moves too.
+    const AnchorTie& far = s.tie[horiz ? 2 : 3];
+    return !(horiz ? s.akRight : s.akBottom) || !horiz || far.control.empty() || far.toParent;
+}
+
 void Solver::Anchored(size_t i) {
     const Placement& s = ch[i];
     LayoutRect q = r[i];
@@ -115,28 +127,24 @@ void Solver::Anchored(size_t i) {
         int a = dpos, b = 0;
         bool haveA = lo, haveB = false;
         const bool keepFarSide = horiz ? cs.keepFarX : cs.keepFarY;
-        // Free at the near side, the far side keeps its distance from the size a form was
-        // grown to before it sized itself (rule form autosizeformanchors).
-        const bool nearFree = s.tie[horiz ? 0 : 1].control.empty();
+        const int shift = horiz ? shiftX : shiftY;
         if (lo) {
             // Placed freely on this axis: moved by the AutoSize shift.
-            // A tie on the far side that its Anchors do not hold does not count (rule form
-            // bottomtienoanchor); down, one that hangs from a sibling below moves too.
-            const AnchorTie& far = s.tie[horiz ? 2 : 3];
-            // Held on the far side by Anchors alone in a container whose size comes from
-            // outside (held by its parent, or a form grown by its finishing), it moves at the
-            // near side only (rule forms autosizeheld, autosizeformanchors; not so in one that
-            // sizes itself, onepixel).
-            const bool freeHere = !s.marker && s.tie[horiz ? 0 : 1].control.empty() &&
-                                  (!hi || (!horiz && !far.control.empty() && !far.toParent) ||
-                                   ((keepFarSide || (horiz ? cs.grownW : cs.grownH) > 0) && far.control.empty()));
-            if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (freeHere ? (horiz ? shiftX : shiftY) : 0);
+            if (!TiePos(i, horiz ? 0 : 1, size, a)) a = dpos + (Shifted(i, horiz) ? shift : 0);
         }
         if (hi) {
             haveB = true;
-            if (!TiePos(i, horiz ? 2 : 3, size, b))
-                b = keepFarSide ? dpos + dsize
-                                : dnow - (ddes + (nearFree ? (horiz ? cs.grownW : cs.grownH) : 0) - dpos - dsize);
+            if (!TiePos(i, horiz ? 2 : 3, size, b)) {
+                // Held there by Anchors alone in a container held by its parent, it keeps its
+                // far side (rule form autosizeheld). Moved by the shift (on either axis), it is
+                // anchored anew where it was moved (rule forms shiftheld, shiftheldinner,
+                // autosizeformanchors).
+                const int base = horiz ? baseW : baseH;
+                if (keepFarSide) b = dpos + dsize;
+                else if (!Shifted(i, true) && !Shifted(i, false)) b = dnow - (ddes - dpos - dsize);
+                else if (base >= 0) b = dnow - (base - dpos - dsize);
+                else b = dpos + (lo && Shifted(i, horiz) ? shift : 0) + dsize;
+            }
         }
         int pos;
         if (haveA && haveB) {

@@ -4,7 +4,7 @@
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
 // sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow,
-// autosizechains, wrapasks, designmarkers.
+// autosizechains, wrapasks, shiftheld, designmarkers.
 
 #include "viewer/FormLayout.h"
 
@@ -97,6 +97,7 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
             s.akRight = false;
             s.tie[2] = {};
         } else if (s.akLeft && s.akRight && (s.tie[2].control.empty() || s.tie[2].toParent)) {
+            s.spanH = s.tie[0].control.empty();
             s.design.w = PrefW(s);
             if (s.wrapW >= 0) s.natW = s.wrapW, s.natH = s.wrapH;
             s.akRight = false;
@@ -107,6 +108,7 @@ std::vector<Placement> AskedPlacements(std::vector<Placement> ch) {
             s.akBottom = false;
             s.tie[3] = {};
         } else if (s.akTop && s.akBottom && (s.tie[3].control.empty() || s.tie[3].toParent)) {
+            s.spanV = s.tie[1].control.empty();
             s.design.h = PrefH(s);
             s.akBottom = false;
             s.tie[3] = {};
@@ -253,7 +255,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                 reaches = ch[at].tie[1].toParent;
             }
             minY = std::min(minY, (reaches ? s.design.y : r[i].y) - in.t - std::max(s.spT, cs.topBottom));
-        } else if (!tiedTop && s.akTop && !hangs) {
+        } else if (!tiedTop && s.akTop && !hangs && !s.spanV) {
             minY = std::min(minY, s.design.y - in.t - std::max(s.spT, cs.topBottom));
         }
         // One that hangs from a sibling asks for its place above that sibling's chain: from
@@ -265,7 +267,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             maxY = std::max(maxY, top + (s.akTop && !held ? PrefH(s) : r[i].h) +
                                       Beyond(ch, names, r, cs, i, false, below, 0));
         }
-        const bool freeX = s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
+        const bool freeX = s.akLeft && s.tie[0].control.empty() && s.tie[2].control.empty() && !s.akRight;
         // Across, one tied at its right to a sibling asks for the chain to the right side.
         const bool hangsX = s.akRight && !s.tie[2].control.empty() && !s.tie[2].toParent;
         if (countX && hangsX) {
@@ -275,7 +277,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
         } else if (countX) {
             anyX = true;
-            if (farX) {
+            if (farX || s.spanH) {
                 maxX = std::max(maxX, std::max(s.spL, cs.leftRight) + r[i].w + std::max(s.spR, cs.leftRight));
             } else {
                 maxX = std::max(maxX, r[i].x - in.l + sw + std::max(s.spR, cs.leftRight));
@@ -283,7 +285,7 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
             }
         }
         anyY = true;
-        if (farY) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
+        if (farY || s.spanV) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
         else if (!hangs) maxY = std::max(maxY, r[i].y - in.t + sh + std::max(s.spB, cs.topBottom));
     }
     w = h = dx = dy = 0;

@@ -37,6 +37,7 @@ struct Solver {
     Insets in;
     const ChildSizing& cs;
     int shiftX = 0, shiftY = 0;
+    int baseW = -1, baseH = -1;
     std::vector<LayoutRect> r;
     std::map<std::string, int> names;  // lower-case name -> index, made on the first tie
     bool tiedAligned = false;
@@ -57,6 +58,8 @@ struct Solver {
     bool Circle(size_t i, int side);
     bool TiePos(size_t i, int side, int size, int& pos);
     void Anchored(size_t i);
+    // Whether the AutoSize shift moves child i on that axis: free at its near side there.
+    bool Shifted(size_t i, bool horiz) const;
     std::vector<size_t> TieOrder();
 
     // FormLayoutAlign.cpp
