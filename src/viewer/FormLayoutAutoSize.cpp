@@ -283,6 +283,16 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
                 maxX = std::max(maxX, r[i].x - in.l + sw + std::max(s.spR, cs.leftRight));
                 if (freeX) minX = std::min(minX, r[i].x - in.l - std::max(s.spL, cs.leftRight));
             }
+        } else if (const AnchorTie& t = s.tie[0]; t.side == SideRef::Center && !t.toParent && !t.control.empty()) {
+            // Centred on a sibling it asks for the room from that sibling's left to its own right
+            // edge, the sibling at the width it asks for (rule form centredonsibling).
+            if (const auto it = names.find(AsciiLower(t.control)); it != names.end() && it->second != i) {
+                const size_t j = it->second;
+                const Placement& o = ch[j];
+                const int ow = o.akLeft && o.akRight ? PrefW(o) : r[j].w;
+                anyX = true;
+                maxX = std::max(maxX, r[j].x - in.l + ow / 2 + (r[i].w - r[i].w / 2) + std::max(s.spR, cs.leftRight));
+            }
         }
         anyY = true;
         if (farY || s.spanV) maxY = std::max(maxY, std::max(s.spT, cs.topBottom) + r[i].h + std::max(s.spB, cs.topBottom));
