@@ -3,7 +3,7 @@
 // broken, the order in which one round places a chain of ties, and a control held on neither
 // side keeping its centre in proportion, and where the AutoSize shift moves a control. Rule
 // forms: anchors, anchorcircle, tiechain, unanchored, centrerounding, centredform, onepixel,
-// hiddenbars, hiddenunknown, scrollbars, shiftheld, shiftheldinner.
+// hiddenbars, hiddenunknown, scrollbars, shiftheld, shiftheldinner, heldunshifted.
 
 #include "viewer/FormLayout.h"
 
@@ -135,14 +135,15 @@ void Solver::Anchored(size_t i) {
         if (hi) {
             haveB = true;
             if (!TiePos(i, horiz ? 2 : 3, size, b)) {
-                // Held there by Anchors alone in a container held by its parent, it keeps its
-                // far side (rule form autosizeheld). Moved by the shift (on either axis), it is
-                // anchored anew where it was moved (rule forms shiftheld, shiftheldinner,
-                // autosizeformanchors).
+                // Not moved by the shift, it keeps its designed distance from the far side
+                // (rule form heldunshifted). Moved (on either axis), it is anchored anew: from
+                // a form's size before it sized itself (shiftheld, autosizeformanchors); in a
+                // container held by its parent it keeps its far side (autosizeheld), in any
+                // other its size (shiftheldinner).
                 const int base = horiz ? baseW : baseH;
-                if (keepFarSide) b = dpos + dsize;
-                else if (!Shifted(i, true) && !Shifted(i, false)) b = dnow - (ddes - dpos - dsize);
+                if (!Shifted(i, true) && !Shifted(i, false)) b = dnow - (ddes - dpos - dsize);
                 else if (base >= 0) b = dnow - (base - dpos - dsize);
+                else if (keepFarSide) b = dpos + dsize;
                 else b = dpos + (lo && Shifted(i, horiz) ? shift : 0) + dsize;
             }
         }
