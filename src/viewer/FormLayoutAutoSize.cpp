@@ -241,8 +241,23 @@ void ContentSize(const std::vector<Placement>& ch, const std::vector<LayoutRect>
         // tie puts them; not before those that hang from a sibling below them.
         const bool hangs = s.akBottom && !s.tie[3].control.empty() && !s.tie[3].toParent;
         const bool tiedTop = s.akTop && !s.tie[1].control.empty();
+        // One naming a control at its bottom that its Anchors do not hold, or tied at the top
+        // through such ones, takes no part in where the shift is measured (rule form
+        // bottomtieshift).
+        bool namesBottom = false;
+        for (size_t at = i, step = 0; step <= ch.size(); ++step) {
+            if (!ch[at].akBottom && !ch[at].tie[3].control.empty()) {
+                namesBottom = true;
+                break;
+            }
+            if (ch[at].tie[1].control.empty() || ch[at].tie[1].toParent) break;
+            const auto it = names.find(AsciiLower(ch[at].tie[1].control));
+            if (it == names.end() || it->second == at) break;
+            at = it->second;
+        }
         // Tied (through others) to an aligned one it does not move (rule form shiftonaligned).
-        if (tiedTop && !TopOnAligned(ch, names, i, 0)) {
+        if (namesBottom) {
+        } else if (tiedTop && !TopOnAligned(ch, names, i, 0)) {
             // Tied to a sibling: where the tie puts it, unless the chain of ties at the top
             // reaches the container; then where the text puts it, as the parent's own ones.
             bool reaches = s.tie[1].toParent;
