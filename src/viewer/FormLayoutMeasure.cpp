@@ -4,7 +4,7 @@
 // box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
-// trackbar, actionbuttons, speedbuttons, statictext.
+// trackbar, actionbuttons, speedbuttons, statictext, imageempty.
 
 #include "viewer/FormLayout.h"
 
@@ -178,6 +178,12 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     if (p.natGiven) {
         p.natW += 2 * p.inner;
         p.natH += 2 * p.inner;
+    }
+    if (p.autoSize && (m == Measure::Nothing || (m == Measure::Picture && !c.Has("Picture.Data")))) {
+        // Its content asks for nothing: AutoSize keeps the size it has.
+        p.natW = p.design.w;
+        p.natH = p.design.h;
+        p.natGiven = true;
     }
     // What it asks for in a cell has its InnerBorder on each side too.
     if (p.cellW) p.cellW += 2 * p.inner;

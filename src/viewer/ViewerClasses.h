@@ -37,6 +37,8 @@ enum class Measure : uint8_t {
     Label,        // its caption, lines where it wraps
     StaticText,   // its caption in 2 px, whatever its border
     GroupBox,     // its caption in its frame
+    Picture,      // its picture; AutoSize keeps its size while it has none
+    Nothing,      // nothing: AutoSize keeps its size
 };
 
 // Where the picture a control shows comes from; FormPictures.cpp reads each.
