@@ -197,7 +197,10 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
     // A form moves its children before the window takes its new size: those it moved are
     // anchored from the size it had; in a container they keep their size.
     const int baseW = keepUnasked_ ? reqW_ : -1, baseH = keepUnasked_ ? reqH_ : -1;
-    const auto rects = LayoutChildren(placements, designW_, designH_, std::max(w, rangeW_), h, insets_, sizing_,
+    ChildSizing cs = sizing_;
+    if (autoSize_ && cs.keepFarX) cs.askedW = contentW_;
+    if (autoSize_ && cs.keepFarY) cs.askedH = contentH_;
+    const auto rects = LayoutChildren(placements, designW_, designH_, std::max(w, rangeW_), h, insets_, cs,
                                       shiftX_, shiftY_, baseW, baseH);
     if (background_) background_->size_allocate(a);
     for (size_t i = 0; i < children_.size(); ++i) {

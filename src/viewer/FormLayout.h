@@ -113,6 +113,9 @@ struct ChildSizing {
     // An AutoSize container held on both sides of an axis by its parent: there a child's right
     // or bottom held by Anchors alone keeps the place the text gives it.
     bool keepFarX = false, keepFarY = false;
+    // What such a container asked with its content moved by the shift, -1 unknown: there it
+    // keeps no more room at the far side than it had then (rule form shiftheldwhole).
+    int askedW = -1, askedH = -1;
 };
 ChildSizing ChildSizingOf(const LfmComponent& c);
 // How a radio or check group lays out its items: Columns of them per row (per column with

@@ -3,7 +3,8 @@
 // broken, the order in which one round places a chain of ties, and a control held on neither
 // side keeping its centre in proportion, and where the AutoSize shift moves a control. Rule
 // forms: anchors, anchorcircle, tiechain, unanchored, centrerounding, centredform, onepixel,
-// hiddenbars, hiddenunknown, scrollbars, shiftheld, shiftheldinner, heldunshifted.
+// hiddenbars, hiddenunknown, scrollbars, shiftheld, shiftheldinner, heldunshifted,
+// shiftheldwhole.
 
 #include "viewer/FormLayout.h"
 
@@ -138,12 +139,17 @@ void Solver::Anchored(size_t i) {
                 // Not moved by the shift, it keeps its designed distance from the far side
                 // (rule form heldunshifted). Moved (on either axis), it is anchored anew: from
                 // a form's size before it sized itself (shiftheld, autosizeformanchors); in a
-                // container held by its parent it keeps its far side (autosizeheld), in any
-                // other its size (shiftheldinner).
+                // container held by its parent it keeps its far side (autosizeheld), no further
+                // from that side than when the container took what it asked (shiftheldwhole), in
+                // any other its size (shiftheldinner).
                 const int base = horiz ? baseW : baseH;
                 if (!Shifted(i, true) && !Shifted(i, false)) b = dnow - (ddes - dpos - dsize);
                 else if (base >= 0) b = dnow - (base - dpos - dsize);
-                else if (keepFarSide) b = dpos + dsize;
+                else if (keepFarSide) {
+                    b = dpos + dsize;
+                    const int asked = horiz ? cs.askedW : cs.askedH;
+                    if (asked >= 0) b = std::min(b, dnow - (asked - (dpos + dsize + shift)));
+                }
                 else b = dpos + (lo && Shifted(i, horiz) ? shift : 0) + dsize;
             }
         }
