@@ -252,7 +252,7 @@ TEST(LayoutCorpus, RealApplicationsFormsSitWhereTheLclPutsThem) {
     if (only) return;
     if (forms == 0) GTEST_SKIP() << "none of the forms in " << corpus;
     // The share this layout reaches on these forms; it must not fall.
-    EXPECT_GE(all.near * 1000, all.total * 984);
+    EXPECT_GE(all.near * 1000, all.total * 986);
 }
 
 // The items of the radio and check groups in those dialogs: the oracle lists them after their
