@@ -876,6 +876,8 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         tb->add(*MarkupLabel(items[static_cast<size_t>(i)]));
         if (radio && i == index) tb->set_active(true);
         tb->set_focus_on_click(false);
+        // The LCL names a group's items RadioButton0, CheckBox0 ...; assistive tools see those names.
+        if (auto acc = tb->get_accessible()) acc->set_description((radio ? "RadioButton" : "CheckBox") + std::to_string(i));
         const auto size = TextSize(c, CaptionText(items[static_cast<size_t>(i)]));
         t->Put(*tb, ChoiceItemPlacement(size.first, size.second));
     }

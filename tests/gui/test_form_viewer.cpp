@@ -194,6 +194,28 @@ TEST(FormViewer, ControlsSitWhereTheFormTextPutsThem) {
     }
 }
 
+TEST(FormViewer, GroupItemsCarryTheNamesTheLclGivesThem) {
+    Shown s;
+    ASSERT_TRUE(s.Load("object F: TForm\n  Width = 300\n  Height = 200\n"
+                       "  object RG: TRadioGroup\n    Width = 120\n    Height = 80\n"
+                       "    Items.Strings = (\n      'a'\n      'b'\n    )\n  end\n"
+                       "  object CG: TCheckGroup\n    Left = 150\n    Width = 120\n    Height = 80\n"
+                       "    Items.Strings = (\n      'c'\n    )\n  end\nend\n",
+                       false));
+    for (const auto& [group, want] : {std::pair<std::string, std::vector<std::string>>{"RG", {"RadioButton0", "RadioButton1"}},
+                                      {"CG", {"CheckBox0"}}}) {
+        std::vector<std::string> got;
+        std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
+            if (dynamic_cast<Gtk::ToggleButton*>(&w)) got.push_back(w.get_accessible()->get_description());
+            if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+                for (Gtk::Widget* ch : c->get_children()) walk(*ch);
+        };
+        ASSERT_NE(s.form->Find(group), nullptr);
+        walk(*s.form->Find(group));
+        EXPECT_EQ(got, want) << group;
+    }
+}
+
 TEST(FormViewer, TimersNeverRun) {
     Shown s;
     ASSERT_TRUE(s.Load(kForm, true));
