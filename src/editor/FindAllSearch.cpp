@@ -37,17 +37,22 @@ inline unsigned char FoldByte(char c) { return kFold.t[static_cast<unsigned char
 
 int Utf8Len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-// The character at i of valid UTF-8 (a stray byte counts as itself); n gets its length.
+// The character at i of UTF-8; n gets its length. A byte that does not start a whole, shortest
+// sequence (a stray, cut, overlong or surrogate one) counts as itself, 1 byte long, so that a
+// character and its fold keep their byte length.
 char32_t DecodeAt(std::string_view s, size_t i, size_t& n) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (i + len > s.size()) len = 1;
-    if (len == 1) {
-        n = 1;
-        return b;
-    }
+    n = 1;
+    const int len = b < 0xC2 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 1;
+    if (len == 1 || i + len > s.size()) return b;
     char32_t c = b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (int k = 1; k < len; ++k) {
+        const unsigned char cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) return b;
+        c = (c << 6) | (cb & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b;
     n = static_cast<size_t>(len);
     return c;
 }

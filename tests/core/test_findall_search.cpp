@@ -251,6 +251,18 @@ TEST(FindAllSearch, FastPathEdgesInBothEncodings) {
                             << o.WholeWords;
         }
     }
+    // A term of broken UTF-8 (overlong, cut, a lone continuation byte) finds only its own bytes,
+    // and each hit is as long as the term.
+    for (const std::string term : {std::string("\xc1~"), std::string("\xe0\x81\xbe"), std::string("a\xe2\x82"),
+                                   std::string("\x80x")})
+        for (const std::string text : {std::string("~ \xec~ ~"), "zz " + term + " ~ a\xe2\x82\xac", term})
+            for (FindAllOptions o : {FindAllOptions{false, false}, FindAllOptions{true, false}}) {
+                const TermMatcher m(term, o);
+                for (size_t p = m.Find(text); p != std::string::npos; p = m.Find(text, p + 1)) {
+                    ASSERT_LE(p + term.size(), text.size()) << term;
+                    EXPECT_EQ(text.substr(p, term.size()), term);
+                }
+            }
     // The column of a line's first hit counts characters.
     EXPECT_EQ(Describe(FastHits("ÄÖ counter counter", "counter", {})), "0:3:ÄÖ counter counter|");
     EXPECT_EQ(Describe(FastHits("\xc4\xd6 counter", "counter", {})), "0:3:ÄÖ counter|");
