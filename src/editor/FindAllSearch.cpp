@@ -43,17 +43,10 @@ int Utf8Len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 
 char32_t DecodeAt(std::string_view s, size_t i, size_t& n) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     n = 1;
-    const int len = b < 0xC2 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 1;
-    if (len == 1 || i + len > s.size()) return b;
-    char32_t c = b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) return b;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return b;
-    n = static_cast<size_t>(len);
+    if (b < 0x80) return b;
+    const gunichar c = g_utf8_get_char_validated(s.data() + i, static_cast<gssize>(s.size() - i));
+    if (c >= 0x110000) return b;  // (gunichar)-1 or -2: not a whole valid sequence
+    n = static_cast<size_t>(g_utf8_skip[b]);
     return c;
 }
 

@@ -462,6 +462,9 @@ namespace {
 
 using BuildFn = Built (*)(BuildCtx&, const LfmComponent&, LayoutFixed*);
 
+// The component's name for assistive tools.
+void Describe(Gtk::Widget& w, const std::string& name);
+
 LayoutFixed* NewClient(const LfmComponent& c, Insets in = {}) {
     int w, h;
     DesignClientSize(c, w, h);
@@ -877,7 +880,7 @@ Built ChoiceGroup(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
         if (radio && i == index) tb->set_active(true);
         tb->set_focus_on_click(false);
         // The LCL names a group's items RadioButton0, CheckBox0 ...; assistive tools see those names.
-        if (auto acc = tb->get_accessible()) acc->set_description((radio ? "RadioButton" : "CheckBox") + std::to_string(i));
+        Describe(*tb, (radio ? "RadioButton" : "CheckBox") + std::to_string(i));
         const auto size = TextSize(c, CaptionText(items[static_cast<size_t>(i)]));
         t->Put(*tb, ChoiceItemPlacement(size.first, size.second));
     }

@@ -253,9 +253,9 @@ TEST(FindAllSearch, FastPathEdgesInBothEncodings) {
     }
     // A term of broken UTF-8 (overlong, cut, a lone continuation byte) finds only its own bytes,
     // and each hit is as long as the term.
-    for (const std::string term : {std::string("\xc1~"), std::string("\xe0\x81\xbe"), std::string("a\xe2\x82"),
+    for (const std::string& term : {std::string("\xc1~"), std::string("\xe0\x81\xbe"), std::string("a\xe2\x82"),
                                    std::string("\x80x")})
-        for (const std::string text : {std::string("~ \xec~ ~"), "zz " + term + " ~ a\xe2\x82\xac", term})
+        for (const std::string& text : {std::string("~ \xec~ ~"), "zz " + term + " ~ a\xe2\x82\xac", term})
             for (FindAllOptions o : {FindAllOptions{false, false}, FindAllOptions{true, false}}) {
                 const TermMatcher m(term, o);
                 for (size_t p = m.Find(text); p != std::string::npos; p = m.Find(text, p + 1)) {

@@ -22,12 +22,8 @@ void Settle(TMainForm& form) {
     qavi::test::Settle();
 }
 
-}  // namespace
-
-TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
-    ScopedConfig cfg;
-    MessageRecorder boxes;
-    // A Lazarus project: its main unit opens with the project panel on the right.
+// A Lazarus project in the settings folder: its main unit opens with the project panel.
+void WriteProject(ScopedConfig& cfg) {
     WriteText(cfg.File("w.lpr"), "program w;\n\nuses\n  Forms, u;\n\nbegin\nend.\n");
     WriteText(cfg.File("w.lpi"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n    <Units Count=\"2\">\n"
@@ -35,6 +31,14 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
               "      <Unit1>\n        <Filename Value=\"u.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit1>\n"
               "    </Units>\n  </ProjectOptions>\n</CONFIG>\n");
     WriteText(cfg.File("u.pas"), "unit u;\ninterface\nimplementation\nend.\n");
+}
+
+}  // namespace
+
+TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    WriteProject(cfg);
     TMainForm form;
     form.show();
     Settle(form);
@@ -128,16 +132,6 @@ TEST(MainWindowWidth, TheFindBarTakesItsRoomFromTheEditorNotFromTheWindow) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-// A Lazarus project in the settings folder: its main unit opens with the project panel.
-void WriteProject(ScopedConfig& cfg) {
-    WriteText(cfg.File("w.lpr"), "program w;\n\nuses\n  Forms, u;\n\nbegin\nend.\n");
-    WriteText(cfg.File("w.lpi"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n    <Units Count=\"2\">\n"
-              "      <Unit0>\n        <Filename Value=\"w.lpr\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit0>\n"
-              "      <Unit1>\n        <Filename Value=\"u.pas\"/>\n        <IsPartOfProject Value=\"True\"/>\n      </Unit1>\n"
-              "    </Units>\n  </ProjectOptions>\n</CONFIG>\n");
-    WriteText(cfg.File("u.pas"), "unit u;\ninterface\nimplementation\nend.\n");
-}
 
 TEST(MainWindowWidth, AStoredLayoutWhosePanelsNoLongerFitIsClampedAtStart) {
     struct Case {
