@@ -199,8 +199,9 @@ struct UsesEntry {
 
 // The entries that name a file, of the first uses clause (of a package also of its contains
 // clause) up to the ";" that ends it. Comments ("//", "{ }", "(* *)") and what follows the
-// clause never count; a "{ }" comment after an entry's file name marks its form ("{$...}" is a
-// compiler directive and does not).
+// clause never count; a "{ }" comment right after an entry's file name marks its form ("{$...}"
+// is a compiler directive and does not). A word after an entry's file name starts the next
+// entry, so a missing comma loses neither entry.
 std::vector<UsesEntry> ScanUsesClause(const std::string& text, bool package) {
     enum class Tok { Word, String, Comma, Semicolon, Comment, Other, End };
     const size_t n = text.size();
@@ -258,22 +259,26 @@ std::vector<UsesEntry> ScanUsesClause(const std::string& text, bool package) {
             break;
     std::vector<UsesEntry> out;
     UsesEntry entry;
-    bool afterIn = false, named = false;
+    bool afterIn = false, named = false, afterFile = false;
     auto finish = [&] {
         if (named && !entry.file.empty()) out.push_back(entry);
         entry = {};
         afterIn = named = false;
     };
     while ((t = next()) != Tok::End && t != Tok::Semicolon) {
-        if (t == Tok::Comma) {
+        if (t == Tok::Comma || (t == Tok::Word && named)) {
             finish();
         } else if (t == Tok::String && afterIn && !named) {
             entry.file = value;
             named = true;
+            afterIn = false;
+            afterFile = true;
+            continue;
         } else if (t == Tok::Comment) {
-            entry.form = entry.form || named;
+            entry.form = entry.form || afterFile;
             continue;
         }
+        afterFile = false;
         afterIn = t == Tok::Word && !named && SameTextNoCase(value, "in");
     }
     finish();

@@ -5,6 +5,7 @@
 #include "common/uCommon.h"
 #include "projects/EntryDetection.h"
 #include "projects/ProjectReaders.h"
+#include "projects/ProjectTree.h"
 #include "test_project_util.h"
 
 #include <sys/stat.h>
@@ -218,6 +219,42 @@ TEST(ProjectReaders, DelphiUnitLines) {
         WriteText(d / "C.dpr", c.text);
         EXPECT_EQ(ReadDelphiProject(d / "C.dpr").Project.UnitCount, c.units) << c.text;
     }
+}
+
+TEST(ProjectReaders, AnEntryWithoutItsCommaKeepsTheNextEntry) {
+    // A word after an entry's file name starts the next entry; only a comment right after an
+    // entry's own file name marks its form.
+    const struct {
+        const char* clause;
+        Strings files;
+        int units, forms;
+    } cases[] = {
+        {"  a in 'a.pas' {FormA},\n  b in 'b.pas'\n\n  {$IFDEF never}\n  c in 'c.pas' {FormC},\n  {$ENDIF}\n;\n",
+         {"P.dpr", "a.dfm", "a.pas", "b.pas", "c.dfm", "c.pas"}, 3, 2},
+        {"  a in 'a.pas' b in 'b.pas' {FormB};\n", {"P.dpr", "a.pas", "b.dfm", "b.pas"}, 2, 1},
+        {"  a in 'a.pas' // note\n  {FormA} (* x *) {$R a.res}, b in 'b.pas';\n",
+         {"P.dpr", "a.dfm", "a.pas", "b.pas"}, 2, 1},
+        {"  a in 'a.pas', {FormB} b in 'b.pas', c {FormC} in 'c.pas';\n", {"P.dpr", "a.pas", "b.pas", "c.pas"}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clause);
+        TempDir d;
+        WriteText(d / "P.dpr", std::string("program P;\n\nuses\n") + c.clause + "begin\nend.\n");
+        const ProjectReadResult r = ReadDelphiProject(d / "P.dpr");
+        EXPECT_EQ(r.Files, c.files);
+        EXPECT_EQ(r.Project.UnitCount, c.units);
+        EXPECT_EQ(r.Project.FormCount, c.forms);
+    }
+    TempDir d;
+    WriteText(d / "P.dpr", std::string("program P;\n\nuses\n") + cases[0].clause + "begin\nend.\n");
+    const ProjectReadResult r = ReadDelphiProject(d / "P.dpr");
+    EXPECT_EQ(r.FilesInfo, "6 Dateien (3 .pas, 2 .frm) ");
+    // In the tree c.pas carries its form and b.pas none.
+    const ProjectTree tree = BuildProjectTree(r, FolderListing{});
+    std::vector<std::string> units;
+    for (const TreeNode& n : tree.Nodes)
+        if (n.Level >= 1) units.push_back(std::string(static_cast<size_t>(n.Level - 1), ' ') + n.Text);
+    EXPECT_EQ(units, (Strings{"P.dpr", "a.pas", " a.dfm", "b.pas", "c.pas", " c.dfm"}));
 }
 
 TEST(ProjectReaders, FrameworkNoneTurnsToFmxAtTheFirstFmxForm) {
