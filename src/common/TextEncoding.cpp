@@ -407,8 +407,7 @@ bool IsKnownEncoding(std::string_view name) {
     return IconvNameOf(enc) != nullptr;
 }
 
-std::string GuessEncoding(std::string_view b) {
-    if (b.empty()) return "";
+std::string MarkedEncoding(std::string_view b) {
     auto starts = [&](std::string_view m) { return b.substr(0, m.size()) == m; };
     using namespace std::string_view_literals;
     if (starts("\xEF\xBB\xBF"sv)) return kEncUtf8Bom;
@@ -428,6 +427,12 @@ std::string GuessEncoding(std::string_view b) {
         if (IsKnownEncoding(name) && EncodingMark(name).empty() && name != kEncUtf16Le && name != kEncUtf16Be)
             return name;
     }
+    return "";
+}
+
+std::string GuessEncoding(std::string_view b) {
+    if (b.empty()) return "";
+    if (std::string marked = MarkedEncoding(b); !marked.empty()) return marked;
     if (IsValidUtf8(b)) return kEncUtf8;
     return kEncCp1252;
 }

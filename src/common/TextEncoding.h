@@ -37,6 +37,9 @@ bool IsKnownEncoding(std::string_view name);
 // mark (a tagged text has none: "utf8bom", "ucs2le" ... fall through); bytes that are
 // well-formed UTF-8 (NUL allowed) "utf8"; anything else "cp1252".
 std::string GuessEncoding(std::string_view bytes);
+// The encoding the mark or the tag at the start of bytes names by those rules; "" when neither
+// decides and the rest of the bytes would. The first few kilobytes decide it.
+std::string MarkedEncoding(std::string_view head);
 // The decoder an open mode forces, "" for the modes that guess ("DEFAULT", "PAS", "INI", ""):
 // "UTF-8" utf8 (utf8bom when the bytes start with its mark), "UTF-16L" ucs2le (utf16le
 // without the FF FE mark), "UTF-16B" ucs2be (utf16be without FE FF), "ANSI" cp1252.

@@ -109,6 +109,11 @@ bool TF_FindAll::on_delete_event(GdkEventAny*) {
     return true;
 }
 
+void TF_FindAll::on_hide() {
+    search_.Cancel();
+    Gtk::Window::on_hide();
+}
+
 bool TF_FindAll::on_window_state_event(GdkEventWindowState* event) {
     iconified_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
     return Gtk::Window::on_window_state_event(event);
@@ -146,12 +151,17 @@ bool TF_FindAll::ShowProgress() {
 void TF_FindAll::SearchDone() {
     if (!search_.Running()) return;
     progress_.disconnect();
+    const bool stopped = search_.Cancelled();
     std::vector<FileResult> results = search_.Finish();
+    bnStartSearch.set_sensitive(true);
+    if (stopped) {  // closed while it ran: nothing was found
+        lbFound.set_text("-");
+        return;
+    }
     const int total = TotalHits(results);
     const std::string errors = LoadErrorText(results);
     NewStore(std::move(results));
     lbFound.set_text("Gefunden: " + std::to_string(total));
-    bnStartSearch.set_sensitive(true);
     if (!errors.empty()) ShowError(errors);
 }
 

@@ -72,6 +72,7 @@ public:
 
 protected:
     bool on_delete_event(GdkEventAny* event) override;
+    void on_hide() override;  // a running search stops
     bool on_window_state_event(GdkEventWindowState* event) override;
 
 private:

@@ -503,8 +503,8 @@ namespace {
 // the shown text of the bytes [a, b); column(a, p) the hit's character column.
 template <class Find, class Line, class Column>
 void CollectHits(std::string_view text, FileResult& r, const Find& find, const Line& lineText,
-                 const Column& column) {
-    int line = 0;
+                 const Column& column, int firstLine = 0) {
+    int line = firstLine;
     size_t lineStart = 0;
     size_t end = NextBreak(text, 0);
     for (size_t p = find(0); p != npos; p = find(end)) {
@@ -525,7 +525,366 @@ int Utf8Chars(std::string_view s) {
 
 }  // namespace
 
-FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer) {
+namespace {
+
+// The bytes at the end of s that start a UTF-8 sequence the end cuts off (0 to 3).
+size_t CutSequenceTail(std::string_view s) {
+    const size_t n = s.size();
+    for (size_t back = 1; back <= 4 && back <= n; ++back) {
+        const unsigned char b = static_cast<unsigned char>(s[n - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return len > back ? back : 0;
+    }
+    return 0;
+}
+
+// The line breaks in text (CR LF, LF or CR one each).
+size_t CountBreaks(std::string_view text) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t breaks = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 < n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const unsigned l = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        if (!(l | c)) continue;
+        const unsigned next = (l >> 1) | (t[i + 16] == '\n' ? 0x8000u : 0u);
+        breaks += static_cast<size_t>(__builtin_popcount(l) + __builtin_popcount(c & ~next));
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] == '\n' || (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n'))) ++breaks;
+    return breaks;
+}
+
+enum class PieceText { Utf8, Cp1252 };
+
+// The hit lines of a text that comes in pieces. Whole lines are searched as SearchBytes
+// searches them and the start of a line that goes on waits for the next piece; a line longer
+// than a piece is searched with an overlap that holds a hit and the characters around it,
+// and its text is kept up to kMaxHitLineBytes.
+class PieceLines {
+public:
+    PieceLines(PieceText kind, const TermMatcher& m, FileResult& r, std::string& buf, size_t piece, bool validate)
+        : kind_(kind), m_(m), r_(r), buf_(buf), piece_(piece), validate_(validate) {}
+
+    size_t Held() const { return len_; }
+    // Room for n more bytes after those held.
+    char* Room(size_t n) {
+        if (buf_.size() < len_ + n) buf_.resize(len_ + n);
+        return buf_.data() + len_;
+    }
+    void Grow(size_t n) { len_ += n; }
+    void Append(std::string_view s) {
+        std::memcpy(Room(s.size()), s.data(), s.size());
+        len_ += s.size();
+    }
+
+    // Searches what is held; eof: the text ends with it. False when the text is checked and
+    // is not UTF-8.
+    bool Run(bool eof) {
+        if (validate_) {
+            const std::string_view t(buf_.data(), len_);
+            const size_t end = eof ? t.size() : t.size() - CutSequenceTail(t);
+            if (end > valid_ && !ValidUtf8(t.substr(valid_, end - valid_))) return false;
+            valid_ = std::max(valid_, end);
+        }
+        for (;;) {
+            const std::string_view t(buf_.data(), len_);
+            size_t pos = 0;
+            if (pendingCr_ && !t.empty()) {
+                pendingCr_ = false;
+                if (t[0] == '\n') pos = 1;
+            }
+            if (long_) {
+                pos = LongLine(t, eof);
+                if (pos == npos) return true;
+            }
+            if (!WholeLines(t, pos, eof)) return true;
+        }
+    }
+
+private:
+    size_t Find(std::string_view t, size_t from) const {
+        return kind_ == PieceText::Utf8 ? m_.Find(t, from) : m_.Find1252(t, from);
+    }
+    size_t HitLength() const { return kind_ == PieceText::Utf8 ? m_.HitLength() : m_.HitLength1252(); }
+    size_t Chars(std::string_view t) const {
+        return kind_ == PieceText::Utf8 ? static_cast<size_t>(Utf8Chars(t)) : t.size();
+    }
+    // A hit line's text from its bytes, cut after kMaxHitLineBytes (cut: t is cut already).
+    std::string Text(std::string_view t, bool cut = false) const {
+        if (t.size() > kMaxHitLineBytes) {
+            t = t.substr(0, kMaxHitLineBytes);
+            cut = true;
+        }
+        if (kind_ == PieceText::Cp1252) return ConvertToUtf8(t, kEncCp1252);
+        if (cut) t.remove_suffix(CutSequenceTail(t));
+        return std::string(t);
+    }
+
+    // Drops the first k bytes held.
+    void Drop(size_t k) {
+        std::memmove(buf_.data(), buf_.data() + k, len_ - k);
+        len_ -= k;
+        valid_ = valid_ > k ? valid_ - k : 0;
+        seen_ = seen_ > k ? seen_ - k : 0;
+        from_ = from_ > k ? from_ - k : 0;
+    }
+
+    // The lines that end in t[pos, ...), searched at once; the line that goes on stays. True
+    // when that line is longer than a piece and is now searched as one.
+    bool WholeLines(std::string_view t, size_t pos, bool eof) {
+        size_t cut = t.size();
+        if (!eof) {
+            // After the last line break; a CR at the very end may be the first half of a CR LF.
+            size_t e = t.size();
+            if (e > pos && t[e - 1] == '\r') --e;
+            cut = pos;
+            for (size_t i = e; i > pos; --i)
+                if (t[i - 1] == '\n' || t[i - 1] == '\r') {
+                    cut = i;
+                    break;
+                }
+        }
+        if (cut > pos) {
+            const std::string_view lines = t.substr(pos, cut - pos);
+            CollectHits(
+                lines, r_, [&](size_t from) { return Find(lines, from); },
+                [&](size_t a, size_t b) { return Text(lines.substr(a, b - a)); },
+                [&](size_t a, size_t p) { return static_cast<int>(Chars(lines.substr(a, p - a))); }, line_);
+            line_ += static_cast<int>(CountBreaks(lines));
+        }
+        if (eof) {
+            len_ = 0;
+            return false;
+        }
+        const size_t rest = t.size() - cut;
+        Drop(cut);
+        if (rest <= piece_) return false;
+        long_ = true;
+        head_.clear();
+        headCut_ = hit_ = false;
+        seen_ = chars_ = from_ = 0;
+        return true;
+    }
+
+    // Goes on with a line that started at or before t's start. The position after its line
+    // break when it ends in t, else npos (the overlap is kept).
+    size_t LongLine(std::string_view t, bool eof) {
+        const size_t br = NextBreak(t, seen_);
+        const bool ends = br < t.size();
+        if (br > seen_) {
+            const size_t add = std::min(br - seen_, kMaxHitLineBytes - head_.size());
+            head_.append(t.data() + seen_, add);
+            headCut_ = headCut_ || add < br - seen_;
+            seen_ = br;
+        }
+        if (!hit_) {
+            // A hit's bytes and four on either side decide it: one nearer the end waits.
+            const std::string_view line = t.substr(0, br);
+            const size_t m = HitLength();
+            const size_t p = Find(line, from_);
+            if (p != npos && (ends || eof || p + m + 4 <= line.size())) {
+                hit_ = true;
+                column_ = static_cast<int>(chars_ + Chars(line.substr(0, p)));
+            } else if (line.size() > m + 3) {
+                from_ = std::max(from_, line.size() - m - 3);
+            }
+        }
+        if (!ends && !eof) {
+            size_t keep = hit_ ? t.size() : (from_ >= 4 ? from_ - 4 : 0);
+            if (validate_) keep = std::min(keep, valid_);
+            chars_ += Chars(t.substr(0, keep));
+            Drop(keep);
+            return npos;
+        }
+        if (hit_) r_.Hits.push_back({line_, Text(head_, headCut_), column_});
+        long_ = false;
+        head_.clear();
+        head_.shrink_to_fit();
+        if (!ends) return t.size();
+        ++line_;
+        size_t next = br + 1;
+        if (t[br] == '\r') {
+            if (next < t.size()) next += t[next] == '\n';
+            else if (!eof) pendingCr_ = true;
+        }
+        return next;
+    }
+
+    PieceText kind_;
+    const TermMatcher& m_;
+    FileResult& r_;
+    std::string& buf_;
+    size_t piece_;
+    bool validate_;
+    size_t len_ = 0;
+    size_t valid_ = 0;         // bytes at the front known to be UTF-8
+    int line_ = 0;             // the line the bytes held start in
+    bool pendingCr_ = false;   // the bytes held start after a CR: an LF first belongs to it
+    // A line longer than a piece.
+    bool long_ = false;
+    std::string head_;         // its first bytes
+    bool headCut_ = false;
+    size_t seen_ = 0;          // bytes held that are in head_ (or beyond it)
+    size_t chars_ = 0;         // its characters before the bytes held
+    size_t from_ = 0;          // where the search for its first hit goes on
+    bool hit_ = false;
+    int column_ = 0;
+};
+
+// How many of the raw bytes decode the same now as with the bytes that follow.
+size_t DecodableLength(std::string_view raw, const std::string& enc) {
+    const size_t n = raw.size();
+    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+    if (enc == kEncUcs2Le || enc == kEncUcs2Be || enc == kEncUtf16Le || enc == kEncUtf16Be) {
+        // Whole units, and a high surrogate waits for its partner.
+        size_t k = n & ~size_t(1);
+        const bool big = enc == kEncUcs2Be || enc == kEncUtf16Be;
+        if (k >= 2) {
+            const unsigned char hi = big ? b[k - 2] : b[k - 1];
+            if (hi >= 0xD8 && hi <= 0xDB) k -= 2;
+        }
+        return k;
+    }
+    if (enc == kEncUtf32Le || enc == kEncUtf32Be) return n & ~size_t(3);
+    if (enc == kEncUtf8 || enc == kEncUtf8Bom) return n - CutSequenceTail(raw);
+    if (enc == "cp932" || enc == "cp936" || enc == "cp949" || enc == "cp950") {
+        // A byte below 0x40 is neither a lead nor a trail byte: a character ends after it.
+        for (size_t i = n; i > 0; --i)
+            if (b[i - 1] < 0x40) return i;
+        // Else the pairs from the start (raw starts at a character).
+        const bool sjis = enc == "cp932";
+        size_t i = 0;
+        while (i < n) {
+            const bool lead = sjis ? (b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC)
+                                   : b[i] >= 0x81 && b[i] <= 0xFE;
+            if (!lead) ++i;
+            else if (i + 1 < n) i += 2;
+            else break;
+        }
+        return i;
+    }
+    return n;  // one byte per character
+}
+
+}  // namespace
+
+void SearchPieces(const ReadAtFn& readAt, const TermMatcher& m, std::string& buffer, const PieceOptions& o,
+                  FileResult& r) {
+    if (m.FindsNothing()) return;
+    const size_t piece = std::max<size_t>(o.PieceSize, 1);
+    auto readFull = [&](char* dst, size_t n, uint64_t at) -> std::ptrdiff_t {
+        size_t got = 0;
+        while (got < n) {
+            const std::ptrdiff_t k = readAt(dst + got, n - got, at + got);
+            if (k < 0) return -1;
+            if (k == 0) break;
+            got += static_cast<size_t>(k);
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    };
+    auto stopped = [&] { return o.Cancel && o.Cancel->load(std::memory_order_relaxed); };
+    std::string raw, text;  // the bytes of a text that is decoded, and its UTF-8
+    auto report = [&] {
+        if (o.OnPiece) o.OnPiece(buffer.size() + raw.size() + text.size());
+    };
+    auto fail = [&] {
+        r.Hits.clear();
+        r.Failed = true;
+    };
+
+    if (buffer.size() < piece) buffer.resize(piece);
+    const std::ptrdiff_t first = readFull(buffer.data(), piece, 0);
+    if (first < 0) return fail();
+    report();
+    if (static_cast<size_t>(first) < piece) {  // all of it
+        SearchBytes(std::string_view(buffer.data(), static_cast<size_t>(first)), m, r);
+        return;
+    }
+
+    constexpr size_t kHead = 4096;
+    std::string head(buffer.data(), std::min(piece, kHead));
+    if (head.size() < kHead) {
+        head.resize(kHead);
+        const std::ptrdiff_t k = readFull(head.data(), kHead, 0);
+        if (k < 0) return fail();
+        head.resize(static_cast<size_t>(k));
+    }
+    const std::string enc = MarkedEncoding(head);
+    uint64_t offset = static_cast<uint64_t>(first);
+
+    if (enc.empty()) {
+        // The bytes as they are: UTF-8 while they are, else code page 1252 from the start.
+        for (PieceText kind : {PieceText::Utf8, PieceText::Cp1252}) {
+            PieceLines lines(kind, m, r, buffer, piece, kind == PieceText::Utf8);
+            bool eof = false;
+            if (kind == PieceText::Utf8) {
+                lines.Grow(static_cast<size_t>(first));
+            } else {
+                r.Hits.clear();
+                offset = 0;
+            }
+            bool isUtf8 = true;
+            for (;;) {
+                if (lines.Held() > 0 || eof) isUtf8 = lines.Run(eof);
+                if (!isUtf8 || eof) break;
+                if (stopped()) {
+                    r.Stopped = true;
+                    return;
+                }
+                const std::ptrdiff_t k = readFull(lines.Room(piece), piece, offset);
+                if (k < 0) return fail();
+                offset += static_cast<uint64_t>(k);
+                lines.Grow(static_cast<size_t>(k));
+                if (k == 0) eof = true;
+                else report();
+            }
+            if (isUtf8) return;
+        }
+        return;
+    }
+
+    // A mark or a tag: decoded piece by piece.
+    PieceLines lines(PieceText::Utf8, m, r, text, piece, false);
+    raw.assign(buffer.data(), static_cast<size_t>(first));
+    size_t rawLen = raw.size();
+    bool start = true, eof = false;
+    for (;;) {
+        const size_t n = eof ? rawLen : DecodableLength(std::string_view(raw.data(), rawLen), enc);
+        if (n > 0) {
+            try {
+                // Only the text's start has the UTF-8 mark to drop.
+                lines.Append(ConvertToUtf8(std::string_view(raw.data(), n), !start && enc == kEncUtf8Bom ? kEncUtf8 : enc));
+            } catch (const std::exception&) {
+                return fail();
+            }
+            start = false;
+            std::memmove(raw.data(), raw.data() + n, rawLen - n);
+            rawLen -= n;
+        }
+        lines.Run(eof);
+        if (eof) return;
+        if (stopped()) {
+            r.Stopped = true;
+            return;
+        }
+        if (raw.size() < rawLen + piece) raw.resize(rawLen + piece);
+        const std::ptrdiff_t k = readFull(raw.data() + rawLen, piece, offset);
+        if (k < 0) return fail();
+        offset += static_cast<uint64_t>(k);
+        rawLen += static_cast<size_t>(k);
+        if (k == 0) eof = true;
+        else report();
+    }
+}
+
+FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer,
+                      const PieceOptions& options) {
     FileResult r;
     r.File = fileName;
     if (m.FindsNothing()) return r;
@@ -536,25 +895,17 @@ FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::st
         r.Failed = true;
         return r;
     }
-    size_t have = 0;
-    if (buffer.size() < static_cast<size_t>(st.st_size) + 1) buffer.resize(static_cast<size_t>(st.st_size) + 1);
-    for (;;) {
-        if (have == buffer.size()) buffer.resize(buffer.size() * 2);
-        const ssize_t n = ::read(fd, buffer.data() + have, buffer.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            r.Failed = true;
-            return r;
-        }
-        if (n == 0) break;
-        have += static_cast<size_t>(n);
-    }
+    SearchPieces(
+        [fd](char* dst, size_t n, uint64_t at) -> std::ptrdiff_t {
+            for (;;) {
+                const ssize_t k = ::pread(fd, dst, n, static_cast<off_t>(at));
+                if (k >= 0 || errno != EINTR) return k;
+            }
+        },
+        m, buffer, options, r);
     ::close(fd);
-    SearchBytes(std::string_view(buffer.data(), have), m, r);
     return r;
 }
-
 void SearchBytes(std::string_view bytes, const TermMatcher& m, FileResult& r) {
     if (bytes.empty() || m.FindsNothing()) return;
     auto utf8Column = [&](std::string_view t) {
@@ -582,7 +933,8 @@ void SearchBytes(std::string_view bytes, const TermMatcher& m, FileResult& r) {
     std::string decoded;
     std::string_view text = bytes;
     if (encoding.empty()) return;
-    if (encoding != kEncUtf8) {
+    // UTF-8 named by a tag may hold broken sequences: decoded, as the loader does.
+    if (encoding != kEncUtf8 || !ValidUtf8(bytes)) {
         try {
             decoded = ConvertToUtf8(bytes, encoding);
         } catch (const std::exception&) {
@@ -664,10 +1016,12 @@ bool ProjectSearch::Start(std::vector<std::string> files, const std::string& ter
 
 void ProjectSearch::Work() {
     std::string buffer;
+    PieceOptions pieces;
+    pieces.Cancel = &cancel_;
     for (;;) {
         const size_t i = next_.fetch_add(1);
         if (i >= files_.size() || cancel_) break;
-        results_[i] = SearchFile(files_[i], *matcher_, buffer);
+        results_[i] = SearchFile(files_[i], *matcher_, buffer, pieces);
         done_.fetch_add(1);
     }
     // The last worker out reports the end.
@@ -681,6 +1035,10 @@ std::vector<FileResult> ProjectSearch::Finish() {
     std::vector<FileResult> out;
     if (!running_) return out;
     running_ = false;
+    if (cancel_) {
+        results_.clear();
+        return out;
+    }
     for (FileResult& r : results_)
         if (!r.Hits.empty() || r.Failed) out.push_back(std::move(r));
     results_.clear();

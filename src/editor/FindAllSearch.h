@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,8 @@ public:
     // offsets and lengths are bytes of the 1252 text (HitLength1252()).
     size_t Find1252(std::string_view bytes, size_t from = 0) const;
     size_t HitLength1252() const { return pat1252_.size(); }
+    // The length in bytes of a hit in UTF-8 text.
+    size_t HitLength() const { return term_.size(); }
     bool Finds1252() const { return !nothing_ && !no1252_; }
 
     // Two anchor bytes of the term: a candidate at i has text[i + k] == a or b, for each.
@@ -98,12 +101,36 @@ struct FileResult {
     std::string File;           // full name
     std::vector<LineHit> Hits;  // one per matching line, in line order
     bool Failed = false;        // the file exists but could not be read
+    bool Stopped = false;       // the search was stopped before the file's end
 };
+
+// Files are read in pieces of this size (a file that fits is read at once), so that what a
+// search holds does not grow with the file and a stop is seen after each piece.
+inline constexpr size_t kSearchPieceSize = size_t(1) << 20;
+// The text of a hit line is cut after this many bytes (at a character's start).
+inline constexpr size_t kMaxHitLineBytes = size_t(2) << 20;
+
+struct PieceOptions {
+    size_t PieceSize = kSearchPieceSize;
+    const std::atomic<bool>* Cancel = nullptr;  // looked at after each piece
+    // After each piece read: the bytes the search's buffers hold.
+    std::function<void(size_t held)> OnPiece;
+};
+
+// Reads up to n bytes at offset into dst, as pread does: 0 at the end, < 0 on an error.
+using ReadAtFn = std::function<std::ptrdiff_t(char* dst, size_t n, uint64_t offset)>;
 
 // Reads one file through the text loader's rules and collects its matching lines. buffer is
 // reused between calls. A file that is not an existing regular file gives no hits and no
 // failure.
-FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer);
+FileResult SearchFile(const std::string& fileName, const TermMatcher& m, std::string& buffer,
+                      const PieceOptions& options = {});
+// The same over a text read piece by piece through readAt: the hits SearchBytes finds in all
+// of it, with lines and columns that do not depend on where the pieces end. A text that has
+// a mark or tag is decoded piece by piece; one without is searched as UTF-8 until a byte
+// shows that it is not, and then again from its start as code page 1252.
+void SearchPieces(const ReadAtFn& readAt, const TermMatcher& m, std::string& buffer, const PieceOptions& options,
+                  FileResult& r);
 // The same over a file's bytes: its hit lines are appended to r.Hits (r.Failed on a text
 // that cannot be decoded).
 void SearchBytes(std::string_view bytes, const TermMatcher& m, FileResult& r);
@@ -135,9 +162,12 @@ public:
     bool Running() const { return running_; }
     size_t FileCount() const { return files_.size(); }
     size_t FilesDone() const { return done_.load(); }
-    // Waits for the workers, then hands over the results (empty when nothing ran).
+    // Waits for the workers, then hands over the results (empty when nothing ran or when the
+    // search was stopped).
     std::vector<FileResult> Finish();
+    // Stops the workers within a piece of a file.
     void Cancel() { cancel_ = true; }
+    bool Cancelled() const { return cancel_; }
 
 private:
     void Work();

@@ -1,7 +1,11 @@
 // The search in project files: file selection, the option rules, results and node texts.
 #include <gtest/gtest.h>
 
+#include <glib.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
 
 #include "common/TextEncoding.h"
 #include "editor/FindAllSearch.h"
@@ -291,4 +295,171 @@ TEST(FindAllSearch, FastPathAgreesWithThePlainSearchOnMixedTexts) {
                     << "round " << round << " term " << term << " case " << o.MatchCase << " words "
                     << o.WholeWords;
     }
+}
+
+namespace {
+
+// A text read in pieces from memory; reads counts the pieces handed over.
+struct PieceRun {
+    std::vector<LineHit> hits;
+    size_t pieces = 0, mostHeld = 0;
+    bool stopped = false;
+};
+
+PieceRun SearchInPieces(const std::string& bytes, const std::string& term, FindAllOptions o, size_t piece,
+                        bool stopAfterFirst = false) {
+    PieceRun run;
+    std::atomic<bool> cancel{false};
+    PieceOptions po;
+    po.PieceSize = piece;
+    po.Cancel = &cancel;
+    po.OnPiece = [&](size_t held) {
+        ++run.pieces;
+        run.mostHeld = std::max(run.mostHeld, held);
+        if (stopAfterFirst) cancel = true;
+    };
+    auto readAt = [&bytes](char* dst, size_t n, uint64_t at) -> std::ptrdiff_t {
+        if (at >= bytes.size()) return 0;
+        n = std::min<size_t>(n, bytes.size() - at);
+        std::memcpy(dst, bytes.data() + at, n);
+        return static_cast<std::ptrdiff_t>(n);
+    };
+    std::string buffer;
+    FileResult r;
+    SearchPieces(readAt, TermMatcher(term, o), buffer, po, r);
+    run.hits = r.Hits;
+    run.stopped = r.Stopped;
+    return run;
+}
+
+}  // namespace
+
+TEST(FindAllSearch, PieceBoundariesKeepLinesTextsAndColumns) {
+    // Each text is searched in pieces of every size from 1 byte to more than all of it, so that
+    // a boundary falls at every place: inside the term, inside a character, at a line break,
+    // between CR and LF, next to a letter that decides a whole word.
+    const FindAllOptions plain{}, words{false, true}, exact{true, false};
+    const std::string surrogate = "\xF0\x90\x90\x80";  // U+10400, a pair in UTF-16
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* term;
+        FindAllOptions o;
+        const char* hits;
+    } cases[] = {
+        {"term across", "abc counter x\nno\ncounter", "counter", plain, "0:4:abc counter x|2:0:counter|"},
+        {"umlauts across", "xx Größe yy\nGRÖSSE größe\n", "größe", plain, "0:3:xx Größe yy|1:7:GRÖSSE größe|"},
+        {"line breaks", "a\nfoo\n\nb foo\n\n", "foo", plain, "1:0:foo|3:2:b foo|"},
+        {"CR LF and lone CR", "x\r\nfoo\r\n\rfoo\rx\r\n\r\nfoo", "foo", plain, "1:0:foo|3:0:foo|6:0:foo|"},
+        {"word letter in the next piece", "xbegin beginX\nbeginä begin_\näbegin begin", "begin", words,
+         "1:7:beginä begin_|2:7:äbegin begin|"},
+        {"case kept", "Counter counter\nCOUNTER", "counter", exact, "0:8:Counter counter|"},
+        {"code page 1252 seen late", "counter\ncounter\n\xfc" "ber counter\r\nGr\xf6\xdf" "e counter", "über", plain,
+         "2:0:über counter|"},
+        {"code page 1252 line texts", "a counter\n\xe4 counter\n", "counter", plain, "0:2:a counter|1:2:ä counter|"},
+        {"UTF-8 mark", "\xEF\xBB\xBFx\nGröße\n", "größe", plain, "1:0:Größe|"},
+        {"UTF-16 LE", EncodeTextFile("unit W;\nvar Größe: Integer;\r\n" + surrogate + "größe\n", kEncUcs2Le), "größe",
+         plain, "1:4:var Größe: Integer;|2:1:" "\xF0\x90\x90\x80" "größe|"},
+        {"UTF-16 BE, its mark kept", EncodeTextFile("a" + surrogate + "counter\nx counter", kEncUcs2Be), "counter",
+         plain, "0:3:\xEF\xBB\xBF" "a\xF0\x90\x90\x80" "counter|1:2:x counter|"},
+        {"UTF-32", EncodeTextFile("x\nbegin\nend", kEncUtf32Le), "begin", plain, "1:0:begin|"},
+        {"tag code page 1252", "{%encoding cp1252}\nGr\xf6\xdf" "e\n", "größe", plain, "1:0:Größe|"},
+        {"tag code page 932", "{%encoding cp932}\n" + ConvertFromUtf8("日本語 counter 日本語counter\n", "cp932"),
+         "counter", plain, "1:4:日本語 counter 日本語counter|"},
+        {"tag UTF-8 with broken bytes, decoded as loaded", "{%encoding utf8}\n\xe2\x82 counter\n", "counter", plain,
+         "1:3:\xEF\xBF\xBD\xEF\xBF\xBD counter|"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Describe(FastHits(c.bytes, c.term, c.o)), c.hits) << c.what << " at once";
+        for (size_t piece = 1; piece <= c.bytes.size() + 1; ++piece)
+            EXPECT_EQ(Describe(SearchInPieces(c.bytes, c.term, c.o, piece).hits), c.hits)
+                << c.what << ", pieces of " << piece;
+    }
+}
+
+TEST(FindAllSearch, PiecesAgreeWithTheWholeOnMixedTexts) {
+    // Random texts with long lines, each kind of line break and characters of every length,
+    // in pieces shorter than a line: the same hits as the whole text.
+    const char* bits[] = {"Größe", "counter", "COUNTER", " ", "\r\n", "\n", "\r", "ä", "ß", "€", "𐐨", "x",
+                          "begin", "beginX", "_", "\xe9", "ǅ"};
+    const char* terms[] = {"größe", "counter", "ä", "𐐨", "begin", "r x"};
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        const int n = 20 + static_cast<int>(next() % 120);
+        for (int i = 0; i < n; ++i) text += bits[next() % (sizeof(bits) / sizeof(*bits))];
+        if (round % 5 == 1) text = EncodeTextFile(text, kEncUcs2Le);
+        const size_t piece = 1 + next() % 24;
+        for (const char* term : terms)
+            for (FindAllOptions o : {FindAllOptions{false, false}, FindAllOptions{true, true}, FindAllOptions{false, true}})
+                ASSERT_EQ(Describe(SearchInPieces(text, term, o, piece).hits), Describe(FastHits(text, term, o)))
+                    << "round " << round << " pieces of " << piece << " term " << term;
+    }
+}
+
+TEST(FindAllSearch, AStopIsSeenAfterThePiece) {
+    // The flag set after the first piece: no second piece is read, whatever the text's kind.
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += "procedure Counter; begin end;\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } texts[] = {
+        {"UTF-8", lines},
+        {"code page 1252 after the first piece", lines + "\xfc\n" + lines},
+        {"UTF-16", EncodeTextFile(lines, kEncUcs2Le)},
+        {"one long line", std::string(64 * 1024, 'x')},
+    };
+    for (const auto& t : texts) {
+        const PieceRun whole = SearchInPieces(t.bytes, "counter", {}, 1024);
+        EXPECT_GT(whole.pieces, 60u) << t.what;
+        EXPECT_FALSE(whole.stopped) << t.what;
+        const PieceRun stopped = SearchInPieces(t.bytes, "counter", {}, 1024, true);
+        EXPECT_EQ(stopped.pieces, 1u) << t.what;
+        EXPECT_TRUE(stopped.stopped) << t.what;
+    }
+    // A stopped project search hands over nothing.
+    TempDir d;
+    std::vector<std::string> files;
+    for (int i = 0; i < 50; ++i) files.push_back(d.Write("u" + std::to_string(i) + ".pas", "foo\n"));
+    ProjectSearch s;
+    ASSERT_TRUE(s.Start(files, "foo", {}, 2));
+    s.Cancel();
+    EXPECT_TRUE(s.Cancelled());
+    EXPECT_TRUE(s.Finish().empty());
+    EXPECT_FALSE(s.Running());
+}
+
+TEST(FindAllSearch, WhatASearchHoldsStaysAtThePieceSize) {
+    // A line of 3 MB with the term at its end, then short lines: the buffers stay within two
+    // pieces (with a decoded text, within a few), and the long line's text is cut at a character.
+    const size_t piece = 4096;
+    std::string bytes;
+    for (size_t i = 0; i < 1536 * 1024; ++i) bytes += "ä";  // two bytes each
+    bytes += " counter\n";
+    for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + (i == 1500 ? " counter\n" : "\n");
+    const PieceRun raw = SearchInPieces(bytes, "counter", {}, piece);
+    ASSERT_EQ(raw.hits.size(), 2u);
+    EXPECT_EQ(raw.hits[0].Index, 0);
+    EXPECT_EQ(raw.hits[0].Column, 1536 * 1024 + 1);
+    EXPECT_EQ(raw.hits[0].Text.size(), kMaxHitLineBytes);  // an even cut: two bytes a character
+    EXPECT_EQ(raw.hits[1].Index, 1501);
+    EXPECT_EQ(raw.hits[1].Text, "line 1500 counter");
+    EXPECT_LE(raw.mostHeld, 2 * piece + 16);
+
+    const std::string wide = EncodeTextFile(bytes, kEncUcs2Le);
+    const PieceRun decoded = SearchInPieces(wide, "counter", {}, piece);
+    ASSERT_EQ(decoded.hits.size(), 2u);
+    // The line starts with the mark, kept as U+FEFF.
+    EXPECT_EQ(decoded.hits[0].Column, raw.hits[0].Column + 1);
+    EXPECT_TRUE(decoded.hits[0].Text == "\xEF\xBB\xBF" + raw.hits[0].Text.substr(0, kMaxHitLineBytes - 4));
+    EXPECT_EQ(decoded.hits[1].Index, 1501);
+    EXPECT_LE(decoded.mostHeld, 8 * piece);
+
+    // An odd cut: the last character is not split.
+    const PieceRun odd = SearchInPieces("x" + bytes, "counter", {}, piece);
+    ASSERT_EQ(odd.hits.size(), 2u);
+    EXPECT_EQ(odd.hits[0].Text.size(), kMaxHitLineBytes - 1);
+    EXPECT_TRUE(g_utf8_validate(odd.hits[0].Text.data(), static_cast<gssize>(odd.hits[0].Text.size()), nullptr));
 }

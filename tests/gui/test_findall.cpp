@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "GuiTestUtil.h"
@@ -251,4 +252,30 @@ TEST_F(FindAllWindow, TheTreeShowsEachTextWholeAndKnowsTheHitColumn) {
         }
     }
     EXPECT_GT(rows, 4);
+}
+
+TEST_F(FindAllWindow, ClosingTheWindowStopsASearchOfAHugeFile) {
+    form->OpenThisFileType(dir + "/suche.lpr", false, "");
+    Settle();
+    const std::string huge = dir + "/huge.pas";
+    ASSERT_TRUE(std::ofstream(huge).good());
+    fs::resize_file(huge, 4ULL << 30);  // sparse: no disk
+    form->Project.ProjectFiles.insert(form->Project.ProjectFiles.begin(), huge);
+    TF_FindAll& w = Open();
+    w.cbFind.get_entry()->set_text("count");
+    w.bnStartSearchClick();
+    ASSERT_TRUE(w.Searching());
+    w.bnCancel.clicked();
+    EXPECT_FALSE(w.get_visible());
+    w.WaitForSearch();
+    // Stopped, not finished: nothing is shown, and the next search runs as usual.
+    EXPECT_EQ(w.lbFound.get_text(), "-");
+    EXPECT_EQ(w.Store->children().size(), 0u);
+    EXPECT_TRUE(w.bnStartSearch.get_sensitive());
+    form->Project.ProjectFiles.erase(form->Project.ProjectFiles.begin());
+    Open();
+    Search(w, "count");
+    EXPECT_NE(w.lbFound.get_text(), "-");
+    EXPECT_GT(w.Store->children().size(), 0u);
+    EXPECT_TRUE(boxes.shown.empty());
 }

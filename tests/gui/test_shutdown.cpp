@@ -476,3 +476,53 @@ TEST(Shutdown, ACloseWithAFullDataFolderShowsOneBoxWithEveryFileAndItsReason) {
     }
     SetAppFolders(saved);
 }
+
+namespace {
+
+// Bytes the process has read so far (its /proc io count), -1 when unknown.
+long long BytesRead(pid_t pid) {
+    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
+    const size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+}  // namespace
+
+// SIGTERM while the search in project files reads a huge file: the search stops within a piece
+// of the file and the program ends as on any other SIGTERM, not through the watchdog.
+TEST(Shutdown, SigtermDuringASearchOfAHugeFileEndsWithExitCodeZero) {
+    ScopedConfig cfg;
+    const std::string home = cfg.File("child"), project = cfg.File("proj");
+    ForceDirectories(project);
+    const std::string dpr = project + "/P.dpr";
+    WriteText(dpr, "program P;\n\nuses\n  Huge in 'Huge.pas';\n\nbegin\nend.\n");
+    const std::string huge = project + "/Huge.pas";
+    WriteText(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), 4LL << 30), 0);  // sparse: no disk
+    pid_t pid = StartQavi(home, {dpr});
+    ASSERT_GT(pid, 0);
+    if (!WaitFor([] { return ShownWindows(kMainTitle) == 1; }, 20000)) {
+        WaitExit(pid, 0);
+        FAIL() << "the program did not come up";
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowRect(kMainTitle, x, y, w, h));
+    usleep(300000);  // the window's first drawing
+    XdoClick(x + w * 2 / 3, y + h / 2, 1);
+    XdoKey("ctrl+shift+f");
+    const char* const findTitle = "Suche in allen Projektdateien";
+    const bool shown = WaitFor([&] { return ShownWindows(findTitle) == 1; }, 20000);
+    EXPECT_TRUE(shown) << "no search window";
+    if (shown && WindowRect(findTitle, x, y, w, h)) {
+        usleep(300000);
+        XdoClick(x + w / 2, y + 20, 1);  // into the term's entry
+        XdoKey("ctrl+a");
+        for (const char* k : {"q", "u", "a", "x", "Return"}) XdoKey(k);
+    }
+    // The search is in the huge file once the program has read a good part of it.
+    const long long before = BytesRead(pid);
+    const bool reading = WaitFor([&] { return BytesRead(pid) > before + (64LL << 20); }, 60000);
+    EXPECT_TRUE(reading) << "the search did not start";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20000), 0) << "the program did not end on SIGTERM as asked";
+}
