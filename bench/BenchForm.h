@@ -1,7 +1,9 @@
-// The generated form of about 2,000 controls (panels, page controls with sheets, buttons, edits,
-// labels, grids, a timer) the viewer benches load.
+// Generated forms of the benches: one of about 2,000 controls (panels, page controls with
+// sheets, buttons, edits, labels, grids, a timer) the viewer benches load, and one nested
+// `depth` objects deep with the unit it belongs to.
 #pragma once
 
+#include <fstream>
 #include <string>
 
 inline std::string BigForm(int& controls) {
@@ -41,4 +43,15 @@ inline std::string BigForm(int& controls) {
     }
     s += "  object Timer1: TTimer\n    Interval = 10\n    OnTimer = Timer1Timer\n    left = 10\n    top = 10\n  end\n";
     return s + "end\n";
+}
+
+// A unit with a form: the form's objects each one level below the one before (`depth` in all
+// below the form), written without indentation, as a broken generator writes them.
+inline void WriteDeepForm(const std::string& unitFile, const std::string& formFile, int depth) {
+    std::ofstream(unitFile) << "unit X;\n\ninterface\n\nuses Forms;\n\ntype\n  TForm1 = class(TForm)\n  end;\n\n"
+                               "implementation\n\n{$R *.lfm}\n\nend.\n";
+    std::ofstream f(formFile);
+    f << "object Form1: TForm1\n";
+    for (int i = 0; i < depth; ++i) f << "object Panel" << i << ": TPanel\n";
+    for (int i = 0; i <= depth; ++i) f << "end\n";
 }

@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include "BenchForm.h"
 #include "BenchUtil.h"
 #include "common/Recovery.h"
 #include "common/uCommon.h"
@@ -99,13 +100,7 @@ int main(int argc, char** argv) {
     SetAppFolders(folders);
     const std::string unit = "unit X;\n\ninterface\n\nuses Forms;\n\ntype\n  TForm1 = class(TForm)\n  end;\n\n"
                              "implementation\n\n{$R *.lfm}\n\nend.\n";
-    {
-        std::ofstream(dir / "Deep.pas") << unit;
-        std::ofstream f(dir / "Deep.lfm");
-        f << "object Form1: TForm1\n";
-        for (int i = 0; i < 100000; ++i) f << "object Panel" << i << ": TPanel\n";
-        for (int i = 0; i <= 100000; ++i) f << "end\n";
-    }
+    WriteDeepForm((dir / "Deep.pas").string(), (dir / "Deep.lfm").string(), 100000);
     std::ofstream(dir / "Long.pas") << "unit Long;\n\ninterface\n\nconst S = '" << std::string(20 << 20, 'a')
                                     << "';\n\nimplementation\n\nend.\n";
     {

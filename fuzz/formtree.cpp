@@ -20,6 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qavi::SearchNodes(tree, "button");
     qavi::SelectAllObjects(tree);
+    // Cut to what the structure tree shows while it is read, the tree is the whole one cut.
+    {
+        qavi::FormTree whole = qavi::ParseFormLinesToTree(lines);
+        const int wholeLeftOut = qavi::LimitTree(whole);
+        qavi::FormTreeParser parser;
+        for (const std::string& line : lines) parser.Add(line);
+        int leftOut = 0;
+        const qavi::FormTree cut = parser.Finish(lines, &leftOut);
+        if (leftOut != wholeLeftOut || cut.Count() != whole.Count()) __builtin_trap();
+        for (int n = 0; n < cut.Count(); ++n)
+            if (cut[n].Text != whole[n].Text || cut[n].Image != whole[n].Image || cut[n].Parent != whole[n].Parent)
+                __builtin_trap();
+    }
     // What a very large form shows is a tree again.
     qavi::LimitTree(tree, 7, 2);
     for (int n = 0; n < tree.Count(); ++n) {

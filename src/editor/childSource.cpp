@@ -182,6 +182,7 @@ void Tchild_Source::SetComboItem(int index) {
 
 void Tchild_Source::SetFileName(const std::string& fileName) {
     FFileName = fileName;
+    FOwnFormText = !fileName.empty() && FindCompanion(fileName, {".dfm", ".fmx", ".lfm"}) == fileName;
     FCaption = ExtractFileName(fileName);
     lbFileName.set_text(MakeValidUtf8(fileName));
 }

@@ -192,6 +192,13 @@ public:
     void SetFormText(const std::string& fileName, const std::string& text, const std::string& encoding,
                      LineBreak lineBreak, const FileStamp& stamp, size_t firstBad);
 
+    // The editor that holds the page's form text: the code editor when the page's own file is
+    // its form file (a form text opened as such, which is then loaded once), else AdvMemoDFM.
+    codeview::CodeView& FormMemo() { return FOwnFormText ? AdvMemo1 : AdvMemoDFM; }
+    const codeview::CodeView& FormMemo() const { return FOwnFormText ? AdvMemo1 : AdvMemoDFM; }
+    int FormMemoPage() const { return FOwnFormText ? WorkPage::Code : WorkPage::FormText; }
+    bool OwnFormText() const { return FOwnFormText; }
+
     // ---- "Form-Text" page ----
     // Refills FObjectLines and cbObjects from the form text.
     void FillObjectList();
@@ -271,6 +278,7 @@ public:
     std::string FTempFormFile;
     std::string FViewerID;
     std::string FFileName;
+    bool FOwnFormText = false;  // FFileName is its own form file
     std::string FFileSizeText;
     int32_t FImplLine = -1;
     bool FIsProgram = false;

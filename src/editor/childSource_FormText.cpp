@@ -88,9 +88,10 @@ void SetItems(Gtk::ComboBoxEntryText& combo, const std::vector<ProcEntry>& all, 
     }
     combo.unset_model();
     store->clear();
+    // One insertion with its value per row: a row set after its insertion is told twice.
     for (int i : shown) {
-        Gtk::TreeModel::Row row = *store->append();
-        row.set_value(0, Glib::ustring(MakeValidUtf8(all[static_cast<size_t>(i)].Text)));
+        const std::string text = MakeValidUtf8(all[static_cast<size_t>(i)].Text);
+        gtk_list_store_insert_with_values(store->gobj(), nullptr, -1, 0, text.c_str(), -1);
     }
     combo.set_model(store);
 }

@@ -92,7 +92,8 @@ void TFormPages::Attach(Tchild_Source& c) {
 // ------------------------------------------------------------------ page switch
 
 bool TFormPages::LoadFormText(Tchild_Source& c, bool formTextShown) {
-    if (!Blank(c.AdvMemoDFM) || loadFailed_.count(&c)) return false;
+    // A form text opened as such is its own form text: its code page holds it.
+    if (c.OwnFormText() || !Blank(c.AdvMemoDFM) || loadFailed_.count(&c)) return false;
     std::string f = formTextShown ? FormFileOf(c.FFileName) : "";
     if (f.empty()) f = FindCompanion(c.FFileName, ".sfm");
     if (f.empty()) return false;
@@ -309,7 +310,8 @@ void TFormPages::EventhandlerzurLaufzeiterzeugen1Click(Tchild_Source& c) {
         return;
     }
     std::sort(nodes.begin(), nodes.end());
-    const std::vector<std::string> lines = c.AdvMemoDFM.Lines();
+    codeview::CodeView& memo = c.FormMemo();
+    const std::vector<std::string> lines = memo.Lines();
     std::vector<BlockRange> blocks;
     for (int n : nodes) {
         const LineRange r = ObjectBlock(lines, tree[n].Line);
@@ -321,7 +323,7 @@ void TFormPages::EventhandlerzurLaufzeiterzeugen1Click(Tchild_Source& c) {
     TF_Handlers dlg(dynamic_cast<Gtk::Window*>(c.get_toplevel()));
     dlg.SetEntries(a.Entries);
     if (!dlg.Execute()) return;
-    if (c.AdvMemoDFM.Lines() != lines) {  // changed while the dialog was open
+    if (memo.Lines() != lines) {  // changed while the dialog was open
         structure_.Clear();
         structure_.loadObjects(&c);
         ShowMessage(kMsgFormTextChanged);
@@ -334,9 +336,9 @@ void TFormPages::EventhandlerzurLaufzeiterzeugen1Click(Tchild_Source& c) {
         if (checked[k]) gone.push_back(a.Lines[k]);
     std::sort(gone.rbegin(), gone.rend());
     if (!gone.empty()) {
-        c.AdvMemoDFM.BeginUpdate();
-        const ScopeExit endUpdate([&c] { c.AdvMemoDFM.EndUpdate(); });
-        for (int line : gone) c.AdvMemoDFM.DeleteLine(line);
+        memo.BeginUpdate();
+        const ScopeExit endUpdate([&memo] { memo.EndUpdate(); });
+        for (int line : gone) memo.DeleteLine(line);
     }
     Gtk::Clipboard::get()->set_text(MakeValidUtf8(dlg.Statements()));
     c.FillObjectList();

@@ -110,32 +110,44 @@ int ClassImageOf(std::string_view nodeText, int startImage) {
     return image;
 }
 
-FormTree ParseFormLinesToTree(const std::vector<std::string>& lines) {
+struct FormTreeParser::State {
     Builder b;
-    const int count = static_cast<int>(lines.size());
-    for (int i = 0; i < count; ++i) {
-        const std::string& line = lines[static_cast<size_t>(i)];
-        int depth = 0;
-        const std::string rest = SkipIndent(line, depth);
-        std::string text = ReplaceAll(rest, "object ", "");
-        if (b.current < 0) {
-            b.Add(-1, std::move(text), line, i);
-            continue;
-        }
-        const FormNode& cur = b.Node(b.current);
-        if (depth == cur.Level) {
-            if (depth > 0 && rest == "end") continue;
-            b.Add(cur.Parent, std::move(text), line, i);
-        } else if (depth == cur.Level + 1) {
-            if (Has(rest, "object ")) b.Add(b.current, std::move(text), line, i);
-        } else if (depth < cur.Level) {
-            int p = cur.Parent;
-            while (b.Node(p).Level > depth) p = b.Node(p).Parent;
-            if (rest != "end") b.Add(b.Node(p).Parent, std::move(text), line, i);
-        }
-    }
+};
 
-    FormTree& tree = b.tree;
+FormTreeParser::FormTreeParser() : s_(std::make_unique<State>()) {}
+FormTreeParser::~FormTreeParser() = default;
+FormTreeParser::FormTreeParser(FormTreeParser&&) noexcept = default;
+FormTreeParser& FormTreeParser::operator=(FormTreeParser&&) noexcept = default;
+
+void FormTreeParser::Add(const std::string& line) {
+    Builder& b = s_->b;
+    const int i = lines_++;
+    int depth = 0;
+    const std::string rest = SkipIndent(line, depth);
+    std::string text = ReplaceAll(rest, "object ", "");
+    if (b.current < 0) {
+        b.Add(-1, std::move(text), line, i);
+        return;
+    }
+    const FormNode& cur = b.Node(b.current);
+    if (depth == cur.Level) {
+        if (depth > 0 && rest == "end") return;
+        b.Add(cur.Parent, std::move(text), line, i);
+    } else if (depth == cur.Level + 1) {
+        if (Has(rest, "object ")) b.Add(b.current, std::move(text), line, i);
+    } else if (depth < cur.Level) {
+        int p = cur.Parent;
+        while (b.Node(p).Level > depth) p = b.Node(p).Parent;
+        if (rest != "end") b.Add(b.Node(p).Parent, std::move(text), line, i);
+    }
+}
+
+FormTree FormTreeParser::Finish(const std::vector<std::string>& lines, int* leftOut) {
+    FormTree tree = std::move(s_->b.tree);
+    s_ = std::make_unique<State>();
+    lines_ = 0;
+    // Images and captions depend on a node alone: only those kept need them.
+    if (leftOut) *leftOut = LimitTree(tree);
     for (int k = 0; k < tree.Count(); ++k) {
         FormNode& n = tree.Nodes[static_cast<size_t>(k)];
         n.Image = ClassImageOf(n.Text, k == 0 ? 0 : 1);
@@ -147,6 +159,12 @@ FormTree ParseFormLinesToTree(const std::vector<std::string>& lines) {
         n.Text += " (" + Trim(ReplaceAll(GetToken('=', lines[capLine], 2), "'", "")) + ")";
     }
     return tree;
+}
+
+FormTree ParseFormLinesToTree(const std::vector<std::string>& lines) {
+    FormTreeParser parser;
+    for (const std::string& line : lines) parser.Add(line);
+    return parser.Finish(lines);
 }
 
 FormTree ParseFormTextToTree(std::string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,27 @@ int ClassImageOf(std::string_view nodeText, int startImage);
 
 // Builds the tree from lines of UTF-8 text.
 FormTree ParseFormLinesToTree(const std::vector<std::string>& lines);
+
+// ParseFormLinesToTree a line at a time, so that a long text can be read in pieces.
+class FormTreeParser {
+public:
+    FormTreeParser();
+    ~FormTreeParser();
+    FormTreeParser(FormTreeParser&&) noexcept;
+    FormTreeParser& operator=(FormTreeParser&&) noexcept;
+    // Reads the next line.
+    void Add(const std::string& line);
+    // The number of lines read.
+    int LineCount() const { return lines_; }
+    // The tree of the lines read, which are `lines` (the parser is empty afterwards). With
+    // leftOut: only what the structure tree shows (LimitTree), leftOut the number left out.
+    FormTree Finish(const std::vector<std::string>& lines, int* leftOut = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+    int lines_ = 0;
+};
 // Builds the tree from the bytes of a form text as read from a file: lines split at CR LF, LF
 // or CR; a text that is not valid UTF-8 is read as code page 1252, so node texts are valid.
 FormTree ParseFormTextToTree(std::string_view text);

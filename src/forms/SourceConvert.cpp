@@ -43,7 +43,7 @@ bool TakeNodeBlock(Tchild_Source& child, TStructurePage& page, const char* kind,
         ShowMessage(message);
         return false;
     }
-    const std::vector<std::string> lines = child.AdvMemoDFM.Lines();
+    const std::vector<std::string> lines = child.FormMemo().Lines();
     if (lines.empty() || (lines.size() == 1 && lines[0].empty())) return false;
     const CommandResult check = CheckObjects(lines, page.Tree(), {n});
     if (check.Status == CommandStatus::Stale) page.UpdateObjectsFromEditor();
@@ -139,7 +139,7 @@ void mnu_ConvertImageListClick(Tchild_Source& child, TStructurePage& page, const
 
 std::string StartTestForm(const std::string& convertType, Tchild_Source& source,
                           const std::vector<std::string>& output) {
-    const TestForm t = MakeTestForm(convertType, source.AdvMemoDFM.Lines(), output);
+    const TestForm t = MakeTestForm(convertType, source.FormMemo().Lines(), output);
     if (t.FileName.empty()) return {};
     const std::string file = ExchangeFolder() + t.FileName;
     const std::string enc = source.FFormSaved.SaveEncoder();

@@ -1,9 +1,11 @@
 #include "forms/StructurePage.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/stock.h>
+#include <gtkmm/window.h>
 
 #include "common/FileUtil.h"
 #include "common/TempDir.h"
@@ -60,6 +62,20 @@ void JumpTo(codeview::CodeView& memo, int line, bool top) {
 }
 
 }  // namespace
+
+// The loading of a tree after the window's first drawing.
+struct TStructurePage::LoadJob {
+    Tchild_Source* child = nullptr;
+    bool textLoaded = false;
+    std::vector<std::string> lines;  // the form text being read
+    FormTreeParser parser;
+    bool changed = false;  // the form text changed while it was read
+    sigc::connection idle, change;
+    ~LoadJob() {
+        idle.disconnect();
+        change.disconnect();
+    }
+};
 
 // ------------------------------------------------------------------ building
 
@@ -172,7 +188,11 @@ TStructurePage::TStructurePage(Gtk::Box& host, StructureHost* mainWindow)
     PopObjects.show_all();
 }
 
-TStructurePage::~TStructurePage() { pageSwitch_.disconnect(); }
+TStructurePage::~TStructurePage() {
+    StopLoadJob();
+    drawn_.disconnect();
+    pageSwitch_.disconnect();
+}
 
 void TStructurePage::SelectPropertiesPage() { pgObject.set_current_page(ObjectPage::Properties); }
 
@@ -250,6 +270,7 @@ void TStructurePage::ClearStore() {
 }
 
 void TStructurePage::Clear() {
+    StopLoadJob();
     ClearStore();
     tree_ = FormTree{};
     lbTreeCut.hide();
@@ -271,13 +292,18 @@ void TStructurePage::RefreshHits() {
 }
 
 void TStructurePage::ShowTree(FormTree tree) {
+    // A form of very many or very deeply nested objects shows only its start.
+    const int leftOut = LimitTree(tree);
+    ShowLimitedTree(std::move(tree), leftOut);
+}
+
+void TStructurePage::ShowLimitedTree(FormTree tree, int leftOut) {
     {
         const auto filling = SetForScope(filling_, true);
         tvObjects.unset_model();
         Store->clear();
         tree_ = std::move(tree);
-        // A form of very many or very deeply nested objects shows only its start.
-        if (const int leftOut = LimitTree(tree_); leftOut > 0) {
+        if (leftOut > 0) {
             lbTreeCut.set_text(TreeLimitText(leftOut));
             lbTreeCut.show();
         } else {
@@ -333,45 +359,127 @@ bool TStructurePage::LoadFormFileInto(Tchild_Source& child, const std::string& f
     return true;
 }
 
-void TStructurePage::loadObjects(Tchild_Source* child) {
-    if (!child || !Store->children().empty()) return;
-    const bool loader = Blank(child->AdvMemoDFM) && LoadFormText;
-    if (loader) {
-        // The form text is loaded as if its page were shown, without taking the focus.
-        struct Restore {
-            Tchild_Source& c;
-            int page;
-            ~Restore() {
-                c.pgWork.set_current_page(page);
-                NoFormTextFocus = false;
-            }
-        } restore{*child, child->pgWork.get_current_page()};
-        NoFormTextFocus = true;
-        child->pgWork.set_current_page(kFormTextPage);
-        LoadFormText(*child);
-    }
-    const std::string formFile = FormFileOf(child->FFileName);
+bool TStructurePage::LoadBlankFormText(Tchild_Source& child) {
+    if (!Blank(child.FormMemo()) || !LoadFormText) return false;
+    // The form text is loaded as if its page were shown, without taking the focus.
+    struct Restore {
+        Tchild_Source& c;
+        int page;
+        ~Restore() {
+            c.pgWork.set_current_page(page);
+            NoFormTextFocus = false;
+        }
+    } restore{child, child.pgWork.get_current_page()};
+    NoFormTextFocus = true;
+    child.pgWork.set_current_page(kFormTextPage);
+    LoadFormText(child);
+    return true;
+}
+
+void TStructurePage::ShowTreeOfFormFile(Tchild_Source& child, bool told) {
+    const std::string formFile = FormFileOf(child.FFileName);
     if (formFile.empty()) return;
-    // The tree indexes the lines the grids and commands read: those of the form-text editor
-    // whenever it holds the form; the file's only when it could not be loaded there.
-    if (!Blank(child->AdvMemoDFM)) {
-        ShowTree(ParseFormLinesToTree(child->AdvMemoDFM.Lines()));
-        return;
-    }
     FormTree tree;
     try {
         tree = ParseFormTextToTree(ReadFormFileText(formFile));
     } catch (const std::exception& e) {
-        if (!loader) ShowError(LoadErrorText(formFile, e.what()));  // else the loader told already
+        if (!told) ShowError(LoadErrorText(formFile, e.what()));  // else the loader told already
         return;
     }
     ShowTree(std::move(tree));
 }
 
+void TStructurePage::loadObjects(Tchild_Source* child) {
+    if (!child || !Store->children().empty()) return;
+    if (drawn_.connected()) {
+        StartLoadJob(*child);
+        return;
+    }
+    StopLoadJob();
+    const bool loader = LoadBlankFormText(*child);
+    if (FormFileOf(child->FFileName).empty()) return;
+    // The tree indexes the lines the grids and commands read: those of the editor holding the
+    // form text whenever it holds it; the file's only when it could not be loaded there.
+    if (!Blank(child->FormMemo())) {
+        ShowTree(ParseFormLinesToTree(child->FormMemo().Lines()));
+        return;
+    }
+    ShowTreeOfFormFile(*child, loader);
+}
+
+void TStructurePage::LoadAfterDrawing() {
+    auto* top = dynamic_cast<Gtk::Window*>(tvObjects.get_toplevel());
+    if (!top || drawn_.connected()) return;
+    drawn_ = top->signal_expose_event().connect(
+        [this](GdkEventExpose*) {
+            drawn_.disconnect();
+            if (load_) StartLoadSlices();
+            return false;
+        },
+        true);
+}
+
+void TStructurePage::StartLoadJob(Tchild_Source& child) {
+    if (load_ && load_->child == &child) return;
+    StopLoadJob();
+    load_ = std::make_unique<LoadJob>();
+    load_->child = &child;
+    if (!drawn_.connected()) StartLoadSlices();
+}
+
+void TStructurePage::StartLoadSlices() {
+    load_->idle = Glib::signal_idle().connect(GuardedR<bool>(false, [this] { return LoadStep(); }),
+                                              Glib::PRIORITY_DEFAULT_IDLE);
+}
+
+void TStructurePage::StopLoadJob() { load_.reset(); }
+
+bool TStructurePage::LoadStep() {
+    // A slice of about 10 ms of reading; the main loop runs between slices.
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    LoadJob& job = *load_;
+    Tchild_Source& c = *job.child;
+    const std::vector<Tchild_Source*> open = Children ? Children() : std::vector<Tchild_Source*>{};
+    if (Children && std::find(open.begin(), open.end(), &c) == open.end()) {
+        StopLoadJob();
+        return false;
+    }
+    if (!job.textLoaded) {
+        job.textLoaded = true;
+        const bool loader = LoadBlankFormText(c);
+        if (FormFileOf(c.FFileName).empty() || Blank(c.FormMemo())) {
+            StopLoadJob();
+            if (!FormFileOf(c.FFileName).empty()) ShowTreeOfFormFile(c, loader);
+            return false;
+        }
+        job.lines = c.FormMemo().Lines();
+        job.change = c.FormMemo().signal_change().connect([this] { load_->changed = true; });
+        return true;
+    }
+    const auto until = std::chrono::steady_clock::now() + kSlice;
+    const int count = static_cast<int>(job.lines.size());
+    for (int i = job.parser.LineCount(); i < count;) {
+        job.parser.Add(job.lines[static_cast<size_t>(i)]);
+        if (++i % 256 == 0 && std::chrono::steady_clock::now() > until) return true;
+    }
+    if (job.changed) {  // read the text as it is now
+        job.changed = false;
+        job.parser = FormTreeParser();
+        job.lines = c.FormMemo().Lines();
+        return true;
+    }
+    int leftOut = 0;
+    FormTree tree = job.parser.Finish(job.lines, &leftOut);
+    StopLoadJob();
+    if (Store->children().empty()) ShowLimitedTree(std::move(tree), leftOut);
+    return false;
+}
+
 void TStructurePage::UpdateObjectsFromEditor() {
     Tchild_Source* c = Child();
-    if (!EditorOpen() || !c || Blank(c->AdvMemoDFM)) return;
-    ShowTree(ParseFormLinesToTree(c->AdvMemoDFM.Lines()));
+    if (!EditorOpen() || !c || Blank(c->FormMemo())) return;
+    StopLoadJob();
+    ShowTree(ParseFormLinesToTree(c->FormMemo().Lines()));
 }
 
 // ------------------------------------------------------------------ grids and jumps
@@ -386,10 +494,10 @@ void TStructurePage::tvObjectsClick() {
     sgEvents.Clear();
     propLines_.clear();
     eventLines_.clear();
-    const int count = c->AdvMemoDFM.LineCount();
+    const codeview::CodeView& memo = c->FormMemo();
+    const int count = memo.LineCount();
     if (count == 0) return;
-    const ObjectRows rows =
-        ReadObjectRows(count, [c](int i) { return c->AdvMemoDFM.Line(i); }, tree_[n].Line);
+    const ObjectRows rows = ReadObjectRows(count, [&memo](int i) { return memo.Line(i); }, tree_[n].Line);
     for (const GridRow& r : rows.Props) {
         sgProp.AddRow({r.Name, r.Value});
         propLines_.push_back(r.Line);
@@ -417,9 +525,9 @@ void TStructurePage::tvObjectsDblClick() {
     if (ExtInList(AsciiLower(ExtractFileExt(c->FFileName)), ".dproj.lpi")) {
         const int line = FindXmlNodeLine(c->AdvMemo1.Lines(), tree_[n].Text);
         if (line >= 0) c->AdvMemo1.SetCaret(line + 1, 1);
-    } else if (!Blank(c->AdvMemoDFM)) {
-        c->pgWork.set_current_page(kFormTextPage);
-        JumpTo(c->AdvMemoDFM, tree_[n].Line, true);
+    } else if (!Blank(c->FormMemo())) {
+        c->pgWork.set_current_page(c->FormMemoPage());
+        JumpTo(c->FormMemo(), tree_[n].Line, true);
     }
 }
 
@@ -429,9 +537,9 @@ void TStructurePage::sgPropDblClick() {
     if (!EditorOpen() || !c || pgObject.get_current_page() != ObjectPage::Properties || row < 0 ||
         row >= static_cast<int>(propLines_.size()))
         return;
-    c->pgWork.set_current_page(kFormTextPage);
-    JumpTo(c->AdvMemoDFM, propLines_[static_cast<size_t>(row)], false);
-    c->AdvMemoDFM.SetFocus();
+    c->pgWork.set_current_page(c->FormMemoPage());
+    JumpTo(c->FormMemo(), propLines_[static_cast<size_t>(row)], false);
+    c->FormMemo().SetFocus();
 }
 
 void TStructurePage::sgEventsDblClick() {
@@ -530,7 +638,7 @@ void TStructurePage::AlleObjekteauswhlen1Click() {
 
 std::vector<int> TStructurePage::SelectedObjectNodes() {
     Tchild_Source* c = Child();
-    if (!EditorOpen() || !c || c->AdvMemoDFM.LineCount() == 0) return {};
+    if (!EditorOpen() || !c || c->FormMemo().LineCount() == 0) return {};
     std::vector<int> nodes;
     if (lbObjects.get_visible()) {
         for (int hit : lbObjects.SelectedIndices())
@@ -539,7 +647,7 @@ std::vector<int> TStructurePage::SelectedObjectNodes() {
         nodes = SelectedNodes();
     }
     // The blocks go to commands that edit them: only whole objects.
-    const CommandResult check = CheckObjects(c->AdvMemoDFM.Lines(), tree_, nodes);
+    const CommandResult check = CheckObjects(c->FormMemo().Lines(), tree_, nodes);
     if (check.Status == CommandStatus::Stale) UpdateObjectsFromEditor();
     if (check.Status != CommandStatus::Nothing) {
         ShowMessage(check.Message);
@@ -551,7 +659,7 @@ std::vector<int> TStructurePage::SelectedObjectNodes() {
 void TStructurePage::GetSelectedObjectsText(std::vector<std::string>& Target) {
     const std::vector<int> nodes = SelectedObjectNodes();
     if (nodes.empty()) return;
-    const std::vector<std::string> text = SelectedObjectsText(Child()->AdvMemoDFM.Lines(), tree_, nodes);
+    const std::vector<std::string> text = SelectedObjectsText(Child()->FormMemo().Lines(), tree_, nodes);
     Target.insert(Target.end(), text.begin(), text.end());
 }
 
@@ -559,7 +667,7 @@ void TStructurePage::Kopieren1Click() {
     Tchild_Source* c = Child();
     if (!EditorOpen() || !c || SelectedNode() < 0) return;
     bool stale = false;
-    const std::vector<std::string> text = SelectedObjectsText(c->AdvMemoDFM.Lines(), tree_, SelectedNodes(), &stale);
+    const std::vector<std::string> text = SelectedObjectsText(c->FormMemo().Lines(), tree_, SelectedNodes(), &stale);
     if (stale) {
         UpdateObjectsFromEditor();
         ShowMessage(kMsgFormTextChanged);
@@ -586,7 +694,7 @@ void TStructurePage::RunCommand(Command command) {
     Tchild_Source* c = Child();
     const int n = SelectedNode();
     if (!EditorOpen() || !c || n < 0 || tree_[n].Level == 0) return;
-    codeview::CodeView& memo = c->AdvMemoDFM;
+    codeview::CodeView& memo = c->FormMemo();
     const std::vector<std::string> lines = memo.Lines();
     const CommandResult r = command == Command::Up     ? MoveObjectUp(lines, tree_, n)
                             : command == Command::Down ? MoveObjectDown(lines, tree_, n)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ public:
     void Clear();
     // Fills an empty tree from the form of child.
     void loadObjects(Tchild_Source* child);
+    // Until the window's first drawing (its start), loadObjects leaves its work for after it and
+    // then does it a slice at a time, the main loop running between slices; Clear, another
+    // load or the page's end stops it.
+    void LoadAfterDrawing();
+    // Whether such a loading is still to come.
+    bool Loading() const { return load_ != nullptr; }
     // Rebuilds the tree from the form text of the active editor window.
     void UpdateObjectsFromEditor();
     const FormTree& Tree() const { return tree_; }
@@ -138,6 +145,8 @@ private:
     Tchild_Source* Child() const;
     // Shows tree as the new tree; step 6 of loading (select node 0, expand it, fill the grids).
     void ShowTree(FormTree tree);
+    // ShowTree of a tree LimitTree has cut already, leftOut nodes left out.
+    void ShowLimitedTree(FormTree tree, int leftOut);
     // Empties the tree's store while the view is detached from it.
     void ClearStore();
     // Fills the hit list anew from the current tree with the needle of the last search.
@@ -145,6 +154,19 @@ private:
     // The node of hit list entry hit, -1 when none (or when it no longer matches the tree).
     int HitNode(int hit) const;
     void WriteExchangeFile(Tchild_Source& child);
+    // Loads child's blank form text as if its page were shown, without taking the focus;
+    // whether there was a loader to ask.
+    bool LoadBlankFormText(Tchild_Source& child);
+    // The tree from child's form file when its form text could not be loaded.
+    void ShowTreeOfFormFile(Tchild_Source& child, bool told);
+    // loadObjects after the window's first drawing.
+    struct LoadJob;
+    void StartLoadJob(Tchild_Source& child);
+    void StartLoadSlices();
+    bool LoadStep();
+    void StopLoadJob();
+    std::unique_ptr<LoadJob> load_;
+    sigc::connection drawn_;  // waits for the window's first drawing
 
     FormTree tree_;
     std::string hitNeedle_;  // what the hit list was filled with; empty while the tree is shown

@@ -740,7 +740,9 @@ void TMainForm::FormShow() {
         LastSaveDir = ini.ReadString(Opt, "LastSaveDir", "");
         MultiStart = ini.ReadBool(Opt, "Multistart", false);
     }
-    // 5. The command line: only when its first argument names an existing file.
+    // 5. The command line: only when its first argument names an existing file. The structure
+    // tree of what it opens comes after the window's first drawing.
+    if (Structure) Structure->LoadAfterDrawing();
     if (!CommandLine.empty() && !CommandLine.front().empty() && CommandLine.front() != "Extended" &&
         FileExists(CommandLine.front())) {
         const std::string self = ProgramFileName();

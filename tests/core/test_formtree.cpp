@@ -346,3 +346,38 @@ TEST(FormTree, LimitTreeKeepsTheStartDownToTheLastLevel) {
     }
     EXPECT_EQ(TreeLimitText(3, 100, 2), "Die Struktur zeigt h\xC3\xB6" "chstens 100 Objekte bis zur Ebene 2; 3 weitere sind weggelassen.");
 }
+
+// Read a line at a time and cut to what the structure tree shows, a form gives the nodes, images
+// and page captions that the whole tree cut afterwards has.
+TEST(FormTree, ParserCutToTheShownTreeGivesTheCutTree) {
+    std::vector<std::string> big = {"object Form1: TForm1"};
+    for (int i = 0; i < kShownTreeNodes + 10; ++i) {
+        big.push_back("  object Page" + std::to_string(i) + ": TPage");
+        big.push_back("    Left = 0");
+        big.push_back("    Top = 0");
+        big.push_back("    Caption = 'S" + std::to_string(i) + "'");
+        big.push_back(i % 2 ? "  end" : "    object B: TButton");
+        if (i % 2 == 0) big.insert(big.end(), {"    end", "  end"});
+    }
+    big.push_back("end");
+    std::vector<std::string> deep;
+    for (int i = 0; i < kShownTreeLevel + 5; ++i) deep.push_back(std::string(2 * i, ' ') + "object L" + std::to_string(i) + ": TLabel");
+    for (const std::vector<std::string>& lines : {big, deep, std::vector<std::string>{}}) {
+        FormTree whole = ParseFormLinesToTree(lines);
+        const int wholeLeftOut = LimitTree(whole);
+        FormTreeParser parser;
+        for (const std::string& line : lines) parser.Add(line);
+        EXPECT_EQ(parser.LineCount(), static_cast<int>(lines.size()));
+        int leftOut = -1;
+        const FormTree cut = parser.Finish(lines, &leftOut);
+        EXPECT_EQ(leftOut, wholeLeftOut);
+        ASSERT_EQ(cut.Count(), whole.Count());
+        for (int i = 0; i < cut.Count(); ++i) {
+            EXPECT_EQ(cut[i].Text, whole[i].Text);
+            EXPECT_EQ(cut[i].Image, whole[i].Image);
+            EXPECT_EQ(cut[i].Line, whole[i].Line);
+            EXPECT_EQ(cut[i].Parent, whole[i].Parent);
+        }
+        EXPECT_EQ(parser.LineCount(), 0);  // empty again
+    }
+}

@@ -515,6 +515,94 @@ TEST(StructureInMainWindow, OpeningAUnitFillsTheTree) {
     EXPECT_EQ(s.Tree().Count(), 4);
 }
 
+// A form text opened as such is its own form: it is loaded once, into its code page, and the
+// tree, the grids, the jumps and the commands work on that page.
+TEST(StructureInMainWindow, AFormTextOpenedAsSuchIsLoadedOnce) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    const std::string d = config.Dir() + "/src";
+    ForceDirectories(d);
+    test::WriteText(d + "/Unit1.lfm", JoinLines(kForm));
+    TMainForm form;
+    form.show();
+    test::Settle();
+    form.OpenThisFileType(d + "/Unit1.lfm", false, "");
+    TStructurePage& s = *form.Structure;
+    Tchild_Source* c = form.FCurrentChild;
+    ASSERT_TRUE(c);
+    ASSERT_EQ(s.Tree().Count(), 5);
+    EXPECT_EQ(c->AdvMemo1.Lines(), kForm);
+    EXPECT_EQ(c->AdvMemoDFM.LineCount(), 0);
+    EXPECT_EQ(c->FFormFileName, "");
+    EXPECT_EQ(s.Tree()[3].Line, 9);
+    s.SelectNode(3);
+    s.tvObjectsClick();
+    EXPECT_EQ(s.sgProp.Cell(1, 0), "'OK'");
+    EXPECT_EQ(s.sgEvents.Cell(1, 0), "Button1Click");
+    s.tvObjectsDblClick();
+    EXPECT_EQ(c->pgWork.get_current_page(), WorkPage::Code);
+    EXPECT_EQ(c->AdvMemo1.CaretY(), 10);
+
+    // Switching pages away and back builds the tree from the code page again.
+    form.Structure->Clear();
+    s.loadObjects(c);
+    EXPECT_EQ(s.Tree().Count(), 5);
+    EXPECT_EQ(c->AdvMemoDFM.LineCount(), 0);
+
+    // A delete edits the code page; saving writes the file once, from it.
+    s.SelectNode(3);
+    s.pmi_ObjDeleteClick();
+    EXPECT_EQ(c->AdvMemo1.Lines(), Concat({Slice(kForm, 0, 9), Slice(kForm, 13, 4)}));
+    EXPECT_EQ(s.Tree().Count(), 4);
+    form.ProjectTree->bnSaveAll.clicked();
+    EXPECT_EQ(test::ReadText(d + "/Unit1.lfm"), c->AdvMemo1.GetText());
+    EXPECT_FALSE(c->AdvMemo1.Modified());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Files on the command line: the window comes first, their structure tree after its first
+// drawing; a form text opened as such is loaded once there too. Closing the pages before the
+// tree came stops its loading.
+TEST(StructureInMainWindow, AtTheStartTheTreeComesAfterTheWindow) {
+    test::ScopedConfig config;
+    test::MessageRecorder boxes;
+    const std::string d = config.Dir() + "/src";
+    ForceDirectories(d);
+    test::WriteText(d + "/Unit1.pas", JoinLines(kUnit));
+    test::WriteText(d + "/Unit1.dfm", JoinLines(kForm));
+    test::WriteText(d + "/Form2.lfm", JoinLines(kForm));
+    struct Case {
+        std::string file;
+        bool ownForm;
+    };
+    for (const Case& k : {Case{d + "/Unit1.pas", false}, Case{d + "/Form2.lfm", true}}) {
+        SCOPED_TRACE(k.file);
+        TMainForm form({k.file});
+        form.show();
+        Tchild_Source* c = form.FCurrentChild;
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->FFileName, k.file);
+        EXPECT_TRUE(form.Structure->Tree().Empty());  // not before the window is drawn
+        EXPECT_EQ(c->AdvMemoDFM.LineCount(), 0);
+        ASSERT_TRUE(test::PumpUntil([&] { return !form.Structure->Loading(); }));
+        ASSERT_EQ(form.Structure->Tree().Count(), 5);
+        EXPECT_EQ(form.Structure->SelectedNode(), 0);
+        EXPECT_EQ(form.Structure->sgProp.Cell(1, 0), "'Haupt'");
+        EXPECT_EQ(c->AdvMemoDFM.Lines(), k.ownForm ? std::vector<std::string>{} : kForm);
+        EXPECT_EQ(c->pgWork.get_current_page(), WorkPage::Code);
+    }
+    {
+        TMainForm form({d + "/Unit1.pas"});
+        form.show();
+        EXPECT_TRUE(form.Structure->Loading());
+        EXPECT_TRUE(form.CloseAllPages());
+        EXPECT_FALSE(form.Structure->Loading());
+        test::Settle();
+        EXPECT_TRUE(form.Structure->Tree().Empty());
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(StructureInMainWindow, UnitAndFormWithUpperCaseNames) {
     test::ScopedConfig config;
     test::MessageRecorder boxes;
