@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/ProcessMark.h"
+
 namespace qavi {
 
 namespace {
@@ -35,7 +37,7 @@ pid_t PidOf(std::string_view digits) {
     return pid <= 0 || pid > 0x7FFFFFFF ? 0 : static_cast<pid_t>(pid);
 }
 
-bool ProcessEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessEnded(pid_t pid) { return !ProcessRuns({static_cast<long>(pid), 0}); }
 
 // A temporary file of ours whose process has ended (or is this one: none of ours is in use
 // when a save starts) is stale.
@@ -75,7 +77,10 @@ SaveJournal& Journal() {
 void NoteTempFile(const std::string& tmp) {
     SaveJournal& j = Journal();
     if (j.path.empty()) return;
-    if (j.fd < 0) j.fd = ::open(j.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (j.fd < 0) {
+        j.fd = ::open(j.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (j.fd >= 0) ::fchmod(j.fd, 0600);
+    }
     if (j.fd < 0) return;
     std::string line = tmp;
     if (line.empty() || line[0] != '/') {
@@ -152,13 +157,27 @@ void StartSaveJournal(const std::string& folder) {
     j.path.clear();
     if (folder.empty()) return;
     const std::string dir = folder.back() == '/' ? folder : folder + "/";
+    if (!MakePrivateFolder(dir)) return;
+    const ProcessMark self = ThisProcess();
     if (DIR* d = ::opendir(dir.c_str())) {
         std::vector<std::pair<std::string, pid_t>> ended;
         while (dirent* e = ::readdir(d)) {
             std::string_view n(e->d_name);
             if (n.size() <= kJournalStart.size() || n.compare(0, kJournalStart.size(), kJournalStart) != 0) continue;
-            const pid_t pid = PidOf(n.substr(kJournalStart.size()));
-            if (pid != 0 && pid != ::getpid() && ProcessEnded(pid)) ended.emplace_back(dir + std::string(n), pid);
+            // "<pid>", or "<pid>-<start time>".
+            const std::string_view rest = n.substr(kJournalStart.size());
+            const size_t dash = rest.find('-');
+            ProcessMark owner{static_cast<long>(PidOf(rest.substr(0, dash))), 0};
+            if (dash != std::string_view::npos) {
+                const std::string_view start = rest.substr(dash + 1);
+                if (start.empty() || start.size() > 19 || start.find_first_not_of("0123456789") != std::string_view::npos)
+                    continue;
+                owner.Start = std::strtoull(std::string(start).c_str(), nullptr, 10);
+            }
+            if (owner.Pid == 0 || owner == self) continue;
+            // An id of this process's own is an ended program's.
+            if (owner.Pid == self.Pid || !ProcessRuns(owner))
+                ended.emplace_back(dir + std::string(n), static_cast<pid_t>(owner.Pid));
         }
         ::closedir(d);
         for (const auto& [journal, pid] : ended) {
@@ -166,7 +185,7 @@ void StartSaveJournal(const std::string& folder) {
             RemoveIfFile(journal);
         }
     }
-    j.path = dir + std::string(kJournalStart) + std::to_string(::getpid());
+    j.path = dir + std::string(kJournalStart) + std::to_string(self.Pid) + "-" + std::to_string(self.Start);
     j.owner = ::getpid();
 }
 
@@ -182,7 +201,30 @@ FileStamp StampOf(const std::string& path) {
     return s;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view data) {
+static void WriteAtomic(const std::string& path, std::string_view data, int forcedMode);
+
+void WriteFileAtomic(const std::string& path, std::string_view data) { WriteAtomic(path, data, -1); }
+
+void WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
+    WriteAtomic(path, data, static_cast<int>(mode & 07777));
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::string dir = folder;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno == ENOENT) {
+        const std::string parent = FolderOf(dir);
+        if (!parent.empty()) g_mkdir_with_parents(parent.c_str(), 0755);
+        ::mkdir(dir.c_str(), 0700);
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), st.st_mode & 07700) == 0;
+}
+
+// forcedMode: the file's mode, or -1 for the old file's (a new one's 0666 less the umask).
+static void WriteAtomic(const std::string& path, std::string_view data, int forcedMode) {
     auto fail = [&](const std::string& why) {
         throw FileError("Die Datei " + path + " konnte nicht geschrieben werden: " + why);
     };
@@ -214,7 +256,9 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
         fail(ErrorText(err));
     };
     mode_t mode = 0644;
-    if (exists) {
+    if (forcedMode >= 0) {
+        mode = static_cast<mode_t>(forcedMode);
+    } else if (exists) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);

@@ -18,15 +18,22 @@ namespace qavi {
 // six characters; one left by an ended process is removed first. The folder is synced after
 // the rename. The old file stays as it was when anything fails. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// The same, the file getting exactly mode (0600 for a private file), whatever it had.
+void WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode);
+// Makes folder (and its missing parents) and leaves it with mode 0700 when it is this user's
+// (a wider one is tightened). False when it is no folder of this user's afterwards.
+bool MakePrivateFolder(const std::string& folder);
 // The hidden name start of the temporary files written for target: "<folder>/.<name>.qavi-"
 // (a long name is shortened so that the whole name fits).
 std::string TempFilePrefix(const std::string& target);
 
 // Against saves that never end (kill -9, power loss): each temporary file's name goes into a
-// journal of this process in folder (".qavi-speichern-<pid>") before the file is made. This
-// removes the temporary files named in the journals of processes that no longer run, and
-// those journals, then starts this process's journal. Never touches a running instance's
-// files. Without a call, or after one with an empty folder, saves keep no journal.
+// journal of this process in folder (".qavi-speichern-<pid>-<start time>", mode 0600; the
+// folder is made private) before the file is made. This removes the temporary files named in
+// the journals of processes that no longer run (a zombie, or another process of the same id,
+// has ended), and those journals, then starts this process's journal. Never touches a running
+// instance's files. Without a call, or after one with an empty folder or one that cannot be
+// made private, saves keep no journal.
 void StartSaveJournal(const std::string& folder);
 
 // What a save compares to notice that another program changed a file: identity, size and

@@ -1,10 +1,9 @@
 // Recovery copies of unsaved texts, kept while a text is unsaved and written when the program
 // is ended by a signal: "<yyyymmdd-hhmmss>-<file name>" in "Wiederherstellung/" of the data
 // folder, or, when that cannot be written, in a private folder (mode 0700) of the temporary
-// folder. Each folder keeps an index "Wiederherstellung.dat" (copy name, char 1, the file it
-// belongs to, char 1, "1" once the copy was named at a start, char 1, the process id of the
-// program still keeping it, or none) so that the next start names each copy once, and never
-// one that a running program keeps.
+// folder. Each folder keeps an index "Wiederherstellung.dat" (see RecoveryIndexBytes) so that
+// the next start names each copy once, and never one that a running program keeps. Copies and
+// index are mode 0600 in a folder of mode 0700.
 #pragma once
 
 #include <ctime>
@@ -12,12 +11,34 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ProcessMark.h"
+
 namespace qavi {
 
 struct RecoveryCopy {
     std::string Copy;      // full name of the copy
     std::string Original;  // the file it belongs to (its name as the page had it)
 };
+
+// One record of a folder's index.
+struct RecoveryIndexEntry {
+    std::string Copy;      // the copy's name in the folder
+    std::string Original;  // the file it belongs to
+    bool Named = false;    // a start has named it
+    ProcessMark Owner;     // the program keeping it fresh; Pid 0 when none does
+    bool operator==(const RecoveryIndexEntry&) const = default;
+};
+
+// The index's bytes: the line "Qavi-Wiederherstellung 2", then one line per record of six
+// fields split by tabs: copy, original, named ("0" or "1"), the owner's id and start time
+// (decimal, "0" for none), and the CRC-32 of the line before that field (8 hex digits). In
+// the fields every byte other than a printable ASCII character, and "%", is written as "%XX",
+// so that any name a file system allows fits. No records: no bytes.
+std::string RecoveryIndexBytes(const std::vector<RecoveryIndexEntry>& entries);
+// Every intact record of an index's bytes: of this format (a line whose check fails is
+// passed over, the others are kept), or of the earlier one (fields split by char 1, records by
+// line breaks, which a name could hold too). A copy name holding "/" is never a record.
+std::vector<RecoveryIndexEntry> ParseRecoveryIndex(std::string_view bytes);
 
 // dataDir + "Wiederherstellung/".
 std::string RecoveryFolderInData(const std::string& dataDir);

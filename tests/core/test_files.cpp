@@ -15,8 +15,10 @@
 
 #include "common/FileLock.h"
 #include "common/FileUtil.h"
+#include "common/ProcessMark.h"
 #include "common/IniFile.h"
 #include "common/uCommon.h"
+#include "platform/base/ScopeGuard.h"
 #include "test_project_util.h"
 #include "../plain_user.h"
 
@@ -537,8 +539,64 @@ TEST(Files, NextStartRemovesTheTemporaryFileOfAKilledSave) {
 
     // This process's journal names its saves while it runs and goes when it ends.
     WriteFileAtomic(f, "two");
-    const std::string own = d / (".qavi-speichern-" + std::to_string(::getpid()));
+    const std::string own =
+        d / (".qavi-speichern-" + std::to_string(::getpid()) + "-" + std::to_string(ThisProcess().Start));
     EXPECT_TRUE(fs::exists(own));
     StartSaveJournal("");
     EXPECT_FALSE(fs::exists(own));
+}
+
+// The journal of a program that has ended but is not yet reaped (a zombie still answers kill 0),
+// and one of another process of an id now used again, are an ended program's: their temporary
+// files go. The journal, and the folder holding it, are private whatever the umask.
+TEST(Files, AJournalOfAnEndedProgramGoesAlsoWhenItsIdStillAnswers) {
+    const mode_t mask = ::umask(0);
+    ScopeExit restore([mask] { ::umask(mask); });
+    TempDir d;
+    ::chmod(d.path.c_str(), 0755);
+    const std::string f = d / "w.pas";
+    pid_t zombie = ::fork();
+    if (zombie == 0) {
+        StartSaveJournal(d.path.string());
+        rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        ::signal(SIGXFSZ, +[](int) { ::_exit(0); });  // ends in the middle of the write
+        WriteFileAtomic(f, std::string(1 << 20, 'x'));
+        ::_exit(1);
+    }
+    ASSERT_GT(zombie, 0);
+    // Until it has ended, not reaped.
+    auto state = [](pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string s((std::istreambuf_iterator<char>(in)), {});
+        const size_t close = s.rfind(')');
+        return close == std::string::npos || close + 2 >= s.size() ? '?' : s[close + 2];
+    };
+    for (int i = 0; i < 5000 && state(zombie) != 'Z'; ++i) ::usleep(2000);
+    ASSERT_EQ(state(zombie), 'Z');
+    ASSERT_TRUE(HasTempFileOf(d.path.string(), zombie));
+    // The parent of this test runs, but started at another time than the journal says.
+    const pid_t parent = ::getppid();
+    const std::string reusedTemp = d / (".w.pas.qavi-" + std::to_string(parent) + "-r1u2s3");
+    const std::string reusedJournal = d / (".qavi-speichern-" + std::to_string(parent) + "-1");
+    projtest::WriteText(reusedTemp, "partial");
+    projtest::WriteText(reusedJournal, reusedTemp + "\n");
+
+    StartSaveJournal(d.path.string());
+    EXPECT_FALSE(HasTempFileOf(d.path.string(), zombie));
+    EXPECT_FALSE(fs::exists(reusedTemp));
+    EXPECT_FALSE(fs::exists(reusedJournal));
+    int status = 0;
+    ::waitpid(zombie, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    WriteFileAtomic(f, "two");
+    bool journal = false;
+    for (const auto& e : fs::directory_iterator(d.path)) {
+        if (e.path().filename().string().rfind(".qavi-speichern-", 0) != 0) continue;
+        journal = true;
+        EXPECT_EQ(static_cast<unsigned>(fs::status(e.path()).permissions()), 0600u);
+    }
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(d.path).permissions()), 0700u);
+    StartSaveJournal("");
 }
