@@ -24,11 +24,6 @@ std::string FolderOf(const std::string& path) {
     return dir.empty() ? std::string(".") : dir;
 }
 
-bool PathTaken(const std::string& p) {
-    struct stat st {};
-    return ::lstat(p.c_str(), &st) == 0;
-}
-
 // rename() that never replaces an existing target. Sets errno on failure.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE

@@ -65,7 +65,15 @@ bool RunFileDialog(Gtk::Window* parent, ChooserRequest& req) {
     dlg.set_default_response(Gtk::RESPONSE_OK);
     dlg.set_select_multiple(req.multiple && req.kind == ChooserKind::OpenFile);
     if (req.kind == ChooserKind::SaveFile) dlg.set_do_overwrite_confirmation(req.overwritePrompt);
-    if (!req.start.empty()) {
+    if (req.startNamesFile && req.kind == ChooserKind::SaveFile && !req.start.empty()) {
+        std::string folder = ExtractFilePath(req.start);
+        while (!folder.empty() && !DirectoryExists(folder)) {
+            folder.pop_back();
+            folder = ExtractFilePath(folder);
+        }
+        if (!folder.empty()) dlg.set_current_folder(folder);
+        dlg.set_current_name(MakeValidUtf8(ExtractFileName(req.start)));
+    } else if (!req.start.empty()) {
         if (DirectoryExists(req.start))
             dlg.set_current_folder(req.start);
         else if (FileExists(req.start))

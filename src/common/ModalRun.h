@@ -31,6 +31,10 @@ struct ChooserRequest {
     std::string title;
     // Folder to start in, or a file to preselect; for a save also a name alone to propose.
     std::string start;
+    // Save: start is the full name of the file to propose even where there is none (its
+    // folder gone, a folder in its place): the dialog starts in its folder, or the nearest
+    // one that is there, with its name.
+    bool startNamesFile = false;
     std::vector<FileFilter> filters;
     int filterIndex = 0;           // the filter chosen at start (0-based)
     bool multiple = false;         // open: several files may be chosen

@@ -133,12 +133,10 @@ std::string GetXmlTagValue(const std::vector<std::string>& lines, std::string_vi
     return {};
 }
 
-namespace {
 bool PathTaken(const std::string& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
 }
-}  // namespace
 
 std::string GetUniqueFileName(const std::string& fileName, const std::string& number) {
     std::string ext = ExtractFileExt(fileName);

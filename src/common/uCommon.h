@@ -73,6 +73,8 @@ std::string LoginName();
 // ---- Files ----
 bool FileExists(const std::string& path);       // an existing regular file
 bool DirectoryExists(const std::string& path);
+// Whether anything is at path (a file, folder, link, even a broken one).
+bool PathTaken(const std::string& p);
 bool ForceDirectories(const std::string& path);  // creates missing parents, true when it exists after
 
 // ---- Per-user folders, set once by InitFolders before any window exists ----

@@ -308,7 +308,11 @@ void Tchild_Source::PutFileAtTopOfRecent() {
 }
 
 bool Tchild_Source::Save1Click() {
-    if (!FileExists(FFileName)) {
+    // A file removed on disk since it was read or saved is written again where it was, while
+    // its folder is there and nothing else took its place; else Save As offers its name.
+    const bool removed = FSaved.stamp.exists && !FileExists(FFileName);
+    const bool rewrite = removed && !PathTaken(FFileName) && DirectoryExists(ExtractFilePath(FFileName));
+    if (!FileExists(FFileName) && !rewrite) {
         if (!FSaved.IsUnicode()) {
             FSaveAsEncoding = kEncCp1252;
             return Speichernunter1Click(SaveAsSender::Ansi);
@@ -333,6 +337,7 @@ bool Tchild_Source::Save1Click() {
     PutFileAtTopOfRecent();
     FCaption = ExtractFileName(FFileName);
     FFileSizeText = FormatFileSize(GetFileSize(FFileName));
+    if (rewrite) ShowMessage("Die Datei " + FFileName + " war nicht mehr vorhanden und wurde neu angelegt.");
     return true;
 }
 
@@ -346,7 +351,9 @@ bool Tchild_Source::Speichernunter1Click(SaveAsSender sender) {
     } else if (!ext.empty()) {
         FSaveDialogFilter = ext + " Dateien (*" + ext + ")" + "|*" + ext;
     }
-    if (FileExists(FFileName)) r.start = FFileName;  // its folder and its name
+    // Its folder and its name, also when the file was removed or something else took its place.
+    if (FileExists(FFileName) || FSaved.stamp.exists) r.start = FFileName;
+    r.startNamesFile = !FileExists(FFileName) && FSaved.stamp.exists;
     r.filters = FiltersOf(FSaveDialogFilter);
     r.filterIndex = FSaveDialogFilterIndex - 1;
     if (!ExecuteSaveDialog(r)) return false;

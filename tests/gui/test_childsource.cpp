@@ -624,6 +624,55 @@ TEST_F(ChildSource, CloseQueryYesOnANewFileAsksForAName) {
     EXPECT_EQ(saveRequests.back().start, ".pas");
 }
 
+// A file removed on disk after it was opened is written again where it was (and the user is
+// told); where that cannot be (a folder in its place, its folder gone) Save As offers the
+// page's own folder and name, never ".pas".
+TEST_F(ChildSource, SavingAFileRemovedOnDisk) {
+    enum class Gone { File, FolderInItsPlace, ItsFolder };
+    for (Gone gone : {Gone::File, Gone::FolderInItsPlace, Gone::ItsFolder}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        fs::create_directories(dir / "sub");
+        const std::string unit = Put("sub/Weg \xC3\xA4.pas", "unit Weg;\r\nGr\xF6\xDF" "e\r\n");
+        auto w = Open(unit);
+        fs::remove(unit);
+        if (gone == Gone::FolderInItsPlace) fs::create_directory(unit);
+        if (gone == Gone::ItsFolder) fs::remove_all(dir / "sub");
+        w->AdvMemo1.ReplaceText("unit Weg;\n// \xC3\xA4\n");
+        boxes.clear();
+        saveRequests.clear();
+        if (gone == Gone::File) {
+            ASSERT_TRUE(w->Save1Click());
+            EXPECT_TRUE(saveRequests.empty());
+            EXPECT_EQ(Bytes(unit), "unit Weg;\r\n// \xE4\r\n");  // as a save writes it: 1252, CR LF
+            EXPECT_FALSE(w->AdvMemo1.Modified());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].second, "Die Datei " + unit + " war nicht mehr vorhanden und wurde neu angelegt.");
+        } else {
+            EXPECT_FALSE(w->Save1Click());  // the dialog cancelled: nothing written, the text kept
+            ASSERT_EQ(saveRequests.size(), 1u);
+            EXPECT_EQ(saveRequests[0].start, unit);
+            EXPECT_TRUE(saveRequests[0].startNamesFile);
+            EXPECT_TRUE(w->AdvMemo1.Modified());
+            EXPECT_TRUE(boxes.empty());
+            saveNames = {Path("anders.pas")};
+            ASSERT_TRUE(w->Save1Click());
+            EXPECT_EQ(Bytes(Path("anders.pas")), "unit Weg;\r\n// \xE4\r\n");
+            EXPECT_EQ(w->FFileName, Path("anders.pas"));
+        }
+        // A new page keeps its ".pas".
+        Tchild_Source fresh(&host);
+        fresh.FFileName = Path("sub/Unit1.pas");
+        fresh.AdvMemo1.ReplaceText("neu\n");
+        saveRequests.clear();
+        EXPECT_FALSE(fresh.Save1Click());
+        ASSERT_EQ(saveRequests.size(), 1u);
+        EXPECT_EQ(saveRequests[0].start, ".pas");
+        EXPECT_FALSE(saveRequests[0].startNamesFile);
+        fs::remove_all(dir / "sub");
+        fs::remove(Path("anders.pas"));
+    }
+}
+
 TEST_F(ChildSource, Rename) {
     Tchild_Source none(&host);
     none.Umbenennen1Click();
