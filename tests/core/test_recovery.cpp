@@ -25,17 +25,8 @@ using namespace std::string_literals;
 
 namespace {
 
-std::time_t When() {
-    std::tm t {};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 16;
-    t.tm_hour = 7;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+// Any time: the copies' names are taken from what the writes return.
+std::time_t When() { return 1797404709; }
 
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
