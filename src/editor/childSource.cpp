@@ -757,9 +757,8 @@ void Tchild_Source::cbProcsChange() {
         SetFilterPicture(true);
         ShowFindPopup();
     }
+    // Only fills the list: Down picks the first entry, Enter acts on a picked one.
     ShowRoutines(FilterEntries(FRoutineLower, text));
-    // The first match is ready for Enter.
-    if (!text.empty() && lbFind.Count() > 0) lbFind.SetItemIndex(0);
     cbProcs.set_position(-1);
 }
 

@@ -201,8 +201,8 @@ void TMainForm::PutFindBarBack(Tchild_Source* child) {
 
 void TMainForm::Ersetzen1Click() {
     ckRepl.set_active(true);
-    // With the bar hidden this only moves the focus nowhere visible.
-    if (edFind.get_entry()->is_visible()) edFind.get_entry()->grab_focus();
+    // With the bar hidden the focus stays where it is: a hidden entry must not take the keys.
+    if (edFind.get_entry()->is_drawable()) edFind.get_entry()->grab_focus();
 }
 
 void TMainForm::MenuItem2Click() { bnFindStartClick(FindSender::FindGoOn); }

@@ -1,6 +1,7 @@
 #include "GuiTestUtil.h"
 
 #include <gdk/gdk.h>
+#include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
 #include <fstream>
@@ -99,6 +100,35 @@ std::string ReadText(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+}  // namespace qavi::test
+
+namespace qavi::test {
+
+void SendKey(GdkWindow* on, guint key, guint mods, GtkWidget* to) {
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) || n == 0) {
+        ADD_FAILURE() << "no key gives keyval " << key;
+        return;
+    }
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* ev = gdk_event_new(type);
+        ev->key.window = GDK_WINDOW(g_object_ref(on));
+        ev->key.keyval = key;
+        ev->key.state = mods;
+        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        ev->key.group = static_cast<guint8>(keys[0].group);
+        ev->key.time = GDK_CURRENT_TIME;
+        if (to)
+            gtk_widget_event(to, ev);
+        else
+            gtk_main_do_event(ev);
+        gdk_event_free(ev);
+    }
+    g_free(keys);
+    Settle();
 }
 
 }  // namespace qavi::test

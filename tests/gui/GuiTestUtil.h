@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "common/uCommon.h"
 #include "platform/widgets/Dialogs.h"
 
@@ -55,6 +57,9 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 // Runs the main loop for a fixed time: only to show that something does NOT happen in that
 // time (say so in a comment at the call); anything else waits with PumpUntil or Settle.
 void Pump(int ms);
+// Sends a key press and release, as the keyboard would, on the GDK window `on`: to the widget
+// `to` when given (straight, as a grab would), else through the main loop to the window's focus.
+void SendKey(GdkWindow* on, guint key, guint mods = 0, GtkWidget* to = nullptr);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 

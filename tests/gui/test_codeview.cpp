@@ -7,6 +7,7 @@
 #include "platform/codeview/CodeView.h"
 
 using namespace qavi::codeview;
+using qavi::test::SendKey;
 using qavi::test::Settle;
 
 namespace {
@@ -66,22 +67,7 @@ struct Editor {
     }
     // Sends a key press and release straight to the view.
     void Key(guint key, guint mods = 0) {
-        GdkKeymapKey* keys = nullptr;
-        gint n = 0;
-        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
-        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-            GdkEvent* ev = gdk_event_new(type);
-            ev->key.window = GDK_WINDOW(g_object_ref(cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj()));
-            ev->key.keyval = key;
-            ev->key.state = mods;
-            ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-            ev->key.group = static_cast<guint8>(keys[0].group);
-            ev->key.time = GDK_CURRENT_TIME;
-            gtk_widget_event(GTK_WIDGET(cv.View().gobj()), ev);
-            gdk_event_free(ev);
-        }
-        g_free(keys);
-        Settle();
+        SendKey(cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj(), key, mods, GTK_WIDGET(cv.View().gobj()));
     }
     // Sends a mouse button event to the text window at the first character of a line.
     void Click(GdkEventType type, guint button, guint state, int line) {
@@ -528,22 +514,7 @@ TEST(CodeView, KeysForFoldLevelUndoAndDeleteLine) {
     e.cv.signal_key_up().connect([&](guint key, guint) { released.push_back(key); });
     // Key events go straight to the view (no pointer warp on the shared test display).
     auto send = [&](guint key, guint mods) {
-        GdkKeymapKey* keys = nullptr;
-        gint n = 0;
-        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
-        for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-            GdkEvent* ev = gdk_event_new(type);
-            ev->key.window = GDK_WINDOW(g_object_ref(e.cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj()));
-            ev->key.keyval = key;
-            ev->key.state = mods;
-            ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-            ev->key.group = static_cast<guint8>(keys[0].group);
-            ev->key.time = GDK_CURRENT_TIME;
-            gtk_widget_event(w, ev);
-            gdk_event_free(ev);
-        }
-        g_free(keys);
-        Settle();
+        SendKey(e.cv.View().get_window(Gtk::TEXT_WINDOW_WIDGET)->gobj(), key, mods, w);
     };
     send(GDK_2, GDK_MOD1_MASK | GDK_SHIFT_MASK);
     EXPECT_EQ(e.HiddenOnScreen(), (std::vector<int>{7, 8, 9, 10, 13, 14, 15}));

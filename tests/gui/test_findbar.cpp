@@ -1,6 +1,8 @@
 // The find and replace bar of the main window and its hit list.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkkeysyms.h>
+
 #include <filesystem>
 
 #include "GuiTestUtil.h"
@@ -119,6 +121,23 @@ TEST_F(FindBar, OpensOnTheActivePageAndGoesBackWhenThePageCloses) {
     form->ClosePage(0);
     form->bnFindStartClick(Sender::FindGoOn);
     EXPECT_EQ(form->PageCount(), 0);
+}
+
+// Ctrl+R with the bar hidden leaves the focus in the text: a hidden entry never gets the keys.
+TEST_F(FindBar, ReplaceWithTheBarHiddenKeepsTheFocusInTheText) {
+    Tchild_Source& a = Open("a.pas", "unit A;\n");
+    a.AdvMemo1.View().grab_focus();
+    Settle();
+    ASSERT_FALSE(form->pnFindBar.get_visible());
+    form->FindMenuItem("Ersetzen1")->activate();
+    EXPECT_TRUE(form->ckRepl.get_active());
+    EXPECT_TRUE(a.AdvMemo1.View().is_focus());
+    // The next keys go to the text, not to the hidden entry (GTK would complain of each).
+    SendKey(form->get_window()->gobj(), GDK_f, GDK_CONTROL_MASK);
+    form->bnFindClick();
+    Settle();
+    EXPECT_TRUE(form->pnFindBar.get_visible());
+    EXPECT_TRUE(form->edFind.get_entry()->is_focus());
 }
 
 TEST_F(FindBar, OptionTable) {

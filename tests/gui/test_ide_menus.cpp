@@ -291,24 +291,7 @@ TEST(IdeMenus, CompilingRunsAlongsideTheWindowAndShowsItsOutput) {
 }
 
 namespace {
-// A key press and release sent to a window, as the keyboard would.
-void SendKey(Gtk::Window& w, guint key) {
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), key, &keys, &n) && n > 0);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-        GdkEvent* ev = gdk_event_new(type);
-        ev->key.window = GDK_WINDOW(g_object_ref(w.get_window()->gobj()));
-        ev->key.keyval = key;
-        ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-        ev->key.group = static_cast<guint8>(keys[0].group);
-        ev->key.time = GDK_CURRENT_TIME;
-        gtk_main_do_event(ev);
-        gdk_event_free(ev);
-    }
-    g_free(keys);
-    Settle();
-}
+void SendKey(Gtk::Window& w, guint key) { test::SendKey(w.get_window()->gobj(), key); }
 }  // namespace
 
 TEST(IdeMenus, QuickOpenArrowsMoveTheListWhileTypingGoesOnFiltering) {

@@ -86,12 +86,28 @@ TEST(ProcLists, StructureComboAndFilter) {
     EXPECT_EQ(c.AdvMemo1.CaretY(), 8);
 
     EXPECT_FALSE(c.FindPopupShown());
-    c.cbProcs.set_text("button");
+    // The filter only fills the list: nothing is selected, and Enter does nothing yet.
+    c.cbProcs.set_text("tfoo");
     Settle();
     EXPECT_TRUE(c.FindPopupShown());
-    EXPECT_EQ(c.lbFoundCount.get_text(), "1 Einträge");
-    EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));  // not past the last item
+    EXPECT_EQ(c.lbFoundCount.get_text(), "2 Einträge");
+    EXPECT_EQ(c.lbFind.ItemIndex(), -1);
+    EXPECT_FALSE(c.cbProcsKeyPress(GDK_Return));
+    EXPECT_TRUE(c.FindPopupShown());
+    EXPECT_EQ(c.AdvMemo1.CaretY(), 8);
+    // Down goes from none to the first entry, then to the next, never past the last.
+    EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));
     EXPECT_EQ(c.lbFind.ItemIndex(), 0);
+    EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));
+    EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));
+    EXPECT_EQ(c.lbFind.ItemIndex(), 1);
+    EXPECT_EQ(c.lbFind.Item(1), "TFoo.Make: TFoo;");
+    // Typing again empties the selection.
+    c.cbProcs.set_text("tfo");
+    EXPECT_EQ(c.lbFind.ItemIndex(), -1);
+    c.cbProcs.set_text("button");
+    EXPECT_EQ(c.lbFoundCount.get_text(), "1 Einträge");
+    EXPECT_EQ(c.lbFind.ItemIndex(), -1);
     c.lbFindMouseMove(0);
     EXPECT_EQ(c.lbLineInfo.get_text(), "Zeile: 9");
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Return));
@@ -222,7 +238,7 @@ TEST(ProcLists, GotoRoutineGoesThroughTheDialogSeam) {
 }
 
 // Tried as a new user: a real-sized unit, the first letters of a routine, Enter.
-TEST(ProcLists, TypeFirstLettersAndEnterJumpsToTheHeader) {
+TEST(ProcLists, TypeFirstLettersDownAndEnterJumpsToTheHeader) {
     int header = 0;
     Editor e(BigUnit(8000, header), "big.pas");
     Tchild_Source& c = e.child;
@@ -232,6 +248,7 @@ TEST(ProcLists, TypeFirstLettersAndEnterJumpsToTheHeader) {
     for (const char* typed : {"w", "wo", "wor", "work", "work5", "work50", "work500"}) c.cbProcs.set_text(typed);
     Settle();
     EXPECT_EQ(c.lbFind.Item(0), " TWorker.Work500(const A: Integer): Integer;");
+    EXPECT_TRUE(c.cbProcsKeyPress(GDK_Down));
     EXPECT_TRUE(c.cbProcsKeyPress(GDK_Return));
     // The view lays out its lines in idle time.
     PumpUntil([&] { return c.AdvMemo1.TopLine() == header + 1; });
