@@ -3,6 +3,7 @@
 #include "common/ListFiles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/FileUtil.h"
 #include "common/TextEncoding.h"
@@ -70,6 +71,28 @@ size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s) {
     return static_cast<size_t>(list.insert(it, s) - list.begin());
 }
 
+void MergeSortedNoDup(std::vector<std::string>& list, std::vector<std::string> add) {
+    if (add.empty()) return;
+    SortUnique(add);
+    std::vector<std::string> out;
+    out.reserve(list.size() + add.size());
+    size_t i = 0, j = 0;
+    std::string a, b;  // the lower-cased heads
+    while (i < list.size() && j < add.size()) {
+        a = AsciiLower(list[i]);
+        b = AsciiLower(add[j]);
+        if (b < a) {
+            out.push_back(std::move(add[j++]));
+        } else {
+            if (a == b) ++j;  // the entry there stays
+            out.push_back(std::move(list[i++]));
+        }
+    }
+    for (; i < list.size(); ++i) out.push_back(std::move(list[i]));
+    for (; j < add.size(); ++j) out.push_back(std::move(add[j]));
+    list = std::move(out);
+}
+
 void LoadMethodLists(MethodDatabase& db, const std::string& dataDir) {
     const std::string dir = IncludeSlash(dataDir);
     db = {};
@@ -81,8 +104,12 @@ void LoadMethodLists(MethodDatabase& db, const std::string& dataDir) {
     SortUnique(db.Methods);
     SortUnique(db.Hints);
     // The routine list is the hints without blanks: rebuilt when only the hints are there.
-    if (hints && !methods && !FileExists(db.MethodsFile))
-        for (const std::string& h : db.Hints) AddSortedNoDup(db.Methods, WithoutBlanks(h));
+    if (hints && !methods && !FileExists(db.MethodsFile)) {
+        std::vector<std::string> again;
+        again.reserve(db.Hints.size());
+        for (const std::string& h : db.Hints) again.push_back(WithoutBlanks(h));
+        MergeSortedNoDup(db.Methods, std::move(again));
+    }
     LoadList(db.ClassFile, db.Classes, db.LoadState);
 }
 
@@ -118,40 +145,47 @@ int ImportMethodLines(const std::vector<std::string>& lines, const std::string& 
     const std::string tag = "[" + unit + "]";
     int classes = 0;
     bool inBlock = false;
+    // New entries are merged in at the end; what is there already is looked up by key.
+    std::unordered_set<std::string> hintKeys, classLines(db.Classes.begin(), db.Classes.end());
+    for (const std::string& h : db.Hints) hintKeys.insert(AsciiLower(h));
+    std::vector<std::string> newHints, newMethods;
+    auto addClassLine = [&](std::string s) {
+        classLines.insert(s);
+        db.Classes.push_back(std::move(s));
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const std::string* next = i + 1 < lines.size() ? &lines[i + 1] : nullptr;
         for (std::string_view keyword : {std::string_view("procedure"), std::string_view("function")}) {
             const std::string t = CutRoutineHeader(line, keyword, next);
             if (t.empty()) continue;
-            const std::string entry = t + tag;
-            const std::string key = AsciiLower(entry);
-            auto it = std::lower_bound(db.Hints.begin(), db.Hints.end(), key,
-                                       [](const std::string& e, const std::string& k) { return AsciiLower(e) < k; });
-            if (it != db.Hints.end() && AsciiLower(*it) == key) continue;
-            db.Hints.insert(it, entry);
-            AddSortedNoDup(db.Methods, WithoutBlanks(entry));
+            std::string entry = t + tag;
+            if (!hintKeys.insert(AsciiLower(entry)).second) continue;
+            newMethods.push_back(WithoutBlanks(entry));
+            newHints.push_back(std::move(entry));
         }
         const std::string s = line + tag;
         const std::string low = AsciiLower(s);
         if ((Contains(low, "=class") || Contains(low, "= class")) && !Contains(low, ";") && !Contains(low, ":=") &&
-            std::find(db.Classes.begin(), db.Classes.end(), s) == db.Classes.end()) {
-            if (inBlock) db.Classes.push_back("");
+            !classLines.count(s)) {
+            if (inBlock) addClassLine("");
             inBlock = true;
             ++classes;
         }
         if (inBlock && ClosesClassBlock(line)) {
             inBlock = false;
-            db.Classes.push_back("end;");
-            db.Classes.push_back("");
+            addClassLine("end;");
+            addClassLine("");
         }
-        if (inBlock) db.Classes.push_back(s);
+        if (inBlock) addClassLine(s);
     }
     // A block left open at the end of the file is closed, so that blocks stay apart.
     if (inBlock) {
-        db.Classes.push_back("end;");
-        db.Classes.push_back("");
+        addClassLine("end;");
+        addClassLine("");
     }
+    MergeSortedNoDup(db.Hints, std::move(newHints));
+    MergeSortedNoDup(db.Methods, std::move(newMethods));
     return classes;
 }
 

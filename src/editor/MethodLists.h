@@ -16,6 +16,8 @@ void SortUnique(std::vector<std::string>& items);
 // Inserts s into a list sorted by ASCII-lower-cased bytes unless an entry equal to it under
 // that comparison exists. Returns the index of s or of the existing entry.
 size_t AddSortedNoDup(std::vector<std::string>& list, const std::string& s);
+// Adds the entries of add to such a list as AddSortedNoDup would one by one, in one pass.
+void MergeSortedNoDup(std::vector<std::string>& list, std::vector<std::string> add);
 
 // What loading found (names of files that exist but could not be read are not written over).
 struct MethodLoadState {

@@ -21,6 +21,7 @@
 #include "platform/widgets/Popup.h"
 #include "projects/ProjectTreePage.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/TreeOrder.h"
 
 namespace qavi {
 
@@ -311,8 +312,8 @@ void TStructurePage::ShowLimitedTree(FormTree tree, int leftOut) {
         }
         // One insertion with all values per row: a row set column by column would tell the store's
         // listeners (and compute the row's path) once per column.
-        // Each row goes in first among its siblings, last sibling first: appending would walk
-        // all siblings before it, once to insert and once for the row's path.
+        // Each row goes in first among its siblings, and its children while it and its
+        // ancestors still are: the store finds a row's path by walking the siblings before it.
         std::vector<GtkTreeIter> rows(static_cast<size_t>(tree_.Count()));
         auto insert = [&](int i) {
             const FormNode& n = tree_[i];
@@ -324,10 +325,9 @@ void TStructurePage::ShowLimitedTree(FormTree tree, int leftOut) {
                                               Cols.text.index(), text.c_str(), Cols.line.index(), n.Line,
                                               Cols.image_index.index(), n.Image, Cols.node.index(), i, -1);
         };
-        for (int i = tree_.Count() - 1; i >= 0; --i)
-            if (tree_[i].Parent < 0) insert(i);
-        for (int i = 0; i < tree_.Count(); ++i)
-            for (auto c = tree_[i].Children.rbegin(); c != tree_[i].Children.rend(); ++c) insert(*c);
+        std::vector<int> parents(static_cast<size_t>(tree_.Count()));
+        for (int i = 0; i < tree_.Count(); ++i) parents[static_cast<size_t>(i)] = tree_[i].Parent;
+        for (int i : FrontInsertionOrder(parents)) insert(i);
         tvObjects.set_model(Store);
     }
     // The hits hold node numbers of the tree they were found in.

@@ -11,6 +11,7 @@
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "platform/base/ScopeGuard.h"
+#include "platform/base/TreeOrder.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Popup.h"
@@ -424,22 +425,25 @@ Glib::RefPtr<Gdk::Pixbuf> TChild_Manager::ListIcon(ManagerList l, const TTreeNod
 
 void TChild_Manager::FillStore(Panel& p) {
     p.store->clear();
-    struct Item {
-        const TTreeNode* node;
-        Gtk::TreeModel::iterator parent;
-    };
-    std::vector<Item> stack;
-    const auto& roots = p.model.Roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({it->get(), {}});
-    while (!stack.empty()) {
-        Item item = stack.back();
-        stack.pop_back();
-        auto row = item.parent ? p.store->append(item.parent->children()) : p.store->append();
-        (*row)[p.cols.icon] = NodeIcon(p.list, *item.node);
-        (*row)[p.cols.text] = MakeValidUtf8(item.node->Text);
-        (*row)[p.cols.node] = const_cast<TTreeNode*>(item.node);
-        const auto& kids = item.node->Children();
-        for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back({k->get(), row});
+    std::vector<TTreeNode*> nodes;
+    std::vector<int> levels;
+    p.model.ForEachLevel([&](TTreeNode& n, int level) {
+        nodes.push_back(&n);
+        levels.push_back(level);
+    });
+    // One insertion with all values per row, each row first among its siblings when it goes in:
+    // the store finds a row's path by walking the siblings before it.
+    const std::vector<int> parents = ParentsOfLevels(levels);
+    std::vector<GtkTreeIter> rows(nodes.size());
+    for (int i : FrontInsertionOrder(parents)) {
+        TTreeNode* n = nodes[static_cast<size_t>(i)];
+        const Glib::RefPtr<Gdk::Pixbuf> icon = NodeIcon(p.list, *n);
+        const std::string text = MakeValidUtf8(n->Text);
+        const int parent = parents[static_cast<size_t>(i)];
+        gtk_tree_store_insert_with_values(p.store->gobj(), &rows[static_cast<size_t>(i)],
+                                          parent < 0 ? nullptr : &rows[static_cast<size_t>(parent)], 0,
+                                          p.cols.icon.index(), icon ? icon->gobj() : nullptr, p.cols.text.index(),
+                                          text.c_str(), p.cols.node.index(), static_cast<void*>(n), -1);
     }
 }
 

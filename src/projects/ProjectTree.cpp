@@ -4,7 +4,9 @@
 #include "common/uCommon.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <dirent.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unordered_set>
 
@@ -14,29 +16,78 @@ namespace qavi {
 
 int ProjectTree::AddRoot(const std::string& text, int image) {
     Nodes.push_back({0, text, image, false});
-    return static_cast<int>(Nodes.size()) - 1;
+    const int at = static_cast<int>(Nodes.size()) - 1;
+    tail_.assign(1, at);
+    tailSize_ = Nodes.size();
+    return at;
 }
 
 int ProjectTree::SubtreeEnd(int i) const {
     const int level = Nodes[static_cast<size_t>(i)].Level;
     int j = i + 1;
     while (j < static_cast<int>(Nodes.size()) && Nodes[static_cast<size_t>(j)].Level > level) ++j;
+    Steps += static_cast<size_t>(j - i);
     return j;
 }
 
 int ProjectTree::Parent(int i) const {
     const int level = Nodes[static_cast<size_t>(i)].Level;
-    for (int j = i - 1; j >= 0; --j)
+    for (int j = i - 1; j >= 0; --j) {
+        ++Steps;
         if (Nodes[static_cast<size_t>(j)].Level < level) return j;
+    }
     return -1;
 }
 
-int ProjectTree::AddChild(int parent, const std::string& text, int image) {
-    const int at = SubtreeEnd(parent);
-    Nodes.insert(Nodes.begin() + at, {Nodes[static_cast<size_t>(parent)].Level + 1, text, image, false});
-    if (Selected >= at) ++Selected;
-    if (TopItem >= at) ++TopItem;
+bool ProjectTree::OnTail(int node) {
+    if (tailSize_ != Nodes.size()) {
+        // Nodes changed from outside: walk back from the last node once.
+        tail_.clear();
+        tailSize_ = Nodes.size();
+        if (Nodes.empty()) return false;
+        int j = static_cast<int>(Nodes.size()) - 1;
+        tail_.assign(static_cast<size_t>(std::max(Nodes[static_cast<size_t>(j)].Level, 0)) + 1, -1);
+        int level = static_cast<int>(tail_.size()) - 1;
+        tail_[static_cast<size_t>(level)] = j;
+        for (--j; j >= 0 && level > 0; --j) {
+            ++Steps;
+            const int l = Nodes[static_cast<size_t>(j)].Level;
+            if (l >= 0 && l < level) tail_[static_cast<size_t>(level = l)] = j;
+        }
+    }
+    const int level = Nodes[static_cast<size_t>(node)].Level;
+    return level >= 0 && static_cast<size_t>(level) < tail_.size() && tail_[static_cast<size_t>(level)] == node;
+}
+
+int ProjectTree::Insert(int parent, std::vector<TreeNode> block) {
+    const int level = Nodes[static_cast<size_t>(parent)].Level + 1;
+    for (TreeNode& n : block) n.Level = level;
+    const bool atEnd = OnTail(parent);
+    const int at = atEnd ? static_cast<int>(Nodes.size()) : SubtreeEnd(parent);
+    const int count = static_cast<int>(block.size());
+    Nodes.insert(Nodes.begin() + at, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    if (atEnd) {
+        tail_.resize(static_cast<size_t>(level));
+        tail_.push_back(static_cast<int>(Nodes.size()) - 1);
+    } else {
+        for (int& t : tail_)
+            if (t >= at) t += count;
+    }
+    tailSize_ = Nodes.size();
+    if (Selected >= at) Selected += count;
+    if (TopItem >= at) TopItem += count;
     return at;
+}
+
+int ProjectTree::AddChild(int parent, const std::string& text, int image) {
+    return Insert(parent, {TreeNode{0, text, image, false}});
+}
+
+int ProjectTree::AddChildren(int parent, const std::vector<std::string>& texts, int image) {
+    std::vector<TreeNode> block;
+    block.reserve(texts.size());
+    for (const auto& t : texts) block.push_back({0, t, image, false});
+    return Insert(parent, std::move(block));
 }
 
 void ProjectTree::Remove(int i) {
@@ -52,11 +103,14 @@ void ProjectTree::Remove(int i) {
     };
     fix(Selected);
     fix(TopItem);
+    tailSize_ = SIZE_MAX;
 }
 
 void ProjectTree::Clear() {
     Nodes.clear();
     Selected = TopItem = -1;
+    tail_.clear();
+    tailSize_ = 0;
 }
 
 // ---------------------------------------------------------------- folder
@@ -210,8 +264,10 @@ void AddOtherFiles(ProjectTree& tree, const std::string& caption, const FolderLi
 
 void AddFilesToNode(ProjectTree& tree, int node, const FolderListing& folder, const std::string& mask,
                     int image) {
+    std::vector<std::string> names;
     for (const auto& f : folder.Files)
-        if (MatchesMask(f, mask)) tree.AddChild(node, f, image);
+        if (MatchesMask(f, mask)) names.push_back(f);
+    if (!names.empty()) tree.AddChildren(node, names, image);
 }
 
 // ---------------------------------------------------------------- whole trees

@@ -52,10 +52,16 @@ public:
     std::vector<TreeNode> Nodes;
     int Selected = -1;  // node index, -1 for none
     int TopItem = -1;
+    // Nodes passed over by the searches for a subtree's end or a parent (tests bound it).
+    mutable size_t Steps = 0;
 
     int AddRoot(const std::string& text, int image);
-    // Appended as the last child of parent; returns the new node's index.
+    // Appended as the last child of parent; returns the new node's index. Adding below the
+    // last node or one of its ancestors takes no search.
     int AddChild(int parent, const std::string& text, int image);
+    // The texts appended as the last children of parent in one insertion; returns the index of
+    // the first.
+    int AddChildren(int parent, const std::vector<std::string>& texts, int image);
     // Index of the node after the last descendant of i.
     int SubtreeEnd(int i) const;
     int Parent(int i) const;
@@ -63,6 +69,13 @@ public:
     void Remove(int i);
     void Clear();
     bool Empty() const { return Nodes.empty(); }
+
+private:
+    // The last node and its ancestors, by level; valid while Nodes has tailSize_ nodes.
+    std::vector<int> tail_;
+    size_t tailSize_ = 0;
+    bool OnTail(int node);
+    int Insert(int parent, std::vector<TreeNode> block);
 };
 
 // The files and sub-folders of one folder (no recursion), sorted without regard to case.

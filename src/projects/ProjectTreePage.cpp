@@ -13,12 +13,16 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include "common/FileUtil.h"
 #include "common/FmxUtils.h"
 #include "common/Programs.h"
 #include "common/Project.h"
 #include "common/fDeleteFiles.h"
 #include "common/uCommon.h"
+#include "platform/base/TreeOrder.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/Popup.h"
@@ -391,20 +395,43 @@ void TProjectTreePage::ShowTree(const ProjectTree& tree) {
     ++generation_;
     TVUnits.unset_model();
     store_->clear();
-    std::vector<Gtk::TreeModel::iterator> parents;
-    for (size_t i = 0; i < tree_.Nodes.size(); ++i) {
-        const TreeNode& n = tree_.Nodes[i];
-        parents.resize(static_cast<size_t>(n.Level));
-        Gtk::TreeModel::iterator it =
-            parents.empty() ? store_->append() : store_->append(parents.back()->children());
-        (*it)[cols_.icon] = Icon(n.Image);
-        (*it)[cols_.text] = MakeValidUtf8(n.Text);
-        (*it)[cols_.node] = static_cast<int>(i);
-        parents.push_back(it);
+    const size_t count = tree_.Nodes.size();
+    // A row keeps the number its node had here; indexOf_ follows the removals.
+    indexOf_.resize(count);
+    std::iota(indexOf_.begin(), indexOf_.end(), 0);
+    std::vector<int> levels(count);
+    for (size_t i = 0; i < count; ++i) levels[i] = tree_.Nodes[i].Level;
+    const std::vector<int> parents = ParentsOfLevels(levels);
+    std::vector<size_t> depth(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (parents[i] >= 0) depth[i] = depth[static_cast<size_t>(parents[i])] + 1;
+    // One insertion with all values per row, each row first among its siblings when it goes in:
+    // the store finds a row's path by walking the siblings before it.
+    std::vector<GtkTreeIter> rows(count);
+    for (int i : FrontInsertionOrder(parents)) {
+        const TreeNode& n = tree_.Nodes[static_cast<size_t>(i)];
+        const Glib::RefPtr<Gdk::Pixbuf> icon = Icon(n.Image);
+        const std::string text = MakeValidUtf8(n.Text);
+        const int parent = parents[static_cast<size_t>(i)];
+        gtk_tree_store_insert_with_values(store_->gobj(), &rows[static_cast<size_t>(i)],
+                                          parent < 0 ? nullptr : &rows[static_cast<size_t>(parent)], 0,
+                                          cols_.icon.index(), icon ? icon->gobj() : nullptr, cols_.text.index(),
+                                          text.c_str(), cols_.node.index(), i, -1);
     }
     TVUnits.set_model(store_);
-    for (size_t i = 0; i < tree_.Nodes.size(); ++i)
-        if (tree_.Nodes[i].Expanded) TVUnits.expand_row(PathOf(static_cast<int>(i)), false);
+    // The expanded rows, their paths counted on the way in one pass.
+    std::vector<int> path;
+    for (size_t i = 0; i < count; ++i) {
+        if (path.size() > depth[i] + 1) path.resize(depth[i] + 1);
+        if (path.size() == depth[i] + 1)
+            ++path.back();
+        else
+            path.push_back(0);
+        if (!tree_.Nodes[i].Expanded) continue;
+        Gtk::TreeModel::Path row;
+        for (int k : path) row.push_back(k);
+        TVUnits.expand_row(row, false);
+    }
     if (tree_.Selected >= 0) SelectNode(tree_.Selected);
     if (tree_.TopItem >= 0) TVUnits.scroll_to_row(PathOf(tree_.TopItem), 0);
     if (FilterListShown()) FillFilterList();
@@ -425,14 +452,16 @@ Gtk::TreeModel::Path TProjectTreePage::PathOf(int index) const {
     return path;
 }
 
-int TProjectTreePage::NodeAt(const Gtk::TreeModel::Path& path) const {
-    Gtk::TreeModel::iterator it = store_->get_iter(path);
-    return it ? static_cast<int>((*it)[cols_.node]) : -1;
+int TProjectTreePage::NodeOfRow(const Gtk::TreeModel::iterator& it) const {
+    if (!it) return -1;
+    const int shown = (*it)[cols_.node];
+    return shown >= 0 && static_cast<size_t>(shown) < indexOf_.size() ? indexOf_[static_cast<size_t>(shown)] : -1;
 }
 
+int TProjectTreePage::NodeAt(const Gtk::TreeModel::Path& path) const { return NodeOfRow(store_->get_iter(path)); }
+
 int TProjectTreePage::SelectedNode() const {
-    Gtk::TreeModel::iterator it = const_cast<Gtk::TreeView&>(TVUnits).get_selection()->get_selected();
-    return it ? static_cast<int>((*it)[cols_.node]) : -1;
+    return NodeOfRow(const_cast<Gtk::TreeView&>(TVUnits).get_selection()->get_selected());
 }
 
 void TProjectTreePage::SelectNode(int index) {
@@ -460,23 +489,18 @@ std::string TProjectTreePage::SelectedFullName() const {
     return i < 0 ? std::string() : ExpandProjectFileName(Project(), tree_.Nodes[static_cast<size_t>(i)].Text);
 }
 
-void TProjectTreePage::Renumber() {
-    int next = 0;
-    std::function<void(const Gtk::TreeModel::Children&)> walk = [&](const Gtk::TreeModel::Children& rows) {
-        for (const auto& row : rows) {
-            row[cols_.node] = next++;
-            walk(row.children());
-        }
-    };
-    walk(store_->children());
-}
-
 void TProjectTreePage::RemoveNode(int index) {
     if (index < 0 || index >= static_cast<int>(tree_.Nodes.size())) return;
     Gtk::TreeModel::iterator it = store_->get_iter(PathOf(index));
+    const int end = tree_.SubtreeEnd(index);
     tree_.Remove(index);
     if (it) store_->erase(it);
-    Renumber();
+    // The rows keep their numbers; the nodes after the removed ones move up.
+    for (int& i : indexOf_)
+        if (i >= end)
+            i -= end - index;
+        else if (i >= index)
+            i = -1;
     if (FilterListShown()) FillFilterList();
 }
 

@@ -117,9 +117,9 @@ private:
     void SelectVersion(const ProjectReadResult& r);
     void FillFilterList();
     void RemoveNode(int index);
-    void Renumber();
     Gtk::TreeModel::Path PathOf(int index) const;
     int NodeAt(const Gtk::TreeModel::Path& path) const;
+    int NodeOfRow(const Gtk::TreeModel::iterator& it) const;
     // The selected node when it is a file node (level 1 or more), else -1.
     int SelectedFileNode() const;
     std::string SelectedFullName() const;
@@ -130,6 +130,7 @@ private:
     std::unique_ptr<ProjectsHost> ownHost_;  // a page without a main window keeps its own project
     ProjectsHost* projectsHost_;
     ProjectTree tree_;
+    std::vector<int> indexOf_;  // node of each row's number, -1 once removed
     unsigned generation_ = 0;  // counts the trees shown
     Columns cols_;
     Glib::RefPtr<Gtk::TreeStore> store_;

@@ -248,3 +248,37 @@ TEST(ClassMemberDialog, InsertTextsAndShownRows) {
     EXPECT_EQ(FilterClassLines(rows, "tärger"), (std::vector<std::string>{"  TÄrger = class[Unit1]"}));
     EXPECT_EQ(FilterClassLines(rows, ""), rows);
 }
+
+TEST(MethodLists, MergeAddsAsOneByOne) {
+    const std::vector<std::string> start = {"Assign", "Create", "destroy"};
+    const std::vector<std::vector<std::string>> adds = {
+        {}, {"create", "Zap", "assign", "Bar", "zap", "ZAP"}, {"a", "A", "b"}, {"destroy", "Destroy"}};
+    for (const auto& add : adds) {
+        std::vector<std::string> one = start, merged = start;
+        for (const auto& s : add) AddSortedNoDup(one, s);
+        MergeSortedNoDup(merged, add);
+        EXPECT_EQ(merged, one);
+    }
+}
+
+TEST_F(MethodDbTest, AUnitOfManyRoutinesAndClassesIsImportedInOnePass) {
+    // 100,000 routines in falling order and 20,000 class blocks: a list kept sorted by one
+    // insertion per routine moves the whole list each time.
+    std::vector<std::string> lines;
+    for (int i = 100000; i-- > 0;) lines.push_back("procedure P" + std::to_string(1000000 + i) + ";");
+    for (int i = 0; i < 20000; ++i) {
+        lines.push_back("  T" + std::to_string(i) + " = class(TObject)");
+        lines.push_back("  end;");
+    }
+    EXPECT_EQ(ImportMethodLines(lines, "Big", db), 20000);
+    ASSERT_EQ(db.Hints.size(), 100000u);
+    ASSERT_EQ(db.Methods.size(), 100000u);
+    EXPECT_EQ(db.Hints.front(), "P1000000;[Big]");
+    EXPECT_EQ(db.Hints.back(), "P1099999;[Big]");
+    EXPECT_TRUE(std::is_sorted(db.Methods.begin(), db.Methods.end()));
+    EXPECT_EQ(db.Classes.size(), 20000u * 3);
+    // Again: nothing is added twice.
+    EXPECT_EQ(ImportMethodLines(lines, "Big", db), 0);
+    EXPECT_EQ(db.Hints.size(), 100000u);
+    EXPECT_EQ(db.Classes.size(), 20000u * 3);
+}

@@ -243,3 +243,45 @@ TEST(ProjectTree, FileInfo) {
     EXPECT_EQ(none.Name, "");
     EXPECT_EQ(none.SizeDate, "");
 }
+TEST(ProjectTree, ABigProjectIsBuiltWithoutSearchesPerNode) {
+    // 100,000 units with their forms, and a folder whose files fill every group, with many
+    // files below "Projektdateien" (added after the other groups).
+    constexpr int kUnits = 100000;
+    ProjectReadResult r;
+    r.Kind = ProjectKind::Delphi;
+    r.FormExt = ".dfm";
+    r.Project.ProjectFileName = "Big.dpr";
+    r.Files = {"Big.dpr"};
+    for (int i = 0; i < kUnits; ++i) {
+        const std::string n = "u\\Unit" + std::to_string(i);
+        r.Files.push_back(n + ".dfm");
+        r.Files.push_back(n + ".pas");
+    }
+    FolderListing folder;
+    for (int i = 0; i < 2000; ++i)
+        for (const char* ext : {".res", ".txt", ".pas"}) folder.Files.push_back("F" + std::to_string(i) + ext);
+    SortNoCase(folder.Files);
+    const ProjectTree t = BuildProjectTree(r, folder);
+
+    // Linear: no node is passed over more than once in all.
+    EXPECT_LE(t.Steps, t.Nodes.size());
+    ASSERT_EQ(t.Nodes.size(), 2u + 2000 + 1 + 2u * kUnits + 1 + 2000 + 1 + 2000 + 1 + 2000);
+    EXPECT_EQ(t.Nodes[0].Text, "Projektdateien");
+    EXPECT_EQ(t.Nodes[1].Text, "Big.dpr");
+    for (int i = 0; i < 2000; ++i) EXPECT_EQ(t.Nodes[2 + static_cast<size_t>(i)].Level, 1);
+    EXPECT_EQ(t.Nodes[2002].Text, "Units");
+    for (int i = 0; i < kUnits; ++i) {
+        const TreeNode& unit = t.Nodes[2003 + 2 * static_cast<size_t>(i)];
+        const TreeNode& form = t.Nodes[2004 + 2 * static_cast<size_t>(i)];
+        ASSERT_EQ(unit.Level, 1);
+        ASSERT_EQ(unit.Image, imgUnitWithForm);
+        ASSERT_EQ(form.Level, 2);
+        ASSERT_EQ(form.Text, ProjectChangeExt(unit.Text, ".dfm"));
+    }
+    std::vector<std::string> groups;
+    for (const TreeNode& n : t.Nodes)
+        if (n.Level == 0) groups.push_back(n.Text);
+    EXPECT_EQ(groups, (std::vector<std::string>{"Projektdateien", "Units", "(Units)", "TXT", "???"}));
+    EXPECT_TRUE(t.Nodes[0].Expanded);
+    EXPECT_EQ(t.Selected, 0);
+}

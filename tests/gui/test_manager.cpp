@@ -555,3 +555,32 @@ TEST(Manager, LinkWithoutAnAddressSaysSoInsteadOfOpening) {
         }
     }
 }
+
+TEST(Manager, AWideListGoesInWithoutWalkingRows) {
+    // A group of 3,000 entries with a child each, and three more groups: every row goes into
+    // the store as the first of its siblings, as do its ancestors.
+    ScopedConfig cfg;
+    MessageRecorder boxes;
+    constexpr int kEntries = 3000;
+    std::string bytes = I32(2 * kEntries + 4) + ListNode(0, 0, true, "Gruppe");
+    for (int i = 0; i < kEntries; ++i)
+        bytes += ListNode(1, 1, false, "e" + std::to_string(i)) + ListNode(2, 1, false, "c" + std::to_string(i));
+    for (const char* g : {"A", "B", "C"}) bytes += ListNode(0, 0, false, g);
+    WriteText(cfg.DataFile("Dokumente.dat"), bytes);
+    Manager mg;
+    ASSERT_FALSE(mg.m->LoadFailed(ManagerList::Docs));
+    const std::string before = ViewShape(*mg.m, ManagerList::Docs);
+    size_t rows = 0, walked = 0;
+    sigc::connection watch = mg.m->Tree(ManagerList::Docs).get_model()->signal_row_inserted().connect(
+        [&](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) {
+            ++rows;
+            for (int k : path) walked += static_cast<size_t>(k);
+        });
+    mg.m->Refresh(ManagerList::Docs);
+    watch.disconnect();
+    EXPECT_EQ(rows, static_cast<size_t>(2 * kEntries + 4));
+    EXPECT_EQ(walked, 0u);
+    EXPECT_EQ(ViewShape(*mg.m, ManagerList::Docs), before);
+    EXPECT_EQ(before.substr(0, 20), "Gruppe+\n  e0\n    c0\n");
+    EXPECT_TRUE(boxes.shown.empty());
+}

@@ -12,6 +12,7 @@
 #include "common/Project.h"
 #include "common/fDeleteFiles.h"
 #include "projects/ProjectTreePage.h"
+#include "projects/ProjectTree.h"
 #include "../core/test_project_util.h"
 
 using namespace qavi;
@@ -306,6 +307,9 @@ TEST(ProjectTreePage, DeletingToTheTrashTwice) {
         p.page.pmi_DelFileClick();
         EXPECT_EQ(p.Node("a.txt"), -1);
         EXPECT_EQ(p.Shown(), p.Model());
+        // The rows after it lead to their nodes.
+        p.Select("notes.txt");
+        EXPECT_EQ(p.page.SelectedNode(), p.Node("notes.txt"));
         EXPECT_FALSE(fs::exists(dir + "/a.txt"));
     }
     const std::string trash = p.cfg.Dir() + "/.local/share/Trash/";
@@ -439,4 +443,40 @@ TEST(DeleteFilesDialog, TextsAndStoredPasses) {
     EXPECT_EQ(dlg.ShowModal(), Tf_DeleteFiles::mrCancel);
     Tf_DeleteFiles::ShowModalHook() = nullptr;
     EXPECT_EQ(IniFile(AppFolders().IniFileName).ReadInteger("Optionen", "DeleteFileSafe", 0), 1000);
+}
+
+TEST(ProjectTreePage, ABigTreeGoesInWithoutWalkingRows) {
+    // A project of 3,000 units with forms: every row goes into the store as the first of its
+    // siblings, as do its ancestors; the view shows the tree, "Projektdateien" and "Units" open.
+    Page p;
+    ProjectReadResult r;
+    r.Kind = ProjectKind::Delphi;
+    r.FormExt = ".dfm";
+    r.Project.ProjectFileName = "Big.dpr";
+    r.Files = {"Big.dpr"};
+    for (int i = 0; i < 3000; ++i) {
+        r.Files.push_back("Unit" + std::to_string(i) + ".dfm");
+        r.Files.push_back("Unit" + std::to_string(i) + ".pas");
+    }
+    FolderListing folder;
+    folder.Files = {"Big.res", "notes.txt"};
+    const ProjectTree tree = BuildProjectTree(r, folder);
+    p.page.ShowTree(ProjectTree());
+    size_t rows = 0, walked = 0;
+    sigc::connection watch = p.page.TVUnits.get_model()->signal_row_inserted().connect(
+        [&](const Gtk::TreeModel::Path& path, const Gtk::TreeModel::iterator&) {
+            ++rows;
+            for (int k : path) walked += static_cast<size_t>(k);
+        });
+    p.page.ShowTree(tree);
+    watch.disconnect();
+    Settle();
+    EXPECT_EQ(rows, tree.Nodes.size());
+    EXPECT_EQ(walked, 0u);
+    EXPECT_EQ(p.Shown(), p.Model());
+    for (const char* open : {"0", "1"}) EXPECT_TRUE(p.page.TVUnits.row_expanded(Gtk::TreeModel::Path(open))) << open;
+    EXPECT_FALSE(p.page.TVUnits.row_expanded(Gtk::TreeModel::Path("1:0")));
+    EXPECT_EQ(p.page.SelectedNode(), 0);
+    p.Select("Unit2999.dfm");
+    EXPECT_EQ(p.page.SelectedNode(), p.Node("Unit2999.dfm"));
 }

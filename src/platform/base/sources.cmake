@@ -3,4 +3,5 @@
 
 qavi_core_sources(
     FileBase.cpp
+    TreeOrder.cpp
 )
