@@ -9,6 +9,7 @@ qavi_core_sources(
     FmxUtils.cpp
     IniFile.cpp
     ListFiles.cpp
+    OpenLimit.cpp
     ProcessMark.cpp
     Programs.cpp
     Project.cpp

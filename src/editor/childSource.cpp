@@ -12,6 +12,7 @@
 #include "common/Companions.h"
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
+#include "common/OpenLimit.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "editor/FSaveUnicode.h"
@@ -193,12 +194,17 @@ bool Tchild_Source::DoOpenFile(const std::string& /*Verb*/, const std::string& F
     if (ext == ".pas" && FindCompanion(FileName, {".dfm", ".fmx", ".lfm"}).empty()) SetFormPagesVisible(false);
     if (ext == ".dpr" || ext == ".lpr") SetFormPagesVisible(false);
 
+    // Also for a reload of a file that grew meanwhile.
+    if (const std::string tooLarge = TooLargeToOpen(FileName); !tooLarge.empty()) {
+        ShowMessage(tooLarge);
+        return false;
+    }
     FFileSizeText = FormatFileSize(GetFileSize(FileName));
 
     // Taken before reading: a change while it is read then counts as a change.
     const FileStamp stamp = StampOf(FileName);
     std::string bytes, why;
-    if (!ReadFileBytes(FileName, bytes, &why)) {
+    if (!ReadFileBytes(FileName, bytes, &why, kOpenLimitBytes)) {
         ShowMessage(LoadErrorText(FileName, why));
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "common/Companions.h"
 #include "common/FileUtil.h"
+#include "common/OpenLimit.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "platform/streaming/BinaryForm.h"
@@ -289,8 +290,9 @@ std::string ObjectCountText(size_t count) { return std::to_string(count) + " obj
 std::string FormFileOf(const std::string& fileName) { return FindCompanion(fileName, {".dfm", ".fmx", ".lfm"}); }
 
 std::string ReadFormFileText(const std::string& formFile) {
+    if (const std::string tooLarge = TooLargeToOpen(formFile); !tooLarge.empty()) throw FileError(tooLarge);
     std::string bytes, error;
-    if (!ReadFileBytes(formFile, bytes, &error))
+    if (!ReadFileBytes(formFile, bytes, &error, kOpenLimitBytes))
         throw FileError(error.empty() ? "Die Datei kann nicht gelesen werden." : error);
     if (TestFormStreamFormat(bytes) == fsBinary) return BinaryFormToText(bytes);
     return bytes;

@@ -7,6 +7,7 @@
 
 #include "common/FileUtil.h"
 #include "common/ModalRun.h"
+#include "common/OpenLimit.h"
 #include "common/Programs.h"
 #include "common/Project.h"
 #include "common/uCommon.h"
@@ -191,6 +192,11 @@ Tchild_Source* TMainForm::OpenNewPage(const std::string& FileName, bool AddToRec
 }
 
 void TMainForm::OpenThisFileType(const std::string& FileName, bool AddToRecent, const std::string& Mode) {
+    // Every way of opening a file comes here: one that is too large is not read at all.
+    if (const std::string tooLarge = TooLargeToOpen(FileName); !tooLarge.empty()) {
+        ShowMessage(tooLarge);
+        return;
+    }
     const OpenPlan plan = PlanOpen(FileName, Mode);
     if (plan.Reader != ProjectReaderKind::None) {
         if (OpenProjectHook) {

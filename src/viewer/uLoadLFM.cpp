@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include "common/FileUtil.h"
+#include "common/OpenLimit.h"
 #include "common/TextEncoding.h"
 #include "common/uCommon.h"
 #include "viewer/FormLayout.h"
@@ -199,8 +200,8 @@ bool LoadForm(TDFMView& view, const std::string& fileName, bool runTime) {
 }
 
 bool LoadFormText(TDFMView& view, const std::string& fileName, bool runTime) {
-    std::string bytes, error;
-    if (!ReadFileBytes(fileName, bytes, &error)) {
+    std::string bytes, error = TooLargeToOpen(fileName);
+    if (!error.empty() || !ReadFileBytes(fileName, bytes, &error, kOpenLimitBytes)) {
         view.FMissing.clear();
         view.FEvents.clear();
         view.FPluginClasses.clear();

@@ -29,7 +29,7 @@ std::string ErrorText(int err) {
     }
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out, std::string* error) {
+bool ReadFileBytes(const std::string& path, std::string& out, std::string* error, std::uint64_t maxBytes) {
     out.clear();
     // Non-blocking open: a named pipe must not hang the program; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -43,6 +43,13 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* error
         ::close(fd);
         return false;
     }
+    const auto tooLarge = [&] {
+        if (error) *error = ErrorText(EFBIG);
+        out.clear();
+        ::close(fd);
+        return false;
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return tooLarge();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -57,6 +64,7 @@ bool ReadFileBytes(const std::string& path, std::string& out, std::string* error
         }
         if (n == 0) break;
         out.append(buf, static_cast<size_t>(n));
+        if (out.size() > maxBytes) return tooLarge();  // it grew while being read
     }
     ::close(fd);
     return true;
