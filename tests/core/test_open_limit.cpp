@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/FileUtil.h"
 #include "common/OpenLimit.h"
 #include "common/TextEncoding.h"
 #include "forms/FormTree.h"
@@ -25,7 +26,7 @@ std::string Sparse(const TempDir& d, const std::string& name, std::int64_t size)
 
 TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
     TempDir d;
-    const std::string limit = "64.00 MB";
+    const std::string limit = "2.00 MB";
     struct Case {
         std::int64_t size;
         std::string message;  // "" when the file may be read
@@ -34,8 +35,8 @@ TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
         {kOpenLimitBytes - 1, ""},
         {kOpenLimitBytes, ""},
         // Sizes that would read alike are given in bytes.
-        {kOpenLimitBytes + 1, " ist 67108865 Bytes groß; Qavi öffnet nur Dateien bis 67108864 Bytes."},
-        {kOpenLimitBytes + 1024 * 1024, " ist 65.00 MB groß; Qavi öffnet nur Dateien bis " + limit + "."},
+        {kOpenLimitBytes + 1, " ist 2097153 Bytes groß; Qavi öffnet nur Dateien bis 2097152 Bytes."},
+        {kOpenLimitBytes + 1024 * 1024, " ist 3.00 MB groß; Qavi öffnet nur Dateien bis " + limit + "."},
         {2LL * 1024 * 1024 * 1024, " ist 2.00 GB groß; Qavi öffnet nur Dateien bis " + limit + "."},
     };
     for (const Case& c : cases) {
@@ -51,7 +52,7 @@ TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
     EXPECT_NE(TooLargeToOpen(d / "link.pas"), "");
     // A name that is not UTF-8 is shown readable.
     EXPECT_EQ(TooLargeText("/x/\xE4.pas", 3LL << 30, kOpenLimitBytes),
-              "Die Datei /x/\xEF\xBF\xBD.pas ist 3.00 GB groß; Qavi öffnet nur Dateien bis 64.00 MB.");
+              "Die Datei /x/\xEF\xBF\xBD.pas ist 3.00 GB groß; Qavi öffnet nur Dateien bis 2.00 MB.");
 }
 
 TEST(OpenLimit, WholeFileReadersReadNothingAboveIt) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 
 #include "ChildProgram.h"
@@ -91,20 +92,22 @@ TEST_F(OpenLimit, CommandLineAndMenuOpen) {
         MakeSparse(dir + name, kOpenLimitBytes + 1);
         form->OpenThisFileType(dir + name, true, "");
         ExpectRefused(*form, dir + name, 1);
-        EXPECT_EQ(form->Project.CurrentProject, nullptr);
+        EXPECT_FALSE(form->Project.CurrentProject.has_value());
     }
 }
 
 TEST_F(OpenLimit, RecentListFolderPageAndProjectTree) {
-    WriteText(cfg.DataFile("Lastfiles.dat"), huge + "\n");
+    const std::string listed = dir + "Listed.pas";
+    MakeSparse(listed, kOpenLimitBytes + 1);
+    WriteText(cfg.DataFile("Lastfiles.dat"), listed + "\n");
     auto form = Started();
     {
         SCOPED_TRACE("recent list");
         form->lbLastfiles.SetItemIndex(0);
         form->RecentPage->lbLastfilesDblClick();
-        EXPECT_EQ(Messages(), std::vector<std::string>{TooLargeToOpen(huge)});
+        EXPECT_EQ(Messages(), std::vector<std::string>{TooLargeToOpen(listed)});
         EXPECT_EQ(form->PageCount(), 0);
-        EXPECT_EQ(form->lbLastfiles.Items(), std::vector<std::string>{huge}) << "the entry stays";
+        EXPECT_EQ(form->lbLastfiles.Items(), std::vector<std::string>{listed}) << "the entry stays";
         boxes.shown.clear();
     }
     {
