@@ -1,9 +1,10 @@
 // Files at the size limit, opened as a user opens them: the built program started with one file
 // on its command line, a home of its own for each run. Texts of exactly the limit: a Pascal unit,
-// a text of one-letter lines (the most lines), a sparse file (one line of NUL bytes); and a 2 GB
-// sparse file above it, which must bring its message at once. Timed from the start of the
-// process until the main loop answers a ping of the first window; the peak memory (VmHWM) then;
-// the end on SIGTERM with its exit code. Medians of 3 runs, and the worst.
+// a text of one-letter lines, one of empty lines (the most lines, the slowest to load), a sparse
+// file (one line of NUL bytes); and a 2 GB sparse file above it, which must bring its message at
+// once. Timed from the start of the process until the main loop answers a ping of the first
+// window; the peak memory (VmHWM) two seconds later; the end on SIGTERM with its exit code.
+// Medians of 3 runs, and the worst.
 // Goals: answers within 3,000 ms, peak below 1,024 MB, exit code 0.
 // The program is the one built beside this bench, or the one named by the first argument.
 #include <algorithm>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     const std::int64_t limit = qavi::kOpenLimitBytes;
     WriteRepeated(dir / "Unit.pas", MakeUnit(2000), limit);
     WriteRepeated(dir / "Lines.txt", "x\n", limit);
+    WriteRepeated(dir / "Empty.txt", "\n", limit);
     WriteSparse(dir / "Sparse.pas", limit);
     WriteSparse(dir / "Huge.pas", 2LL << 30);
     struct Case {
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     } cases[] = {
         {"Pascal unit at the limit", dir / "Unit.pas"},
         {"one-letter lines at the limit", dir / "Lines.txt"},
+        {"empty lines at the limit", dir / "Empty.txt"},
         {"sparse file at the limit", dir / "Sparse.pas"},
         {"2 GB sparse file (its message)", dir / "Huge.pas"},
     };

@@ -6,9 +6,10 @@
 
 namespace qavi {
 
-// Chosen so that a text of this size opens within about 3 s in below 1 GB of memory
-// (bench/open_limit.cpp measures it); the README names it.
-inline constexpr std::int64_t kOpenLimitBytes = 2LL * 1024 * 1024;
+// Chosen so that a source text of this size opens within about 3 s in below 1 GB of memory
+// (bench/open_limit.cpp measures it), and a project file of 100,000 units still opens. The
+// README names it.
+inline constexpr std::int64_t kOpenLimitBytes = 5LL * 1024 * 1024;
 
 // "Die Datei NAME ist SIZE groß; Qavi öffnet nur Dateien bis LIMIT." Both sizes as the status
 // line writes them, or in bytes where the two would read alike.

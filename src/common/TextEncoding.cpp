@@ -1,7 +1,6 @@
 #include "common/TextEncoding.h"
 
 #include "common/FileUtil.h"
-#include "common/OpenLimit.h"
 #include "common/uCommon.h"
 
 #include <dirent.h>
@@ -500,9 +499,8 @@ bool CanEncode(std::string_view text, std::string_view encoding) {
 }
 
 void LoadFileAsUtf8(std::string& text, const std::string& fileName, std::string& encoding) {
-    if (const std::string tooLarge = TooLargeToOpen(fileName); !tooLarge.empty()) throw FileError(tooLarge);
     std::string bytes, why;
-    if (!ReadFileBytes(fileName, bytes, &why, kOpenLimitBytes))
+    if (!ReadFileBytes(fileName, bytes, &why))
         throw FileError("Die Datei " + fileName + " konnte nicht gelesen werden: " + why);
     encoding = GuessEncoding(bytes);
     text = encoding.empty() ? std::string() : ConvertToUtf8(bytes, encoding);

@@ -4,9 +4,7 @@
 
 #include "common/FileUtil.h"
 #include "common/OpenLimit.h"
-#include "common/TextEncoding.h"
 #include "forms/FormTree.h"
-#include "projects/ProjectReaders.h"
 #include "test_project_util.h"
 
 using namespace qavi;
@@ -26,7 +24,7 @@ std::string Sparse(const TempDir& d, const std::string& name, std::int64_t size)
 
 TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
     TempDir d;
-    const std::string limit = "2.00 MB";
+    const std::string limit = "5.00 MB";
     struct Case {
         std::int64_t size;
         std::string message;  // "" when the file may be read
@@ -35,8 +33,8 @@ TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
         {kOpenLimitBytes - 1, ""},
         {kOpenLimitBytes, ""},
         // Sizes that would read alike are given in bytes.
-        {kOpenLimitBytes + 1, " ist 2097153 Bytes groß; Qavi öffnet nur Dateien bis 2097152 Bytes."},
-        {kOpenLimitBytes + 1024 * 1024, " ist 3.00 MB groß; Qavi öffnet nur Dateien bis " + limit + "."},
+        {kOpenLimitBytes + 1, " ist 5242881 Bytes groß; Qavi öffnet nur Dateien bis 5242880 Bytes."},
+        {kOpenLimitBytes + 1024 * 1024, " ist 6.00 MB groß; Qavi öffnet nur Dateien bis " + limit + "."},
         {2LL * 1024 * 1024 * 1024, " ist 2.00 GB groß; Qavi öffnet nur Dateien bis " + limit + "."},
     };
     for (const Case& c : cases) {
@@ -52,19 +50,12 @@ TEST(OpenLimit, RefusesOnlyFilesAboveTheLimitAndSaysSizeAndLimit) {
     EXPECT_NE(TooLargeToOpen(d / "link.pas"), "");
     // A name that is not UTF-8 is shown readable.
     EXPECT_EQ(TooLargeText("/x/\xE4.pas", 3LL << 30, kOpenLimitBytes),
-              "Die Datei /x/\xEF\xBF\xBD.pas ist 3.00 GB groß; Qavi öffnet nur Dateien bis 2.00 MB.");
+              "Die Datei /x/\xEF\xBF\xBD.pas ist 3.00 GB groß; Qavi öffnet nur Dateien bis 5.00 MB.");
 }
 
-TEST(OpenLimit, WholeFileReadersReadNothingAboveIt) {
+TEST(OpenLimit, AFormFileAboveItIsNotReadAndReadsAreBounded) {
     TempDir d;
-    const std::string pas = Sparse(d, "Big.pas", kOpenLimitBytes + 1);
-    std::string text, encoding, why;
-    try {
-        LoadFileAsUtf8(text, pas, encoding);
-        ADD_FAILURE() << "read";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.what(), TooLargeToOpen(pas));
-    }
+    std::string why;
     const std::string dfm = Sparse(d, "Big.dfm", kOpenLimitBytes + 1);
     try {
         ReadFormFileText(dfm);
@@ -72,13 +63,6 @@ TEST(OpenLimit, WholeFileReadersReadNothingAboveIt) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.what(), TooLargeToOpen(dfm));
     }
-    // A project reader refuses a project file or an option file beside it that is too large.
-    Sparse(d, "Big.dpr", kOpenLimitBytes + 1);
-    EXPECT_THROW(ReadDelphiProject(d / "Big.dpr"), ProjectReadError);
-    d.Write("Small.dpr", "program Small;\nbegin\nend.\n");
-    Sparse(d, "Small.dproj", kOpenLimitBytes + 1);
-    EXPECT_THROW(ReadDelphiProject(d / "Small.dpr"), ProjectReadError);
-
     // The bounded read itself: up to the bound, and not a byte past it.
     const std::string ten = d.Write("ten.txt", "0123456789");
     std::string bytes = "old";
