@@ -42,11 +42,6 @@ void WriteSparse(const fs::path& p, std::int64_t size) {
     fs::resize_file(p, static_cast<std::uintmax_t>(size));
 }
 
-double LoadAverage() {
-    double l[1] = {0};
-    return getloadavg(l, 1) == 1 ? l[0] : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
