@@ -76,11 +76,11 @@ Tchild_Source::Tchild_Source(EditorHost* host)
     cf.set_tooltip_text("Codefolding ein / aus");
     az.set_tooltip_text("Aktive Zeile zeigen");
     az.set_active(true);
-    pnPasFuncRow.pack_start(cf, Gtk::PACK_SHRINK);
-    pnPasFuncRow.pack_start(az, Gtk::PACK_SHRINK);
+    pnPasFuncRow.Add(cf, "Codefolding ein / aus");
+    pnPasFuncRow.Add(az, "Aktive Zeile zeigen");
     for (Gtk::Button* b : {&bnPos1, &bnPos2, &bnPos3, &bnPos4, &bnPos5, &bnPos6, &bnPos7, &bnPos8, &bnPos9})
-        pnPasFuncRow.pack_start(*b, Gtk::PACK_SHRINK);
-    pnPasFuncRow.pack_start(bnBookmark, Gtk::PACK_SHRINK);
+        pnPasFuncRow.Add(*b);
+    pnPasFuncRow.Add(bnBookmark);
     for (const char* item : {"HTML", "Javascript", "Web", "Pascal", "INI", "XML"}) ComboBox1.append(item);
     ComboBox1.set_active(ciPascal);
     ComboBox1.set_no_show_all(true);
@@ -88,8 +88,8 @@ Tchild_Source::Tchild_Source(EditorHost* host)
         if (!FSettingCombo) ComboBox1Change();
     }));
     cbWordWrap.set_no_show_all(true);
-    pnPasFuncRow.pack_start(ComboBox1, Gtk::PACK_SHRINK);
-    pnPasFuncRow.pack_start(cbWordWrap, Gtk::PACK_SHRINK);
+    pnPasFuncRow.Add(ComboBox1);
+    pnPasFuncRow.Add(cbWordWrap);
     BuildNavigation();
     BuildBookmarks();
     BuildEditMenus();
@@ -583,18 +583,16 @@ std::function<bool(GotoProcRequest&)>& Tchild_Source::GotoProcDialogHook() {
 }
 
 void Tchild_Source::BuildNavigation() {
-    cbStruc.set_size_request(220, -1);
-    cbProcs.set_size_request(260, -1);
     bnProcFilter.set_tooltip_text("Prozedurliste");
     bnProcsInside.set_tooltip_text("Eingebettete Routinen");
     bnFillProcList.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::REFRESH, Gtk::ICON_SIZE_MENU)));
     bnFillProcList.set_tooltip_text("Liste aktualisieren");
     SetFilterPicture(false);
-    pnNavigate.pack_start(cbStruc, Gtk::PACK_SHRINK);
-    pnNavigate.pack_start(cbProcs, Gtk::PACK_SHRINK);
-    pnNavigate.pack_start(bnProcFilter, Gtk::PACK_SHRINK);
-    pnNavigate.pack_start(bnProcsInside, Gtk::PACK_SHRINK);
-    pnNavigate.pack_start(bnFillProcList, Gtk::PACK_SHRINK);
+    pnNavigate.AddBox(cbStruc, 100, 220);
+    pnNavigate.AddBox(cbProcs, 120, 260);
+    pnNavigate.AddFixed(bnProcFilter);
+    pnNavigate.AddFixed(bnProcsInside);
+    pnNavigate.AddFixed(bnFillProcList);
 
     cbStruc.signal_changed().connect(Guarded([this] {
         if (!FSettingNavigation) cbStrucSelect();

@@ -36,6 +36,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
+#include "platform/widgets/ToolRow.h"
 
 namespace qavi {
 
@@ -224,7 +225,7 @@ public:
     Gtk::Notebook pgWork;
     Gtk::VBox TabEdit, TabDFMView, TabDFMText;
     Gtk::EventBox pnPasFunc;
-    Gtk::HBox pnPasFuncRow;
+    TToolRow pnPasFuncRow;  // gives up room with an arrow when the page is narrow
     Gtk::ToggleButton cf{"CF"}, az{"AZ"};
     Gtk::Button bnPos1{"1"}, bnPos2{"2"}, bnPos3{"3"}, bnPos4{"4"}, bnPos5{"5"}, bnPos6{"6"},
         bnPos7{"7"}, bnPos8{"8"}, bnPos9{"9"};
@@ -235,7 +236,7 @@ public:
     std::vector<std::unique_ptr<Gtk::MenuItem>> FBookmarkItems;  // items of PopBookmark
     Gtk::ComboBoxText ComboBox1;
     Gtk::CheckButton cbWordWrap;
-    Gtk::HBox pnNavigate;
+    TGiveWayRow pnNavigate;  // the two lists get narrower first
     Gtk::ComboBoxText cbStruc;
     Gtk::Entry cbProcs;
     Gtk::Button bnProcFilter, bnProcsInside{"v"}, bnFillProcList;

@@ -55,7 +55,7 @@ void Tchild_Source::BuildEditMenus() {
     lbCode.signal_changed().connect(Guarded([this] {
         if (!FSettingCode) lbCodeSelect();
     }));
-    pnPasFuncRow.pack_start(lbCode, Gtk::PACK_SHRINK);
+    pnPasFuncRow.Add(lbCode, "Mit Doppelklick in Text einfügen");
 
     az.signal_toggled().connect(Guarded([this] { azClick(); }));
     AdvMemo1.signal_double_click().connect(Guarded([this](bool shift) { AdvMemo1DblClick(shift); }));

@@ -166,6 +166,7 @@ void TChild_Manager::BuildPanel(Panel& p, const char* caption) {
     p.box.pack_start(p.head, false, false);
 
     p.filter.set_icon_from_stock(Gtk::Stock::FIND, Gtk::ENTRY_ICON_SECONDARY);
+    p.filter.set_width_chars(6);  // the column's width, not the box's, sets the window's narrowest
     p.filter.signal_changed().connect(Guarded([this, l] { FilterChange(l); }));
     p.filter.signal_icon_press().connect(
         Guarded([this, l](Gtk::EntryIconPosition, const GdkEventButton*) { FilterButtonClick(l); }));

@@ -1,5 +1,7 @@
 #include "projects/ProjectTreePage.h"
 
+#include <algorithm>
+
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
@@ -289,6 +291,17 @@ TProjectTreePage::TProjectTreePage(Gtk::Box& host, ProjectsHost* mainWindow)
         w->show_all();
     lbUFind.set_no_show_all(true);
     lbUFind.hide();
+}
+
+int TProjectTreePage::InfoWidth() {
+    int widest = 0;
+    for (Gtk::Label* l : {&lbPName, &lbFileDate, &pnFilesInfo}) {
+        int w = 0, h = 0;
+        l->create_pango_layout(l->get_text())->get_pixel_size(w, h);
+        widest = std::max(widest, w + 2 * l->property_xpad());
+    }
+    // The picture's place beside them, with the box's padding and the panel's frame.
+    return widest + iProjBox.size_request().width + 4 + 8;
 }
 
 void TProjectTreePage::InitVersionLists() {

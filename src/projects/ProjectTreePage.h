@@ -35,6 +35,8 @@ public:
 
     // Fills the Delphi and Lazarus version lists (the IDE commands).
     void InitVersionLists();
+    // The width the panel needs to show the project's name, date and counts whole.
+    int InfoWidth();
     // The open project the page reads into (kept by the host).
     TProjectState& Project() const { return projectsHost_->Project(); }
 

@@ -203,13 +203,7 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::BuildToolBars() {
-    auto sep = [](Gtk::Box& box, NamedItems& reg, const std::string& name) {
-        auto* s = Gtk::manage(new Gtk::VSeparator());
-        box.pack_start(*s, false, false, 3);
-        s->set_no_show_all(true);
-        s->show();
-        reg.Add(name, s);
-    };
+    auto sep = [](TToolRow& row, NamedItems& reg, const std::string& name) { reg.Add(name, &row.AddSeparator()); };
     BuildToolBar(pnToolbar,
                  {
                      {"AdvToolBarButton4", "PAS", "gtk-new", "Neue Sourcecode-Datei", [this] { NeueQuellcodeDatei1Click(true); }},
@@ -325,7 +319,6 @@ void TMainForm::BuildPanels() {
         FolderPageWidgets{TVDir, LVFiles, edFilter, TabFolder, pcManage, Items}, *FHost);
     FormPages = std::make_unique<TFormPages>(*Structure, FHost.get());
     pnProjekts.pack_start(pcManage, true, true);
-    pnProjekts.set_size_request(120, -1);
 
     // Centre.
     pc.set_show_tabs(false);
@@ -341,20 +334,52 @@ void TMainForm::BuildPanels() {
     FHost->ConnectStructurePage();
     FHost->ConnectConvertWindows();
     pnProjBack.set_no_show_all(true);
-    pnProjBack.signal_size_allocate().connect(Guarded([this](Gtk::Allocation& a) {
-        if (pnProjBack.get_visible()) projBackShownWidth_ = a.get_width();
-    }));
 
     // A stored layout is fitted to the window it lands in, at the size the window was given
-    // (stored or designed), never the window to the panels.
+    // (stored or designed), never the window to the panels. At every size after that the side
+    // panels show the widths the user set, narrower in proportion while they do not fit.
     signal_size_allocate().connect(Guarded([this](Gtk::Allocation& a) {
-        if (!fitPanelsPending_ || a.get_width() <= 1) return;
-        fitPanelsPending_ = false;
-        FitPanelsToWidth(fitWidth_ > 0 ? std::min(fitWidth_, a.get_width()) : a.get_width());
+        if (a.get_width() <= 1) return;
+        if (fitPanelsPending_) {
+            fitPanelsPending_ = false;
+            FitPanelsToWidth(fitWidth_ > 0 ? std::min(fitWidth_, a.get_width()) : a.get_width());
+        } else {
+            PlacePanels();
+        }
+        if (storedSizesPending_ && shown_) {
+            storedSizesPending_ = false;
+            FitStoredSizes();
+        }
+        FitStatusPanels();
     }));
-    // The project panel, shown when a project opens, takes its room inside the window.
+    // A position the user gives a splitter is the panel's width from then on; the other panel
+    // makes room for it.
+    Splitter1.property_position().signal_changed().connect(Guarded([this] {
+        if (placingPanels_ || Splitter1.Allocating() || !pnProjekts.get_visible()) return;
+        userWidths_.left = Splitter1.get_position();
+        if (pnProjBack.get_visible() && Splitter1.get_allocation().get_width() > 1)
+            userWidths_.project = std::min(userWidths_.project,
+                                           std::max(pnProjBack.size_request().width, PanelRoom() - userWidths_.left));
+    }));
+    Splitter3.property_position().signal_changed().connect(Guarded([this] {
+        const int total = Splitter3.get_allocation().get_width();
+        if (placingPanels_ || Splitter3.Allocating() || !pnProjBack.get_visible() || total <= 1) return;
+        userWidths_.project = total - HandleSize() - Splitter3.get_position();
+        projWidthStored_ = false;
+        if (pnProjekts.get_visible())
+            userWidths_.left = std::min(userWidths_.left, std::max(LeftPanelMin(), PanelRoom() - userWidths_.project));
+    }));
+    // The project panel, shown when a project opens, takes its room inside the window; a
+    // stored width too narrow for its name and counts is widened to them.
     pnProjBack.signal_show().connect(Guarded([this] {
-        if (get_realized()) FitPanelsToWidth(get_allocation().get_width());
+        if (!get_realized()) return;
+        if (projWidthStored_) {
+            projWidthStored_ = false;
+            userWidths_.project = std::max(userWidths_.project, ProjectPanelMin());
+            FitPanelsToWidth(get_allocation().get_width());
+        } else {
+            PlacePanels();
+        }
     }));
     Splitter3.pack1(pnCentre, true, false);
     Splitter3.pack2(pnProjBack, false, false);
@@ -477,7 +502,7 @@ void TMainForm::BuildStatusBar() {
             Guarded([this](const Glib::RefPtr<Gtk::Style>&) { FitStatusPanels(); }));
     }
     Items.Add("StatusLine", &StatusLine);
-    // Fixed panel widths, clipped when the window is narrower.
+    // The panels share the window's width; the holder asks for none of its own.
     auto* holder = Gtk::manage(new TShrinkBox());
     holder->pack_start(StatusLine, true, true);
     Root.pack_end(*holder, false, false);
@@ -505,12 +530,12 @@ int TMainForm::StatusWindowWidth() const {
 }
 
 void TMainForm::FitStatusPanels() {
-    std::vector<int> need = StatusNeeds();
-    int total = 0;
-    for (int n : need) total += n;
-    // An empty panel 4 gives up room so that the others fit the window.
-    const int over = total + 2 * static_cast<int>(StatusLine.get_spacing() + 2) - StatusWindowWidth();
-    if (over > 0 && StatusPanels[4].get_text().empty()) need[4] = std::max(0, need[4] - over);
+    // An empty panel 4 gives up room first, then every panel in proportion; their texts are
+    // cut with "…".
+    constexpr int kStatusPanelMin = 24;
+    const int width = StatusWindowWidth() - 2 * static_cast<int>(StatusLine.get_spacing() + 2);
+    const std::vector<int> need =
+        FitStatusWidths(StatusNeeds(), width, kStatusPanelMin, StatusPanels[4].get_text().empty() ? 4 : -1);
     for (int i = 0; i < StatusPanelCount; ++i)
         if (int w = 0, h = 0; StatusFrames[i].get_size_request(w, h), w != need[i])
             StatusFrames[i].set_size_request(need[i], -1);
@@ -734,7 +759,8 @@ void TMainForm::FormShow() {
     // 4.
     {
         IniFile ini(AppFolders().IniFileName);
-        Splitter1.set_position(ini.ReadInteger(Opt, "ProjektWidth", 249));
+        userWidths_.left = ini.ReadInteger(Opt, "ProjektWidth", 249);
+        Splitter1.set_position(userWidths_.left);
         fitPanelsPending_ = true;
         pnProjekts.set_visible(ini.ReadBool(Opt, "pnProjektsVisible", true));
         LastSaveDir = ini.ReadString(Opt, "LastSaveDir", "");
@@ -795,7 +821,7 @@ std::string TMainForm::WriteSettings() {
     if (ini.Damaged()) return "";  // told at the start; it is not written over
     // The window's position goes into the same write.
     PutWindowPosition(ini, *this, "MainForm");
-    ini.WriteInteger(Opt, "ProjektWidth", pnProjekts.get_visible() ? Splitter1.get_position()
+    ini.WriteInteger(Opt, "ProjektWidth", pnProjekts.get_visible() ? ProjektsWidth()
                                                                     : ini.ReadInteger(Opt, "ProjektWidth", 249));
     ini.WriteBool(Opt, "pnProjektsVisible", pnProjekts.get_visible());
     ini.WriteString(Opt, "LastSaveDir", LastSaveDir);
@@ -803,12 +829,12 @@ std::string TMainForm::WriteSettings() {
     ini.WriteBool(Opt, "ShowStatusLine", StatusLine.get_visible());
     ini.WriteString(Opt, "LastAddPath", LastAddPath);
     ini.WriteBool(Opt, "FindInOpenFiles", ckFindInOpenFiles.get_active());
-    ini.WriteInteger(Opt, "ListbackHeight", Structure->ListBackHeight());
-    ini.WriteInteger(Opt, "ProjBackWidth", ProjBackWidth());
-    ini.WriteInteger(Opt, "sgPropColW", Structure->sgProp.ColWidth(0));
-    ini.WriteInteger(Opt, "sgEventsColW", Structure->sgEvents.ColWidth(0));
+    ini.WriteInteger(Opt, "ListbackHeight", ListBackHeightInBounds());
+    ini.WriteInteger(Opt, "ProjBackWidth", std::max(ProjBackWidth(), ProjectPanelMin()));
+    ini.WriteInteger(Opt, "sgPropColW", ColumnWidthInBounds(0));
+    ini.WriteInteger(Opt, "sgEventsColW", ColumnWidthInBounds(1));
     ini.WriteString("View", "Last", cbView.get_active_text());
-    ini.WriteInteger(Opt, "SPFolder", spFolder.get_position());
+    ini.WriteInteger(Opt, "SPFolder", FolderSplitInBounds());
     try {
         ini.UpdateFile();
     } catch (const FileError& e) {
@@ -838,16 +864,8 @@ void TMainForm::CloseOnSignal() {
 
 void TMainForm::SetProjBackWidth(int width) {
     // Never narrower than its buttons and version list need in the desktop's font.
-    pnProjBack.set_size_request(-1, -1);
-    const Gtk::Requisition need = pnProjBack.size_request();
-    pnProjBack.set_size_request(std::max(width, need.width), -1);
-}
-
-int TMainForm::ProjBackWidth() const {
-    if (projBackShownWidth_ > 1) return projBackShownWidth_;
-    int w = 0, h = 0;
-    const_cast<Gtk::VBox&>(pnProjBack).get_size_request(w, h);
-    return w > 0 ? w : 272;
+    userWidths_.project = std::max(width, pnProjBack.size_request().width);
+    PlacePanels();
 }
 
 bool TMainForm::on_delete_event(GdkEventAny*) {

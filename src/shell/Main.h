@@ -38,7 +38,9 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/MenuTable.h"
+#include "platform/widgets/ToolRow.h"
 #include "shell/OptionsData.h"
+#include "shell/PanelSizes.h"
 #include "shell/TabModel.h"
 
 namespace qavi {
@@ -82,6 +84,22 @@ class FindBarRoom : public Gtk::EventBox {
 protected:
     void on_size_request(Gtk::Requisition* requisition) override;
     void on_size_allocate(Gtk::Allocation& allocation) override;
+};
+
+// A split between panels: tells whether a change of its position comes from its own layout.
+class PanelSplitter : public Gtk::HPaned {
+public:
+    bool Allocating() const { return allocating_; }
+
+protected:
+    void on_size_allocate(Gtk::Allocation& a) override {
+        allocating_ = true;
+        Gtk::HPaned::on_size_allocate(a);
+        allocating_ = false;
+    }
+
+private:
+    bool allocating_ = false;
 };
 
 // The pages of the main window's notebooks, in their order.
@@ -259,10 +277,19 @@ public:
     TProjectState Project;         // the open project: read by the project page, closed here
     std::string LastAddPath;  // INI key "LastAddPath": where the method import's choice starts
     bool MultiStart = false;  // INI key "Multistart": further instances may be started
-    // Width of the project panel as last shown (the user may have dragged it), else as set.
-    int ProjBackWidth() const;
+    // The side panels' widths as the user set them (dragged, chosen with a layout, read at the
+    // start); while the window is too narrow for them they are shown narrower, in proportion.
+    int ProjektsWidth() const { return userWidths_.left; }
+    int ProjBackWidth() const { return userWidths_.project; }
     // Sets the project panel's width, but never below what its controls need.
     void SetProjBackWidth(int width);
+    // Shows the side panels at the user's widths fitted to the window's width.
+    void PlacePanels();
+    // Stored sizes fitted into the window once it is laid out, as they are written back.
+    void FitStoredSizes();
+    int ListBackHeightInBounds();
+    int ColumnWidthInBounds(int grid);  // 0 sgProp, 1 sgEvents
+    int FolderSplitInBounds();
     int NewFileCounter = 0;
     std::vector<std::string> CommandLine;
 
@@ -273,15 +300,15 @@ public:
 
     Gtk::HBox Panel8;           // tool bar area
     Gtk::Notebook nbPages;      // the editor's tool bar or the manager's (ToolbarPage)
-    Gtk::HBox pnToolbar, pnManager;
+    TToolRow pnToolbar, pnManager;
     Gtk::HBox Panel12, pnLayout;
     Gtk::Label Label2;
     Gtk::ComboBoxText cbView;
     Gtk::Button bnSaveView;
 
     Gtk::Notebook AdvMDITabSet1;  // the tab bar; its pages are empty
-    Gtk::HPaned Splitter1;        // left panel | rest
-    Gtk::HPaned Splitter3;        // centre | project panel
+    PanelSplitter Splitter1;      // left panel | rest
+    PanelSplitter Splitter3;      // centre | project panel
     Gtk::VPaned findSplitter;     // centre | result panel
 
     // Left panel
@@ -392,7 +419,15 @@ private:
         std::vector<std::string> recent, positions, find, repl;
     } loadedLists_;
     std::vector<std::string> startNotes_;  // damage found at the start, told in one box
-    int projBackShownWidth_ = 0;
+    PanelWidths userWidths_{249, 272};
+    bool placingPanels_ = false;     // the window moves the splitters, not the user
+    bool storedSizesPending_ = true; // fitted at the first size the window is given
+    bool projWidthStored_ = true;    // the project panel's width is still the stored one
+    int HandleSize();
+    int LeftPanelMin();
+    int ProjectPanelMin();
+    int CentreMin();
+    int PanelRoom();  // what the side panels may take beside the editor's page
 
     bool shown_ = false;
     bool closed_ = false;

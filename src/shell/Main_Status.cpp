@@ -11,6 +11,7 @@
 #include "common/uCommon.h"
 #include "common/zq_input.h"
 #include "forms/StructurePage.h"
+#include "projects/ProjectTreePage.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/FormUtil.h"
 #include "shell/FolderInfo.h"
@@ -28,7 +29,7 @@ void SetEnabled(TMainForm& f, const char* name, bool on) {
 }
 
 LayoutSizes CurrentLayoutSizes(TMainForm& f) {
-    return {f.Splitter1.get_position(), f.ProjBackWidth(), f.Structure->ListBackHeight()};
+    return {f.ProjektsWidth(), f.ProjBackWidth(), f.Structure->ListBackHeight()};
 }
 
 // Each panel is written only when its text changes.
@@ -115,34 +116,115 @@ void TMainForm::cbViewChange() {
         // A position that cannot be applied leaves the window where it is.
     }
     const LayoutSizes s = ReadLayoutSizes(IniFile(ini), name, CurrentLayoutSizes(*this));
-    Splitter1.set_position(s.ProjektsWidth);
+    userWidths_.left = s.ProjektsWidth;
     SetProjBackWidth(s.ProjBackWidth);
-    projBackShownWidth_ = 0;  // the layout's width until the panel is shown again
+    projWidthStored_ = !pnProjBack.get_visible();  // fitted when the panel is shown again
     Structure->SetListBackHeight(s.ListBackHeight);
+    storedSizesPending_ = true;
     fitWidth_ = 0;  // the size the layout gives the window
     fitPanelsPending_ = true;
     queue_resize();
 }
 
-void TMainForm::FitPanelsToWidth(int windowWidth) {
-    const LayoutSizes now{Splitter1.get_position(), ProjBackWidth(), 0};
-    pnProjBack.set_size_request(-1, -1);
-    const int projMin = pnProjBack.size_request().width;
-    // What the editor page needs, with the two splitters' handles.
+int TMainForm::HandleSize() {
     int handle = 0;
     Splitter1.get_style_property("handle-size", handle);
+    return handle;
+}
+
+// Every tab caption of the left panel whole (its pages ask for less).
+int TMainForm::LeftPanelMin() { return pcManage.size_request().width; }
+
+// Its buttons and lists, and the project's name, date and counts whole.
+int TMainForm::ProjectPanelMin() {
+    int need = pnProjBack.size_request().width;
+    if (ProjectTree) need = std::max(need, ProjectTree->InfoWidth());
+    return need;
+}
+
+int TMainForm::CentreMin() { return pnCentre.size_request().width; }
+
+void TMainForm::FitPanelsToWidth(int windowWidth) {
     const bool projShown = pnProjBack.get_visible();
-    const int centreMin = pnCentre.size_request().width + handle * (projShown ? 2 : 1);
-    const LayoutSizes fit =
-        FitLayoutToWidth(now, windowWidth, pcManage.size_request().width, projMin, centreMin, projShown);
-    if (fit.ProjektsWidth != now.ProjektsWidth) Splitter1.set_position(fit.ProjektsWidth);
-    SetProjBackWidth(fit.ProjBackWidth);
-    if (fit.ProjBackWidth != now.ProjBackWidth) projBackShownWidth_ = 0;
+    const int centreMin = CentreMin() + HandleSize() * (projShown ? 2 : 1);
+    const LayoutSizes fit = FitLayoutToWidth({userWidths_.left, userWidths_.project, 0}, windowWidth,
+                                             LeftPanelMin(), pnProjBack.size_request().width, centreMin, projShown);
+    userWidths_ = {fit.ProjektsWidth, fit.ProjBackWidth};
+    PlacePanels();
     // The window keeps its size: a window that grew for the panels before they were fitted
     // goes back to it.
     int w = 0, h = 0;
     get_size(w, h);
     if (get_realized() && w > windowWidth) resize(windowWidth, h);
+}
+
+int TMainForm::PanelRoom() {
+    const int handles = (pnProjekts.get_visible() ? 1 : 0) + (pnProjBack.get_visible() ? 1 : 0);
+    return Splitter1.get_allocation().get_width() - CentreMin() - HandleSize() * handles;
+}
+
+void TMainForm::PlacePanels() {
+    const int window = Splitter1.get_allocation().get_width();
+    if (window <= 1) return;
+    const int handle = HandleSize();
+    const bool leftShown = pnProjekts.get_visible(), projShown = pnProjBack.get_visible();
+    const PanelWidths shown = ShownPanelWidths(userWidths_, PanelRoom(), LeftPanelMin(),
+                                               pnProjBack.size_request().width, leftShown, projShown);
+    const auto placing = SetForScope(placingPanels_, true);
+    if (leftShown && Splitter1.get_position() != shown.left) Splitter1.set_position(shown.left);
+    if (projShown) {
+        const int rest = window - (leftShown ? shown.left + handle : 0);
+        const int position = std::max(0, rest - handle - shown.project);
+        if (Splitter3.get_position() != position) Splitter3.set_position(position);
+    }
+}
+
+// ------------------------------------------------------------------ stored sizes
+
+namespace {
+
+int TextWidth(Gtk::Widget& w, const std::string& text) {
+    int width = 0, height = 0;
+    w.create_pango_layout(text)->get_pixel_size(width, height);
+    return width;
+}
+
+// A column's header text with the room its button gives it.
+int HeaderWidth(TStringGrid& g, int col) { return TextWidth(g.View(), g.Header(col)) + 16; }
+
+int PaneTotal(Gtk::Paned& p, bool vertical) {
+    int handle = 0;
+    p.get_style_property("handle-size", handle);
+    const Gtk::Allocation a = p.get_allocation();
+    const int size = vertical ? a.get_height() : a.get_width();
+    return size > 1 ? size - handle : 0;
+}
+
+}  // namespace
+
+int TMainForm::ListBackHeightInBounds() {
+    TStructurePage& s = *Structure;
+    return FitPaneSize(s.ListBackHeight(), s.pnListBack.size_request().height, PaneTotal(s.Split, true),
+                       s.pnProps.size_request().height);
+}
+
+int TMainForm::ColumnWidthInBounds(int grid) {
+    TStringGrid& g = grid == 0 ? Structure->sgProp : Structure->sgEvents;
+    return FitColumnWidth(g.ColWidth(0), HeaderWidth(g, 0), g.ClientWidth(), HeaderWidth(g, 1));
+}
+
+int TMainForm::FolderSplitInBounds() {
+    Gtk::Widget* top = spFolder.get_child1();
+    Gtk::Widget* bottom = spFolder.get_child2();
+    return FitPaneSize(spFolder.get_position(), top ? top->size_request().height : 0, PaneTotal(spFolder, true),
+                       bottom ? bottom->size_request().height : 0);
+}
+
+void TMainForm::FitStoredSizes() {
+    Structure->SetListBackHeight(ListBackHeightInBounds());
+    Structure->sgProp.SetColWidth(0, ColumnWidthInBounds(0));
+    Structure->sgEvents.SetColWidth(0, ColumnWidthInBounds(1));
+    spFolder.set_position(FolderSplitInBounds());
 }
 
 void TMainForm::bnSaveViewClick() {

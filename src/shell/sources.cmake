@@ -6,6 +6,7 @@ qavi_core_sources(
     FileTypes.cpp
     FolderFiles.cpp
     Layouts.cpp
+    PanelSizes.cpp
     OptionsData.cpp
     PositionHistory.cpp
     RecentFiles.cpp

@@ -95,35 +95,37 @@ void BuildMenu(Gtk::MenuShell& shell, const std::vector<MenuDef>& rows,
     }
 }
 
-void BuildToolBar(Gtk::Box& box, const std::vector<ToolDef>& rows, NamedItems& reg) {
-    for (const ToolDef& d : rows) {
-        auto* b = Gtk::manage(new Gtk::Button());
-        b->set_relief(Gtk::RELIEF_NONE);
-        b->set_focus_on_click(false);
-        b->set_border_width(0);
-        auto* inner = Gtk::manage(new Gtk::VBox(false, 0));
-        if (!d.image.empty())
-            inner->pack_start(*Gtk::manage(new Gtk::Image(Gtk::StockID(d.image), Gtk::ICON_SIZE_SMALL_TOOLBAR)),
-                              false, false);
-        if (!d.caption.empty()) {
-            auto* l = Gtk::manage(new Gtk::Label(StripMnemonic(d.caption)));
-            l->modify_font(Pango::FontDescription("Arial 8"));
-            inner->pack_start(*l, false, false);
-        }
-        b->add(*inner);
-        inner->show_all();
-        if (!d.hint.empty()) b->set_tooltip_text(d.hint);
-        b->set_sensitive(d.enabled);
-        if (d.onClick) b->signal_clicked().connect(Guarded(d.onClick));
-        box.pack_start(*b, false, false);
-        if (d.visible)
-            b->show();
-        else
-            b->hide();
-        b->set_no_show_all(true);
-        b->set_name(d.name);
-        reg.Add(d.name, b);
+Gtk::Button* MakeToolButton(const ToolDef& d, NamedItems& reg) {
+    auto* b = Gtk::manage(new Gtk::Button());
+    b->set_relief(Gtk::RELIEF_NONE);
+    b->set_focus_on_click(false);
+    b->set_border_width(0);
+    auto* inner = Gtk::manage(new Gtk::VBox(false, 0));
+    if (!d.image.empty())
+        inner->pack_start(*Gtk::manage(new Gtk::Image(Gtk::StockID(d.image), Gtk::ICON_SIZE_SMALL_TOOLBAR)),
+                          false, false);
+    if (!d.caption.empty()) {
+        auto* l = Gtk::manage(new Gtk::Label(StripMnemonic(d.caption)));
+        l->modify_font(Pango::FontDescription("Arial 8"));
+        inner->pack_start(*l, false, false);
     }
+    b->add(*inner);
+    inner->show_all();
+    if (!d.hint.empty()) b->set_tooltip_text(d.hint);
+    b->set_sensitive(d.enabled);
+    if (d.onClick) b->signal_clicked().connect(Guarded(d.onClick));
+    if (d.visible)
+        b->show();
+    else
+        b->hide();
+    b->set_no_show_all(true);
+    b->set_name(d.name);
+    reg.Add(d.name, b);
+    return b;
+}
+
+void BuildToolBar(Gtk::Box& box, const std::vector<ToolDef>& rows, NamedItems& reg) {
+    for (const ToolDef& d : rows) box.pack_start(*MakeToolButton(d, reg), false, false);
 }
 
 namespace {

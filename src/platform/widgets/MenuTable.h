@@ -90,6 +90,8 @@ private:
 void BuildMenu(Gtk::MenuShell& shell, const std::vector<MenuDef>& rows,
                const Glib::RefPtr<Gtk::AccelGroup>& accel, NamedItems& reg);
 
+// One tool button of a row (not packed yet), registered under its name.
+Gtk::Button* MakeToolButton(const ToolDef& d, NamedItems& reg);
 // Builds tool buttons into a box, left to right.
 void BuildToolBar(Gtk::Box& box, const std::vector<ToolDef>& rows, NamedItems& reg);
 

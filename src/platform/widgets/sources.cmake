@@ -12,5 +12,6 @@ qavi_gui_sources(
     ModalLoop.cpp
     Popup.cpp
     StringGrid.cpp
+    ToolRow.cpp
     XWindows.cpp
 )
