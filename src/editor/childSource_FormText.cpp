@@ -1,6 +1,7 @@
 // The editor window's form pages: the object bar of "Form-Text" and the viewer panel of "Form".
 // What the pages do when shown lives with the viewers (forms/FormPages).
 #include <gtk/gtk.h>
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/image.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/stock.h>
@@ -28,6 +29,10 @@ void Tchild_Source::BuildFormPages() {
     courier.set_absolute_size(12 * PANGO_SCALE);
     cbObjects.get_entry()->modify_font(courier);
     cbObjects.get_entry()->modify_base(Gtk::STATE_NORMAL, Gdk::Color("#FFFFE1"));
+    // Long object names widen neither the bar nor the window: the box takes the bar's room.
+    cbObjects.get_entry()->set_width_chars(8);
+    for (Gtk::CellRenderer* cell : cbObjects.get_cells())
+        if (auto* text = dynamic_cast<Gtk::CellRendererText*>(cell)) text->property_ellipsize() = Pango::ELLIPSIZE_END;
     bnCodeFoldingObjects.set_tooltip_text("Codefolding ein / aus");
     bnUpdateDFMTest.set_image(*Gtk::manage(new Gtk::Image(Gtk::Stock::REFRESH, Gtk::ICON_SIZE_MENU)));
     bnUpdateDFMTest.set_tooltip_text("Liste aktualisieren");

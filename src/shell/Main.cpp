@@ -304,6 +304,9 @@ void TMainForm::BuildPanels() {
     TabLast.pack_start(pnPathInfo, false, false);
     lbLFind.set_no_show_all(true);
     TabFolder.pack_start(edFilter, false, false);
+    // The boxes take the panel's width; they do not set the panel's narrowest.
+    edFilter.get_entry()->set_width_chars(6);
+    edSearchFiles.set_width_chars(6);
     auto* dirScroll = Gtk::manage(new Gtk::ScrolledWindow());
     dirScroll->add(TVDir);
     auto* fileScroll = Gtk::manage(new Gtk::ScrolledWindow());
