@@ -1131,11 +1131,11 @@ Built Pages(BuildCtx& ctx, const LfmComponent& c, LayoutFixed*) {
             tab = hb;
         }
         nb->append_page(*w, *tab);
-        // A notebook asks for the page it shows, 78 x 52 when nothing in it asks for room; a
-        // page control for the largest of its pages.
+        // A notebook asks for the page it shows, a page control for the largest of its pages;
+        // a page 78 x 52 when nothing in it asks for room.
         if (const auto it = ctx.clientOf.find(w); it != ctx.clientOf.end() && (tabs || pageNo == active)) {
             pages.push_back(it->second.front());
-            if (!tabs) pages.back()->SetShownPage();
+            pages.back()->SetShownPage();
         }
         if (pageNo == active) activePage = pageNo;
         ++pageNo;

@@ -4,7 +4,7 @@
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
 // sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow,
-// autosizechains, wrapasks, shiftheld, designmarkers.
+// autosizechains, wrapasks, shiftheld, designmarkers, autosizepages, pageautosize.
 
 #include "viewer/FormLayout.h"
 

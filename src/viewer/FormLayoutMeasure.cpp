@@ -4,7 +4,8 @@
 // box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
-// trackbar, actionbuttons, speedbuttons, statictext, imageempty.
+// trackbar, actionbuttons, speedbuttons, statictext, imageempty,
+// speedmargins.
 
 #include "viewer/FormLayout.h"
 
@@ -179,8 +180,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW += 2 * p.inner;
         p.natH += 2 * p.inner;
     }
-    if (p.autoSize && (m == Measure::Nothing || (m == Measure::Picture && !c.Has("Picture.Data")))) {
-        // Its content asks for nothing: AutoSize keeps the size it has.
+    if (p.autoSize && (m == Measure::Nothing || (m == Measure::Picture && !c.Has("Picture.Data")) ||
+                       (row && row->widget == WidgetKind::Pages && c.Children.empty()))) {
+        // Its content asks for nothing (a page control without pages too): AutoSize keeps the
+        // size it has.
         p.natW = p.design.w;
         p.natH = p.design.h;
         p.natGiven = true;
@@ -294,8 +297,8 @@ std::string ActionCaption(const LfmComponent& c) { return ActionProp(c, "Caption
 
 void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
     if (b.ClassName == "TSpeedButton") {
-        // 2 px of frame around the caption and the glyph, Spacing between them; an empty one
-        // is its frame.
+        // Margin (2 px when it is -1) of frame around the caption and the glyph, Spacing between
+        // them; an empty one is its frame.
         int gw = 0, gh = 0;
         if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
             RgbaPicture p;
@@ -308,8 +311,10 @@ void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int&
         const int sp = textW > 0 && gw > 0 ? ClampSize(b.IntProp("Spacing", 4)) : 0;
         const std::string at = b.IdentProp("Layout", "blGlyphLeft");
         const bool across = SameTextNoCase(at, "blGlyphTop") || SameTextNoCase(at, "blGlyphBottom");
-        w = 4 + (across ? std::max(gw, textW) : gw + sp + textW);
-        h = 4 + (across ? gh + sp + th : std::max(gh, th));
+        const int64_t margin = b.IntProp("Margin", -1);
+        const int frame = margin < 0 ? 4 : 2 * ClampSize(std::min<int64_t>(margin, 1000));
+        w = frame + (across ? std::max(gw, textW) : gw + sp + textW);
+        h = frame + (across ? gh + sp + th : std::max(gh, th));
         return;
     }
     w = textW + 10;
