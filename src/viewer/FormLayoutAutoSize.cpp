@@ -4,7 +4,8 @@
 // autosizecentred, autosizeform, autosizeframe, autosizeshift, insetshift, farbutton,
 // farstretched, hangingchain, heldbetween, siblingstretch, stretched, xchain, xchain2,
 // sidechains, stackchains, scrollask, splitterasks, pagecontent, emptyasks, tiedheldbelow,
-// autosizechains, wrapasks, shiftheld, designmarkers, autosizepages, pageautosize.
+// autosizechains, wrapasks, shiftheld, designmarkers, autosizepages, pageautosize,
+// autosizeclientpages.
 
 #include "viewer/FormLayout.h"
 
