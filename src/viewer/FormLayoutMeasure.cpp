@@ -4,8 +4,7 @@
 // box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
-// trackbar, actionbuttons, speedbuttons, statictext, imageempty,
-// speedmargins.
+// trackbar, actionbuttons, speedbuttons, statictext, imageempty.
 
 #include "viewer/FormLayout.h"
 
@@ -298,7 +297,7 @@ std::string ActionCaption(const LfmComponent& c) { return ActionProp(c, "Caption
 void ButtonContentSize(const LfmComponent& b, int textW, int textH, int& w, int& h) {
     if (b.ClassName == "TSpeedButton") {
         // Margin (2 px when it is -1) of frame around the caption and the glyph, Spacing between
-        // them; an empty one is its frame.
+        // them; an empty one is its frame (rule form speedmargins).
         int gw = 0, gh = 0;
         if (const LfmValue* g = b.Prop("Glyph.Data"); g && g->kind == LfmValue::kBinary) {
             RgbaPicture p;
