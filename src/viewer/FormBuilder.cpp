@@ -86,7 +86,7 @@ std::vector<Placement> LayoutFixed::Measured() const {
     for (const auto& c : children_) {
         Placement s = c.placement;
         s.visible = c.w->get_visible();
-        if ((s.autoSize || s.autoH) && !s.natGiven) {
+        if ((s.autoSize || s.autoH || s.cellNatH) && !s.natGiven) {
             const Gtk::Requisition req = c.w->get_requisition();
             s.natW = req.width + 2 * s.inner;
             s.natH = req.height + 2 * s.inner;

@@ -55,6 +55,8 @@ struct Placement {
     // In a ChildSizing cell: the size the control asks for there (0: its size before the
     // layout), and where it sits in its cell on each axis (BorderSpacing.CellAlign…).
     int cellW = 0, cellH = 0;
+    // In a cell it asks for the height its widget asks for (natH) though it is not AutoSize.
+    bool cellNatH = false;
     // What it asks for where its size is not held (aligned across, between two anchors) and it
     // does not size itself: its caption's size, a container's content; -1: its designed size.
     int prefW = -1, prefH = -1;

@@ -1,7 +1,8 @@
 // ChildSizing: its values (a radio or check group's defaults too), the rows and columns of
 // ChildSizing.Layout, and how Enlarge…/Shrink… bring the cells to the client area. Rule forms:
-// childsizing, cells, cellbuttons, cellemptypanels, cellinner, cellnarrow, cellradios,
-// cellresize, cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, fewitems,
+// childsizing, cells, cellbuttons, cellcolumn, cellconstraints, cellemptypanels, cellgroups,
+// cellinner, cellmodes, cellnarrow, cellnested, cellradios, cellresize, cellrowheights,
+// cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, cellwrapchecks, fewitems,
 // groupedits, tiedbelowcells.
 
 #include "viewer/FormLayout.h"
@@ -183,6 +184,7 @@ void Solver::Table() {
         } else {
             if (s.cellW) q.w = Clamp(s.cellW, s.minW, s.maxW);
             if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
+            else if (s.cellNatH) q.h = Clamp(s.natH, s.minH, s.maxH);
         }
         colW[col] = std::max(colW[col], q.w);
         rowH[row] = std::max(rowH[row], q.h);

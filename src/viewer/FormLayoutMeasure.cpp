@@ -4,7 +4,8 @@
 // box captions; the captions buttons and menu items take from their Kind or Action. Rule forms:
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
-// trackbar, actionbuttons, speedbuttons, statictext, imageempty.
+// trackbar, actionbuttons, speedbuttons, statictext, imageempty; in cells: cellwrap,
+// cellcolumn, celltrackbar, cellgroups.
 
 #include "viewer/FormLayout.h"
 
@@ -65,6 +66,17 @@ std::string WrapCaption(const LfmComponent& c, const std::string& caption, int w
 
 namespace {
 
+// The width of the widest of the lines.
+int WidestLine(const LfmComponent& c, const std::string& lines, const LayoutTextSize& text) {
+    int w = 0;
+    for (size_t a = 0; a <= lines.size();) {
+        const size_t e = std::min(lines.find('\n', a), lines.size());
+        w = std::max(w, text(c, lines.substr(a, e - a)).first);
+        a = e + 1;
+    }
+    return w;
+}
+
 // The height of a caption broken into lines as WrapCaption breaks it.
 int WrappedHeight(const LfmComponent& c, const std::string& caption, int w, const LayoutTextSize& text) {
     const std::string lines = WrapCaption(c, caption, w, text);
@@ -79,6 +91,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
     // How the class's content is measured: its row of ViewerClasses.
     const ViewerClass* row = FindViewerClass(k);
     const Measure m = row ? row->measure : Measure::None;
+    const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
     p.emptyPanel = m == Measure::Panel && c.Children.empty();
     p.marker = k == "TPanel" && c.Parent && !c.Parent->Parent && IsMarkerName(c.Name);
     if (m == Measure::ToolButton && c.Parent && c.Parent->ClassName == "TToolBar") {
@@ -88,7 +101,6 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         ToolButtonSize(c, t.first, p.natW, p.natH, t.second);
     } else if (m == Measure::Button) {
         // Sized to the caption when AutoSize, and always in a ChildSizing cell.
-        const bool inCell = c.Parent && ChildSizingOf(*c.Parent).layout;
         if (p.autoSize || inCell) {
             const std::string cap = CaptionText(ButtonCaption(c));
             auto t = text(c, cap);
@@ -140,15 +152,21 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natW = p.cellW;
         p.natH = text(c, "Ag").second + 8;
         p.natGiven = true;
-    } else if (m == Measure::CheckBox && !p.autoSize && c.Parent && ChildSizingOf(*c.Parent).layout) {
+    } else if (m == Measure::CheckBox && !p.autoSize && inCell) {
         // In a ChildSizing cell a check or radio button asks for its caption and box, AutoSize or not.
         const auto t = text(c, CaptionText(c.StrProp("Caption")));
         p.cellW = t.first + 23;
         p.cellH = t.second + 4;
-    } else if (m == Measure::TrackBar && !SameTextNoCase(c.IdentProp("Orientation"), "trVertical") &&
-               !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone")) {
-        // A horizontal track bar with its tick marks is at least 39 px high.
-        p.minH = std::max(p.minH, 39);
+    } else if (m == Measure::TrackBar) {
+        // A horizontal track bar with its tick marks is at least 39 px high. In a ChildSizing
+        // cell it asks for 104 x 39 lying (20 high without tick marks), 37 x 26 standing.
+        const bool standing = SameTextNoCase(c.IdentProp("Orientation"), "trVertical");
+        const bool ticks = !SameTextNoCase(c.IdentProp("TickStyle"), "tsNone");
+        if (!standing && ticks) p.minH = std::max(p.minH, 39);
+        if (inCell) {
+            p.cellW = standing ? 37 : 104;
+            p.cellH = standing ? 26 : ticks ? 39 : 20;
+        }
     } else if (m == Measure::ScrollBar) {
         // A scroll bar is 16 px thick whatever its size in the text (rule form thinscrollbars).
         if (SameTextNoCase(c.IdentProp("Kind"), "sbVertical")) p.minW = p.maxW = 16;
@@ -187,6 +205,26 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natH = p.design.h;
         p.natGiven = true;
     }
+    if (inCell && (m == Measure::Label || m == Measure::StaticText)) {
+        // In a ChildSizing cell a label asks for its caption, AutoSize or not (1 x 1 when
+        // empty), with WordWrap its lines broken at its width in the text, as wide as the
+        // widest; a static text for its caption in 2 px.
+        const std::string cap = CaptionText(c.StrProp("Caption"));
+        if (m == Measure::StaticText) {
+            const auto t = text(c, cap.empty() ? std::string("Ag") : cap);
+            p.cellW = (cap.empty() ? 0 : t.first) + 4;
+            p.cellH = t.second + 4;
+        } else if (cap.empty()) {
+            p.cellW = p.cellH = 1;
+        } else {
+            const bool wraps = c.BoolProp("WordWrap", false) && p.design.w > 0;
+            const int at = wraps ? Clamp(p.design.w, p.minW, p.maxW) - 2 * p.inner : kMaxCoord;
+            p.cellW = WidestLine(c, WrapCaption(c, cap, at, text), text);
+            p.cellH = WrappedHeight(c, cap, at, text);
+        }
+    }
+    // An edit or combo box asks there for its height, AutoSize or not.
+    if (inCell && row && row->sizes == SelfSize::Height && !p.autoH && !p.cellH) p.cellNatH = true;
     // What it asks for in a cell has its InnerBorder on each side too.
     if (p.cellW) p.cellW += 2 * p.inner;
     if (p.cellH) p.cellH += 2 * p.inner;
@@ -209,15 +247,7 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         // widest (rule form wrapasks).
         // Where nothing holds its width it is as wide as its longest line, unbroken.
         const std::string cap = CaptionText(c.StrProp("Caption"));
-        auto widest = [&](const std::string& lines) {
-            int w = 0;
-            for (size_t a = 0; a <= lines.size();) {
-                const size_t e = std::min(lines.find('\n', a), lines.size());
-                w = std::max(w, text(c, lines.substr(a, e - a)).first);
-                a = e + 1;
-            }
-            return w;
-        };
+        auto widest = [&](const std::string& lines) { return WidestLine(c, lines, text); };
         if (!p.natGiven) {
             p.natW = widest(cap) + 2 * inner;
             p.natH = WrappedHeight(c, cap, kMaxCoord, text) + 2 * inner;
