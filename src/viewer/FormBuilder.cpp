@@ -158,6 +158,15 @@ void LayoutFixed::on_size_request(Gtk::Requisition* r) {
             rects = LayoutChildren(placements, designW_, designH_, designW_, designH_, insets_, asked, shiftX_, shiftY_);
             ContentSize(placements, rects, asked, w, h, dx, dy, insets_, &axes);
         }
+        // Wrapping labels in cells: as high as their lines are at the width it was given.
+        if (asked.layout && wrapW_ >= 0 && wrapW_ != w + insets_.l + insets_.r) {
+            ChildSizing held = sizing_;
+            held.enlargeV = held.shrinkV = 0;
+            held.tiedVert = held.horz;
+            const auto at = LayoutChildren(placements, designW_, designH_, wrapW_, designH_, insets_, held, shiftX_, shiftY_);
+            int hw = 0, hdx = 0, hdy = 0;
+            ContentSize(placements, at, held, hw, h, hdx, hdy, insets_);
+        }
         // Where no child asks for room a form keeps its size and a container asks for none,
         // its border and bevel neither (a tool bar tells its own with -1).
         if (keepUnasked_ && !axes.w) w = -1;
@@ -193,6 +202,11 @@ void LayoutFixed::on_size_allocate(Gtk::Allocation& a) {
         int cw = 0, ch = 0, dx = 0, dy = 0;
         ContentSize(placements, rows, sizing_, cw, ch, dx, dy, insets_);
         if (ch >= 0 && ch + insets_.t + insets_.b != get_requisition().height) queue_resize();
+    }
+    if (sizing_.layout && (autoSize_ || asked_) && w != wrapW_ &&
+        std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return bool(p.widthAt); })) {
+        wrapW_ = w;
+        queue_resize();
     }
     // A form moves its children before the window takes its new size: those it moved are
     // anchored from the size it had; in a container they keep their size.

@@ -84,6 +84,9 @@ private:
     Insets edges_;
     // The width an AutoSize tool bar was given: its rows wrap at it (-1 before the first).
     int barW_ = -1;
+    // The width a container with cells of wrapping labels was given: it asks for the height
+    // of its lines there (-1 before the first).
+    int wrapW_ = -1;
 };
 
 // The widgets of one loaded form.

@@ -73,6 +73,8 @@ struct Placement {
     bool spanH = false, spanV = false;
     // An AutoSize label with WordWrap: its height when its width is held at w; empty otherwise.
     std::function<int(int w)> heightAt;
+    // And the width of its widest line there.
+    std::function<int(int w)> widthAt;
     // And what it asks for where its width is held: its lines broken at its designed width
     // (-1: not such a label).
     int wrapW = -1, wrapH = -1;

@@ -2,7 +2,7 @@
 // ChildSizing.Layout, and how Enlarge…/Shrink… bring the cells to the client area. Rule forms:
 // childsizing, cells, cellbuttons, cellcolumn, cellconstraints, cellemptypanels, cellgroups,
 // cellinner, cellmodes, cellnarrow, cellnested, cellradios, cellresize, cellrowheights,
-// cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, cellwrapchecks, fewitems,
+// cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, cellwrapchecks, cellheld, fewitems,
 // groupedits, tiedbelowcells.
 
 #include "viewer/FormLayout.h"
@@ -186,8 +186,6 @@ void Solver::Table() {
             if (s.cellH) q.h = Clamp(s.cellH, s.minH, s.maxH);
             else if (s.cellNatH) q.h = Clamp(s.natH, s.minH, s.maxH);
         }
-        colW[col] = std::max(colW[col], q.w);
-        rowH[row] = std::max(rowH[row], q.h);
         colL[col] = std::max(colL[col], s.spL);
         colR[col] = std::max(colR[col], s.spR);
         rowT[row] = std::max(rowT[row], s.spT);
@@ -199,7 +197,45 @@ void Solver::Table() {
     const int left = std::max(cs.leftRight, colL.front()), right = std::max(cs.leftRight, colR.back());
     const int top = std::max(cs.topBottom, rowT.front()), bottom = std::max(cs.topBottom, rowB.back());
     int leadX = 0, leadY = 0;
-    Fit(colW, gapX, nowW - in.l - in.r - left - right, cs.enlargeH, cs.shrinkH, left, leadX);
+    // A wrapping label asks for its lines broken at the width it has, and takes its cell's
+    // width when it fills it: the columns are made again until their widths stay.
+    std::vector<int> wrapAt(idx.size(), -1);
+    for (size_t n = 0; n < idx.size(); ++n)
+        if (ch[idx[n]].widthAt && !ch[idx[n]].emptyPanel) wrapAt[n] = Clamp(ch[idx[n]].design.w, ch[idx[n]].minW, ch[idx[n]].maxW);
+    const bool wraps = std::any_of(wrapAt.begin(), wrapAt.end(), [](int w) { return w >= 0; });
+    std::vector<int> asked;
+    for (int round = 0; round < 8; ++round) {
+        asked.assign(nc, 0);
+        for (size_t n = 0; n < idx.size(); ++n) {
+            size_t col, row;
+            cell(n, col, row);
+            const Placement& s = ch[idx[n]];
+            LayoutRect& q = r[idx[n]];
+            if (wrapAt[n] >= 0) {
+                q.w = Clamp(s.widthAt(std::max(1, wrapAt[n])), s.minW, s.maxW);
+                q.h = Clamp(s.heightAt(std::max(1, wrapAt[n])), s.minH, s.maxH);
+            }
+            asked[col] = std::max(asked[col], q.w);
+        }
+        colW = asked;
+        Fit(colW, gapX, nowW - in.l - in.r - left - right, cs.enlargeH, cs.shrinkH, left, leadX);
+        bool same = true;
+        for (size_t n = 0; n < idx.size(); ++n) {
+            if (wrapAt[n] < 0) continue;
+            size_t col, row;
+            cell(n, col, row);
+            const Placement& s = ch[idx[n]];
+            const int w = s.inCellH == Placement::Cell::Fill ? Clamp(colW[col], s.minW, s.maxW) : r[idx[n]].w;
+            if (w != wrapAt[n]) same = false;
+            wrapAt[n] = w;
+        }
+        if (!wraps || same) break;
+    }
+    for (size_t n = 0; n < idx.size(); ++n) {
+        size_t col, row;
+        cell(n, col, row);
+        rowH[row] = std::max(rowH[row], r[idx[n]].h);
+    }
     Fit(rowH, gapY, nowH - in.t - in.b - top - bottom, cs.enlargeV, cs.shrinkV, top, leadY);
     for (size_t n = 0; n < idx.size(); ++n) {
         size_t col, row;

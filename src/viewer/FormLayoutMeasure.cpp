@@ -5,7 +5,7 @@
 // alignedspeed, bitbtnglyphs, buttonedits, editbutton, ownerdrawcombo, groupcaptions,
 // groupfont, radiocolumns, emptyasks, wordwrap, wrapaligned, smallmemo, thinscrollbars,
 // trackbar, actionbuttons, speedbuttons, statictext, imageempty; in cells: cellwrap,
-// cellcolumn, celltrackbar, cellgroups.
+// cellcolumn, celltrackbar, cellgroups, cellheld.
 
 #include "viewer/FormLayout.h"
 
@@ -242,6 +242,10 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         const int inner = p.inner;
         p.heightAt = [comp, text, inner](int w) {
             return WrappedHeight(*comp, CaptionText(comp->StrProp("Caption")), w - 2 * inner, text) + 2 * inner;
+        };
+        p.widthAt = [comp, text, inner](int w) {
+            const std::string cap = CaptionText(comp->StrProp("Caption"));
+            return WidestLine(*comp, WrapCaption(*comp, cap, w - 2 * inner, text), text) + 2 * inner;
         };
         // Asked for its size there, its lines broken at its width in the text: as wide as the
         // widest (rule form wrapasks).
