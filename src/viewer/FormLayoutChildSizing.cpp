@@ -1,9 +1,9 @@
 // ChildSizing: its values (a radio or check group's defaults too), the rows and columns of
 // ChildSizing.Layout, and how Enlarge…/Shrink… bring the cells to the client area. Rule forms:
 // childsizing, cells, cellbuttons, cellcolumn, cellconstraints, cellemptypanels, cellgroups,
-// cellinner, cellmodes, cellnarrow, cellnested, cellradios, cellresize, cellrowheights,
-// cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited, cellwrapchecks, cellheld, fewitems,
-// groupedits, tiedbelowcells.
+// cellheld, cellinner, cellmodes, cellnarrow, cellnested, cellradios, cellresize,
+// cellrowheights, cellshare, cellshrink, cellspaces, cellspacing, cellsunlimited,
+// cellwrapchecks, fewitems, groupedits, tiedbelowcells.
 
 #include "viewer/FormLayout.h"
 
