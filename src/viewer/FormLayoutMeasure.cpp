@@ -205,10 +205,11 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         p.natH = p.design.h;
         p.natGiven = true;
     }
-    if (inCell && (m == Measure::Label || m == Measure::StaticText)) {
+    const bool wraps = m == Measure::Label && c.BoolProp("WordWrap", false) && p.design.w > 0;
+    if (inCell && (m == Measure::Label || m == Measure::StaticText) && (!p.autoSize || wraps)) {
         // In a ChildSizing cell a label asks for its caption, AutoSize or not (1 x 1 when
-        // empty), with WordWrap its lines broken at its width in the text, as wide as the
-        // widest; a static text for its caption in 2 px.
+        // empty; an AutoSize one's is its widget's), with WordWrap its lines broken at its
+        // width in the text, as wide as the widest; a static text for its caption in 2 px.
         const std::string cap = CaptionText(c.StrProp("Caption"));
         if (m == Measure::StaticText) {
             const auto t = text(c, cap.empty() ? std::string("Ag") : cap);
@@ -217,7 +218,6 @@ Placement PlaceChild(const LfmComponent& c, const LayoutTextSize& text) {
         } else if (cap.empty()) {
             p.cellW = p.cellH = 1;
         } else {
-            const bool wraps = c.BoolProp("WordWrap", false) && p.design.w > 0;
             const int at = wraps ? Clamp(p.design.w, p.minW, p.maxW) - 2 * p.inner : kMaxCoord;
             p.cellW = WidestLine(c, WrapCaption(c, cap, at, text), text);
             p.cellH = WrappedHeight(c, cap, at, text);
