@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "BenchProgram.h"
+#include "ProgramWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -61,27 +61,26 @@ struct Run {
     int code = -1;
 };
 
+// With termAfterMs < 0 the program is ended once its window answers, else that long after its start.
 Run OneRun(Display* dpy, const fs::path& home, const fs::path& project, int termAfterMs) {
-    fs::remove_all(home);
-    fs::create_directories(home / ".config");
     Run r;
-    const auto t0 = bench::Clock::now();
-    const pid_t pid = bench::StartProgram(home.string(), {project.string()});
+    pid_t pid = -1;
     if (termAfterMs < 0) {
-        if (!bench::WaitForWindow(dpy, bench::kMainTitle, 120000)) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+        const progwin::Started s = progwin::StartAndWait(dpy, QAVI_EXE, home, {project.string()}, 120000);
+        if (s.answers < 0) {
+            if (s.pid > 0) progwin::EndBySignal(s.pid, r.endMs, 0);
             return r;
         }
-        r.windowMs = bench::Ms(t0);
+        r.windowMs = s.mapped;
+        pid = s.pid;
         ::usleep(300000);  // the first drawing and what the loop does next
     } else {
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        pid = progwin::Start(QAVI_EXE, home, {project.string()});
         ::usleep(static_cast<useconds_t>(termAfterMs) * 1000);
     }
-    const auto t1 = bench::Clock::now();
-    ::kill(pid, SIGTERM);
-    r.code = bench::WaitExit(pid, 60000);
-    r.endMs = bench::Ms(t1);
+    r.code = progwin::EndBySignal(pid, r.endMs, 60000);
     return r;
 }
 
